@@ -1,0 +1,33 @@
+#include "common/line_io.h"
+
+namespace common {
+
+int read_text_line(std::string& out, std::size_t limit, std::FILE* stream, bool strip_high_bit) {
+    out.clear();
+    if (limit == 0) return 1;
+    for (std::size_t count = 0; count < limit; ++count) {
+        int c = std::getc(stream);
+        if (c == EOF) return 1;
+        if (c == '\n') return 0;
+        if (c == '\r') {
+            const int next = std::getc(stream);
+            if (next == '\n') return 0;
+            // A lone CR is an ordinary character; EOF needs no pushing back, the next
+            // read sees it again.
+            if (next != EOF) std::ungetc(next, stream);
+        }
+        if (strip_high_bit) c &= 0x7F;
+        // The limit-th character is read but not kept: it is where the terminator went.
+        if (count + 1 < limit) out.push_back(static_cast<char>(c));
+    }
+    return 0;
+}
+
+int write_line(std::string_view text, std::FILE* stream) {
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) {
+        return 1;
+    }
+    return std::fputc('\n', stream) == EOF ? 1 : 0;
+}
+
+}  // namespace common

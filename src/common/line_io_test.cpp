@@ -1,0 +1,128 @@
+#include "common/line_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace common {
+namespace {
+
+// A temporary stream holding `content`, positioned at its start.
+std::FILE* stream_with(const std::string& content) {
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) return nullptr;
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+struct Read {
+    int status;
+    std::string text;
+};
+
+struct ReadCase {
+    const char* label;
+    std::string content;
+    std::size_t limit;
+    bool strip;
+    std::vector<Read> reads;  // successive calls on the same stream
+};
+
+TEST(LineIoRead, SuccessiveReadsOverOneStream) {
+    const ReadCase cases[] = {
+        {"plain lines", "ABC\nDEF\n", 10, false, {{0, "ABC"}, {0, "DEF"}, {1, ""}}},
+        {"empty lines", "\n\nX\n", 10, false, {{0, ""}, {0, ""}, {0, "X"}, {1, ""}}},
+        {"exactly limit-1 fits", "ABC\nD\n", 4, false, {{0, "ABC"}, {0, "D"}}},
+        // The limit-th character is consumed as the terminator's place; the rest of the
+        // line is read by the next call.
+        {"cut at the limit", "ABCDEFG\nH\n", 4, false, {{0, "ABC"}, {0, "EFG"}, {0, "H"}}},
+        {"cut just before the LF", "ABCD\nE\n", 4, false, {{0, "ABC"}, {0, ""}, {0, "E"}}},
+        {"limit one keeps nothing", "AB\n", 1, false, {{0, ""}, {0, ""}, {0, ""}, {1, ""}}},
+        {"end without LF fails", "ABC\nDE", 10, false, {{0, "ABC"}, {1, "DE"}, {1, ""}}},
+        {"empty stream fails", "", 10, false, {{1, ""}}},
+        {"CR LF ends a line", "ABC\r\nDEF\r\n", 10, false, {{0, "ABC"}, {0, "DEF"}, {1, ""}}},
+        {"CR LF at the limit", "ABC\r\nD\n", 4, false, {{0, "ABC"}, {0, "D"}}},
+        {"lone CR is data", "A\rB\r\r\n", 10, false, {{0, "A\rB\r"}, {1, ""}}},
+        {"CR at end of file", "A\r", 10, false, {{1, "A\r"}}},
+        {"high bit kept", "\xC9\xCD\xBB\n", 10, false, {{0, "\xC9\xCD\xBB"}}},
+        {"high bit stripped", "\xC9\xCD\xBB\n", 10, true, {{0, "IM;"}}},
+        // 0x8A (octal 212) is not a line feed even when its bit 7 is cleared.
+        {"stripped 0x8A stays data", "A\212B\n", 10, true, {{0, "A\nB"}}},
+        {"binary after a line", "AB\nxy", 10, false, {{0, "AB"}, {1, "xy"}}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::FILE* f = stream_with(c.content);
+        ASSERT_NE(f, nullptr);
+        std::string out = "stale";
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            SCOPED_TRACE("read " + std::to_string(i));
+            EXPECT_EQ(read_text_line(out, c.limit, f, c.strip), c.reads[i].status);
+            EXPECT_EQ(out, c.reads[i].text);
+        }
+        std::fclose(f);
+    }
+}
+
+TEST(LineIoRead, LeavesBytesAfterTheLineUnread) {
+    // Database records mix text lines with binary fields: a read must not take more than
+    // its line, even after peeking past a CR.
+    std::FILE* f = stream_with(
+        "PATH\r\n\x01\x02"
+        "A\rZ\n");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    EXPECT_EQ(read_text_line(out, 255, f, false), 0);
+    EXPECT_EQ(std::getc(f), 0x01);
+    EXPECT_EQ(std::getc(f), 0x02);
+    // The CR is the limit-th character here; the byte peeked after it is still there.
+    EXPECT_EQ(read_text_line(out, 2, f, false), 0);
+    EXPECT_EQ(out, "A");
+    EXPECT_EQ(std::getc(f), 'Z');
+    std::fclose(f);
+}
+
+TEST(LineIoRead, ZeroLimitFailsWithoutReading) {
+    std::FILE* f = stream_with("A\n");
+    ASSERT_NE(f, nullptr);
+    std::string out = "stale";
+    EXPECT_EQ(read_text_line(out, 0, f, false), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(std::getc(f), 'A');
+    std::fclose(f);
+}
+
+TEST(LineIoWrite, WritesTextAndOneLineFeedThatReadBack) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const std::string lines[] = {"DISKLORE", "", std::string("\x00\xFF\r", 3), "5.33"};
+    for (const std::string& line : lines) EXPECT_EQ(write_line(line, f), 0);
+    std::rewind(f);
+    std::string all;
+    for (int c; (c = std::getc(f)) != EOF;) all.push_back(static_cast<char>(c));
+    EXPECT_EQ(all, "DISKLORE\n\n" + lines[2] + "\n5.33\n");
+    std::fclose(f);
+}
+
+TEST(LineIoWrite, ReportsAFailedWrite) {
+    // A stream opened only for reading refuses every write.
+    std::FILE* reader = std::fopen("/dev/null", "r");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(write_line("TEXT", reader), 1);
+    EXPECT_EQ(write_line("", reader), 1);
+    std::fclose(reader);
+
+    // A device that is always full fails as soon as the bytes reach it.
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "/dev/full is not available";
+    std::setvbuf(full, nullptr, _IONBF, 0);
+    EXPECT_EQ(write_line("TEXT", full), 1);
+    EXPECT_EQ(write_line("", full), 1);
+    std::fclose(full);
+}
+
+}  // namespace
+}  // namespace common

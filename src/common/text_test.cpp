@@ -1,0 +1,62 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace common {
+namespace {
+
+struct AppendCase {
+    const char* start;
+    std::size_t limit;
+    std::initializer_list<std::string_view> further;
+    const char* expected;
+};
+
+TEST(TextAppendBounded, StopsAtTheLimit) {
+    const AppendCase cases[] = {
+        {"", 10, {"ABC", "DEF"}, "ABCDEF"},
+        {"AB", 4, {"CDEF"}, "ABCD"},
+        {"AB", 4, {"C", "DEF", "GH"}, "ABCD"},
+        {"ABCD", 4, {"E"}, "ABCD"},
+        {"ABCDEF", 4, {"G"}, "ABCDEF"},
+        {"X", 0, {"Y"}, "X"},
+        {"", 3, {}, ""},
+        {"A", 5, {"", "BC", "", "DEFG"}, "ABCDE"},
+        // Volume names are padded with blanks to 11.
+        {"WORK", 11, {"           "}, "WORK       "},
+        {"", 11, {"           "}, "           "},
+        {"ELEVENCHARS", 11, {"           "}, "ELEVENCHARS"},
+    };
+    for (const AppendCase& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + std::to_string(c.limit));
+        std::string text = c.start;
+        append_bounded(text, c.limit, c.further);
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+TEST(TextTrimBlanks, RemovesOnlyTrailingBlanks) {
+    const struct {
+        const char* input;
+        const char* expected;
+    } cases[] = {
+        {"WORK       ", "WORK"},
+        {"  A B  ", "  A B"},
+        {"NONE", "NONE"},
+        {"     ", ""},
+        {"", ""},
+        {"TAB\t", "TAB\t"},
+        {"\xB0\xB1 ", "\xB0\xB1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string text = c.input;
+        EXPECT_EQ(trim_blanks(text), std::string(c.expected).size());
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace common

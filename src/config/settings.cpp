@@ -1,0 +1,7 @@
+#include "config/settings.h"
+
+namespace config {
+
+Settings settings;
+
+}  // namespace config

@@ -1,0 +1,244 @@
+#include "console/keyboard.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+
+#include "config/settings.h"
+#include "console/screen.h"
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "platform/video.h"
+
+namespace console {
+
+using config::settings;
+
+KeyboardState keyboard;
+volatile std::sig_atomic_t user_break = 0;
+volatile std::sig_atomic_t indexing_stopped = 0;
+std::array<std::string, MACRO_COUNT> macros;
+
+namespace {
+
+constexpr uint16_t RAW_MODE_BIT = 0x20;
+
+// F2..F9 as the IBM layout numbers them; F1 and F10 stay where they are.
+constexpr uint16_t IBM_FUNCTION_KEYS[8] = {KEY_F6, KEY_F2, KEY_F7, KEY_F3,
+                                           KEY_F8, KEY_F4, KEY_F9, KEY_F5};
+
+// QWERTY rows by scan code from 0x10; 0 marks the codes between the rows.
+constexpr char ALT_LETTERS[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
+
+uint8_t pop_typeahead() {
+    uint8_t ch = keyboard.typeahead[0];
+    std::copy(keyboard.typeahead.begin() + 1,
+              keyboard.typeahead.begin() + keyboard.typeahead_count, keyboard.typeahead.begin());
+    --keyboard.typeahead_count;
+    return ch;
+}
+
+void queue_extended(uint8_t scan) {
+    stuff_key(0);
+    stuff_key(scan);
+}
+
+// Input has ended for good (the terminal hung up): there is no one left to answer.
+[[noreturn]] void input_closed() {
+    restore_screen();
+    std::exit(1);
+}
+
+void start_mouse() {
+    if (keyboard.mouse_ready) return;
+    platform::terminal().set_mouse_reporting(true);
+    keyboard.mouse_ready = true;
+    keyboard.mouse_dx = keyboard.mouse_dy = 0;
+    keyboard.mouse_col = keyboard.mouse_row = -1;
+}
+
+void stop_mouse() {
+    if (!keyboard.mouse_ready) return;
+    platform::terminal().set_mouse_reporting(false);
+    keyboard.mouse_ready = false;
+}
+
+int16_t saturate(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// Turns pointer travel into mickeys; returns true when enough of it gave a cursor key.
+bool mouse_motion(const platform::InputEvent& ev) {
+    if (keyboard.mouse_col >= 0) {
+        keyboard.mouse_dx = saturate(keyboard.mouse_dx + (ev.col - keyboard.mouse_col) * MICKEYS_PER_COLUMN);
+        keyboard.mouse_dy = saturate(keyboard.mouse_dy + (ev.row - keyboard.mouse_row) * MICKEYS_PER_ROW);
+    }
+    keyboard.mouse_col = ev.col;
+    keyboard.mouse_row = ev.row;
+    int sensitivity = settings.mouse_sensitivity;
+    if (std::abs(keyboard.mouse_dx) > 3 * sensitivity) {
+        queue_extended(keyboard.mouse_dx > 0 ? 0x4D : 0x4B);
+        keyboard.mouse_dx = 0;
+        return true;
+    }
+    if (std::abs(keyboard.mouse_dy) > sensitivity) {
+        queue_extended(keyboard.mouse_dy > 0 ? 0x50 : 0x48);
+        keyboard.mouse_dy = 0;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+uint16_t get_key() {
+    uint8_t ch = read_raw_key();
+    if (ch != 0) return ch;
+    uint16_t key = static_cast<uint16_t>(read_raw_key() << 8);
+    if (settings.inverted_page_keys) {
+        if (key == KEY_PGUP) return KEY_PGDN;
+        if (key == KEY_PGDN) return KEY_PGUP;
+        return key;
+    }
+    if (settings.ibm_function_keys && key > KEY_F1 && key < KEY_F10)
+        return IBM_FUNCTION_KEYS[(key >> 8) - (KEY_F2 >> 8)];
+    return key;
+}
+
+uint8_t read_raw_key() {
+    sync_cursor(1);
+    for (;;) {
+        if (keyboard.typeahead_count > 0) return pop_typeahead();
+        if (settings.use_mouse)
+            start_mouse();
+        else
+            stop_mouse();
+        present_screen();
+        // Blocking here is the idle wait: no polling, no CPU.
+        platform::InputEvent ev = platform::read_input_event(platform::terminal(), -1);
+        switch (ev.kind) {
+            case platform::InputEvent::KEY:
+                if (ev.key & 0xFF) return static_cast<uint8_t>(ev.key & 0xFF);
+                stuff_key(static_cast<uint8_t>(ev.key >> 8));
+                return 0;
+            case platform::InputEvent::MOUSE:
+                if (!settings.use_mouse) break;
+                if (ev.pressed && !ev.motion && ev.button == 0) return ' ';
+                if (ev.pressed && !ev.motion && ev.button == 2) return KEY_ENTER;
+                mouse_motion(ev);
+                break;
+            case platform::InputEvent::RESIZED: platform::video_invalidate(); break;
+            case platform::InputEvent::CLOSED: input_closed();
+            case platform::InputEvent::NONE: break;
+        }
+    }
+}
+
+void stuff_key(uint8_t ch) {
+    if (keyboard.typeahead_count >= TYPEAHEAD_SIZE) return;
+    keyboard.typeahead[keyboard.typeahead_count++] = ch;
+}
+
+int alt_letter_index(uint16_t key) {
+    if (key & 0xFF) return -1;
+    int scan = key >> 8;
+    if (scan < 0x10 || scan > 0x32) return -1;
+    char letter = ALT_LETTERS[scan - 0x10];
+    return letter ? letter - 'A' : -1;
+}
+
+void check_user_break() {
+    if (keyboard.typeahead_count >= 18) return;
+    present_screen();
+    keyboard.paused = false;
+    do {
+        platform::InputEvent ev =
+            platform::read_input_event(platform::terminal(), keyboard.paused ? -1 : 0);
+        if (ev.kind == platform::InputEvent::RESIZED) {
+            platform::video_invalidate();
+            present_screen();
+            continue;
+        }
+        if (ev.kind == platform::InputEvent::CLOSED) break;
+        if (ev.kind != platform::InputEvent::KEY) {
+            if (!keyboard.paused) break;
+            continue;
+        }
+        uint8_t ch = ev.key & 0x7F;
+        if ((ev.key & 0xFF) == 0) {
+            keyboard.paused = false;
+            queue_extended(static_cast<uint8_t>(ev.key >> 8));
+        } else if (ch == KEY_CTRL_C || ch == KEY_ESC) {
+            user_break = 1;
+            indexing_stopped = 1;
+            keyboard.typeahead_count = 0;
+            keyboard.paused = false;
+        } else if (ch == KEY_CTRL_S) {
+            keyboard.paused = !keyboard.paused;
+        } else if (keyboard.paused) {
+            keyboard.paused = false;
+        } else {
+            stuff_key(static_cast<uint8_t>(ev.key));
+        }
+    } while (keyboard.paused);
+    keyboard.paused = false;
+}
+
+void set_console_mode(int mode) {
+    if (mode == 2 ? !keyboard.device_info_saved : !settings.raw_mode_output) return;
+    uint16_t info = platform::dos.console_device_info;
+    if (!keyboard.device_info_saved) {
+        keyboard.saved_device_info = info;
+        keyboard.device_info_saved = true;
+    }
+    if (mode == 2)
+        info = keyboard.saved_device_info;
+    else if (mode == 1)
+        info |= RAW_MODE_BIT;
+    else
+        info &= static_cast<uint16_t>(~RAW_MODE_BIT);
+    platform::dos.console_device_info = info;
+    sync_cursor(1);
+}
+
+void show_macros() {
+    where();
+    int base = screen.cursor_row;
+    for (int k = 0; k < MACRO_COUNT; ++k) {
+        go_to((k / 9) * 26, base + k % 9, DEST_SCREEN);
+        char entry[5] = {' ', static_cast<char>('A' + k), ':', ' ', '\0'};
+        put_text(entry, DEST_SCREEN);
+        put_field_highlighted(MACRO_LENGTH, macros[k]);
+    }
+}
+
+void keyboard_macros(int action) {
+    switch (action) {
+        case 0:
+            for (auto& m : macros) m.clear();
+            break;
+        case 2:
+            go_to(0, 14, DEST_SCREEN);
+            show_macros();
+            break;
+        default: break;  // the editing screen needs the configuration save
+    }
+}
+
+void ctrl_break_handler() {
+    user_break = 1;
+    indexing_stopped = 1;
+}
+
+void dos_break_checking(int mode) {
+    if (mode == 0) {
+        keyboard.saved_break_checking = platform::dos.break_checking;
+        keyboard.break_checking_saved = true;
+        platform::dos.break_checking = false;
+    } else if (mode == 1) {
+        platform::dos.break_checking = false;
+    } else if (mode == 2 && keyboard.break_checking_saved) {
+        platform::dos.break_checking = keyboard.saved_break_checking;
+    }
+}
+
+}  // namespace console

@@ -1,0 +1,22 @@
+// The PC code page. All stored and displayed text is CP437 bytes; conversion to and from
+// Unicode happens only at the terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The glyph the PC shows for a byte in a video cell (0 shows as a blank; 1-31 and 127 have
+// their own pictures, such as the smiling faces and the house).
+char32_t cp437_glyph(uint8_t c);
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t cp);
+
+// The CP437 byte that shows a code point, if there is one (control pictures map back to
+// their bytes only when `allow_controls`).
+std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls = false);
+
+}  // namespace platform

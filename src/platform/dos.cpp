@@ -1,0 +1,53 @@
+#include "platform/dos.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+
+namespace platform {
+
+DosState dos;
+
+namespace {
+
+DateTime real_clock() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+DateTime (*clock_fn)() = real_clock;
+
+}  // namespace
+
+void dos_write(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < 128)
+            out += static_cast<char>(c);
+        else
+            append_utf8(out, cp437_glyph(c));
+    }
+    terminal().write(out);
+}
+
+void stderr_write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+DateTime now() { return clock_fn(); }
+
+void set_clock(DateTime (*clock)()) { clock_fn = clock ? clock : real_clock; }
+
+std::optional<std::string> get_env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// The scripted twin of the terminal, for scenario tests: keys come from a script, everything
+// written is kept, and the video cell buffer can be read back as text. A script that runs out
+// of keys ends the test process with a message, so a test can fail but never hang.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/dos.h"
+#include "platform/terminal.h"
+
+namespace testing_support {
+
+class ScriptedTerminal final : public platform::Terminal {
+public:
+    ScriptedTerminal();
+    ~ScriptedTerminal() override;
+
+    // Appends keys. Plain characters stand for themselves; names in angle brackets stand for
+    // other keys: <Enter> <Esc> <Tab> <BS> <Del> <Ins> <Home> <End> <PgUp> <PgDn> <Up> <Down>
+    // <Left> <Right> <Ctrl-Left> <Ctrl-Right> <Ctrl-End> <F1>..<F10> <Shift-F1>.. <Alt-F1>..
+    // <Alt-A>..<Alt-Z> <Ctrl-A>..<Ctrl-Z> <Space>, and <<> for '<'. Bytes are sent as an xterm
+    // sends them, so the real key decoder is exercised.
+    void keys(std::string_view script);
+    // Raw input bytes, and a pause long enough for the decoder's Esc timeout.
+    void bytes(std::string_view raw);
+    void pause();
+    // xterm SGR mouse reports (1-based cells as the terminal sends them).
+    void mouse_move(int col, int row);
+    void mouse_press(int button, int col, int row);
+
+    // When set, running out of input reads as the end of input instead of failing.
+    bool end_is_ok = false;
+    bool input_left() const { return !input_.empty(); }
+
+    // All bytes written so far (UTF-8), and clearing them.
+    const std::string& output() const { return output_; }
+    void clear_output() { output_.clear(); }
+
+    platform::TermSize term_size{80, 25};
+
+    void write(std::string_view bytes) override { output_.append(bytes); }
+    void flush() override {}
+    int read_byte(int timeout_ms) override;
+    platform::TermSize size() const override { return term_size; }
+
+private:
+    static constexpr int GAP = -100;
+    std::deque<int> input_;
+    std::string output_;
+};
+
+// One row of the video cell buffer as UTF-8 text, trailing blanks removed.
+std::string screen_row(int row);
+// The character (CP437 byte) and attribute of one cell.
+uint8_t char_at(int col, int row);
+uint8_t attr_at(int col, int row);
+// The first `n` characters of a row from `col`, as CP437 bytes, blanks kept.
+std::string cells_text(int col, int row, int n);
+
+// A clock for tests: starts at `start` and moves on `step_seconds` at every reading.
+void set_test_clock(platform::DateTime start, int step_seconds = 0);
+
+// Puts the console into a known state on a scripted terminal: default settings, the given
+// screen method (a direct one unless told otherwise), empty type-ahead and flags. Undoes it
+// at the end of the test.
+class ScriptedConsole {
+public:
+    explicit ScriptedConsole(int method = 4);
+    ~ScriptedConsole();
+    ScriptedTerminal term;
+};
+
+}  // namespace testing_support
