@@ -44,6 +44,8 @@ public:
     void flush() override {}
     int read_byte(int timeout_ms) override;
     platform::TermSize size() const override { return term_size; }
+    void set_mouse_reporting(bool on) override { mouse_reporting = on; }
+    bool mouse_reporting = false;
 
 private:
     static constexpr int GAP = -100;
