@@ -66,7 +66,9 @@ constexpr Reverse kAliases[] = {
     {0x2208, 0xEE},  // element of
 };
 
-constexpr bool is_control_byte(int b) { return b < 0x20 || b == 0x7F; }
+constexpr bool is_control_byte(int b) {
+    return b < 0x20 || b == 0x7F;
+}
 
 // Every byte with a glyph outside ASCII (control pictures, the upper half), plus the aliases,
 // sorted by code point for a binary search.
@@ -92,7 +94,9 @@ static_assert(unique_code_points(), "two bytes claim the same code point");
 
 }  // namespace
 
-char32_t cp437_glyph(uint8_t c) { return kGlyphs[c]; }
+char32_t cp437_glyph(uint8_t c) {
+    return kGlyphs[c];
+}
 
 void append_utf8(std::string& out, char32_t cp) {
     // Surrogates and values past U+10FFFF have no UTF-8 form.

@@ -21,7 +21,7 @@ struct HeldInput {
 };
 HeldInput held;
 
-// Longest escape sequence taken apart; anything longer is garbage and is dropped.
+// Longest escape sequence taken apart; past it the bytes are garbage and read as typed.
 constexpr int kMaxSequence = 32;
 constexpr int kMaxParams = 4;
 constexpr int kMaxParamValue = 9999;
@@ -72,7 +72,9 @@ InputEvent signal_event(int item) {
     return ev;
 }
 
-bool is_signal(int item) { return item == READ_RESIZED || item == READ_CLOSED; }
+bool is_signal(int item) {
+    return item == READ_RESIZED || item == READ_CLOSED;
+}
 
 // The BIOS code of Alt with a character key; only letters, digits, '-' and '=' have one.
 std::optional<uint16_t> alt_code(int c) {
@@ -234,7 +236,7 @@ std::optional<InputEvent> mouse_event(int b, int x, int y, bool press) {
 }
 
 class Decoder {
-public:
+  public:
     explicit Decoder(Terminal& t) : t_(t) {}
 
     int next(int timeout_ms) {
@@ -267,7 +269,7 @@ public:
         return utf8(first);
     }
 
-private:
+  private:
     std::optional<InputEvent> after_esc() {
         int b = next(ESC_TIMEOUT_MS);
         if (b == '[') return csi();
@@ -296,7 +298,10 @@ private:
                 unread(b);
                 return std::nullopt;
             }
-            if (len > kMaxSequence) return std::nullopt;
+            if (len > kMaxSequence) {
+                unread(b);
+                return std::nullopt;
+            }
             if (b >= '0' && b <= '9') {
                 if (p.count == 0) p.count = 1;
                 int& v = p.v[p.count - 1];
@@ -354,7 +359,10 @@ private:
         }
         int mod = 0;
         for (int len = 3; b >= '0' && b <= '9'; ++len) {
-            if (len > kMaxSequence) return std::nullopt;
+            if (len > kMaxSequence) {
+                unread(b);
+                return std::nullopt;
+            }
             mod = std::min(mod * 10 + (b - '0'), kMaxParamValue);
             b = next(ESC_TIMEOUT_MS);
             if (b == READ_TIMEOUT) return std::nullopt;
@@ -434,6 +442,8 @@ InputEvent read_input_event(Terminal& t, int timeout_ms) {
     }
 }
 
-void reset_input_decoder() { held = {}; }
+void reset_input_decoder() {
+    held = {};
+}
 
 }  // namespace platform

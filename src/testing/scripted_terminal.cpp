@@ -10,6 +10,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "platform/cp437.h"
+#include "platform/keys.h"
 #include "platform/video.h"
 
 namespace testing_support {
@@ -69,7 +70,7 @@ platform::DateTime test_clock() {
 
 }  // namespace
 
-ScriptedTerminal::ScriptedTerminal() = default;
+ScriptedTerminal::ScriptedTerminal() { platform::reset_input_decoder(); }
 ScriptedTerminal::~ScriptedTerminal() = default;
 
 void ScriptedTerminal::keys(std::string_view script) {
