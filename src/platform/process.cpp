@@ -49,6 +49,13 @@ std::optional<std::string> current_directory() {
     return std::string(buf.data());
 }
 
+std::optional<std::string> program_file() {
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return std::nullopt;
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
 void set_env(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 
 void nap(int milliseconds) {
