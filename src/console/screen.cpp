@@ -381,12 +381,10 @@ void new_line(int dest) {
     }
     int row = cursor_cell() / screen.screen_width;
     if (!direct_method()) platform::dos_write("\n");
-    if (row + 1 >= screen.screen_height) {
-        screen.cursor_offset = static_cast<uint16_t>(row * row_bytes());
-        scroll_region();
-    } else {
-        screen.cursor_offset = static_cast<uint16_t>((row + 1) * row_bytes());
-    }
+    // One row past the last is where the scroll, which moves the cursor up with the text,
+    // needs it to be.
+    screen.cursor_offset = static_cast<uint16_t>((row + 1) * row_bytes());
+    if (row + 1 >= screen.screen_height) scroll_region();
 }
 
 void fresh_line() { put_text(std::string_view("\x0b", 1), DEST_SCREEN); }

@@ -15,6 +15,7 @@ namespace {
 // What the terminal shows now; empty means unknown, so the next present draws everything.
 std::vector<uint16_t> shown;
 TermSize shown_size{0, 0};
+bool shown_mono = false;  // the looks the shown cells were drawn with
 bool showing_size_message = false;
 
 // PC colour bits are blue=1, green=2, red=4; ANSI numbers them red=1, green=2, blue=4.
@@ -52,7 +53,7 @@ std::string sgr_for_attribute(uint8_t attr, bool mono) {
             s += ";4";
         if (attr & 0x08) s += ";1";
     } else {
-        char buf[24];
+        char buf[32];  // room for two ints as far as the compiler knows
         std::snprintf(buf, sizeof buf, ";%d;%d", (attr & 0x08 ? 90 : 30) + ansi_colour(fg),
                       40 + ansi_colour(bg));
         s += buf;
@@ -79,6 +80,10 @@ void video_present(Terminal& t) {
     TermSize sz = t.size();
     if (sz.cols != shown_size.cols || sz.rows != shown_size.rows) {
         shown_size = sz;
+        shown.clear();
+    }
+    if (video.mono != shown_mono) {
+        shown_mono = video.mono;
         shown.clear();
     }
     if (sz.cols < video.width || sz.rows < video.height) {
