@@ -8,6 +8,8 @@
 
 #include "config/settings.h"
 #include "console/keyboard.h"
+#include "console/line_editor.h"
+#include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -169,6 +171,9 @@ ScriptedConsole::ScriptedConsole(int method) {
     console::user_break = 0;
     console::indexing_stopped = 0;
     for (auto& m : console::macros) m.clear();
+    console::insert_mode = false;
+    console::edit_escaped = false;
+    console::number_error = false;
     platform::set_terminal(&term);
     set_test_clock({2026, 12, 22, 10, 0, 0});
     config::settings.screen_method_setting = static_cast<uint16_t>(method);
