@@ -52,7 +52,7 @@ void show_frame() {
     go_to(0, 0, DEST_SCREEN);
     put_field(screen.screen_width, " Disklore console check", DEST_SCREEN);
     set_role(ROLE_NORMAL);
-    draw_box(10, 3, 69, 12);
+    draw_box(10, 3, 71, 12);
     go_to(12, 5, DEST_SCREEN);
     put_text("Press any key to see its code: F-keys, \fAlt+letters\t, arrows.", DEST_SCREEN);
     go_to(12, 6, DEST_SCREEN);
@@ -84,7 +84,7 @@ int main() {
         char buf[80];
         std::snprintf(buf, sizeof buf, "Key 0x%04X  %s", key, key_name(key).c_str());
         put_text(buf, DEST_SCREEN);
-        go_to(69, 10, DEST_SCREEN);
+        go_to(71, 10, DEST_SCREEN);
         put_char(BOX_V, DEST_SCREEN);
     }
     restore_screen();

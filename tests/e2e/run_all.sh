@@ -6,10 +6,11 @@ program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 work=$(mktemp -d)
-sock="$work/tmux.sock"
+sock="$work/tmux0.sock"
+starts=0
 failures=0
 passes=0
-trap 'tmux -S "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'for s in "$work"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 
 tm() { tmux -S "$sock" "$@"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -27,8 +28,12 @@ expect_screen() {
     if wait_for "$1"; then pass; else fail "$2: screen lacks '$1'"; tm capture-pane -p -t e2e; fi
 }
 
+# Each start gets a server of its own: a new session on a server that is still shutting down
+# would be lost with it.
 start() {
     tm kill-server 2>/dev/null
+    starts=$((starts + 1))
+    sock="$work/tmux$starts.sock"
     tm new-session -d -s e2e -x 80 -y 25 \
         "stty -g > '$work/before'; TERM=xterm-256color '$program'; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
     tm set-option -t e2e remain-on-exit on >/dev/null
