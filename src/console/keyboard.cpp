@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
 
 #include "config/settings.h"
+#include "config/config_file.h"
+#include "console/line_editor.h"
+#include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
@@ -86,6 +90,44 @@ bool mouse_motion(const platform::InputEvent& ev) {
         return true;
     }
     return false;
+}
+
+// The macro editing screen: Alt+letter picks a macro to edit, any other key leaves.
+void edit_macros() {
+    bool via_dos = settings.dos_calls_for_prompts != 0;
+    clear_screen(DEST_SCREEN);
+    go_to(22, 0, DEST_SCREEN);
+    set_role(ROLE_HIGHLIGHT);
+    put_strings(false, {"Keyboard macros (with ", "Alt", " key)"});
+    set_role(ROLE_NORMAL);
+    go_to(0, 2, DEST_SCREEN);
+    show_macros();
+    go_to(1, 12, DEST_SCREEN);
+    put_strings(via_dos, {"Hit ", "Alt", "+key to be changed, or any other to continue: "});
+    bool changed = false;
+    for (int k; (k = alt_letter_index(get_key())) >= 0;) {
+        go_to(1, 14, DEST_SCREEN);
+        const char letter[2] = {static_cast<char>('A' + k), '\0'};
+        put_strings(via_dos, {"Enter string for ", "Alt", "-", letter, ": "});
+        clear_eol(DEST_SCREEN);
+        std::optional<std::string> text = getname(MACRO_LENGTH, false, macros[k]);
+        if (text) {
+            changed = changed || *text != macros[k];
+            macros[k] = *text;
+        } else if (!edit_escaped) {
+            changed = changed || !macros[k].empty();
+            macros[k].clear();
+        }
+        go_to((k / 9) * 26, 2 + k % 9, DEST_SCREEN);
+        put_text(std::string{' ', letter[0], ':', ' '}, DEST_SCREEN);
+        put_field_highlighted(MACRO_LENGTH, macros[k]);
+        clear_rows(13, screen.screen_height - 1);
+        go_to(54, 12, DEST_SCREEN);
+    }
+    if (!changed) return;
+    clear_rows(14, 14);
+    put_prompt("Save configuration file (Y/N)? ");
+    if (ask_yes_no(-1)) config::save_config();
 }
 
 }  // namespace
@@ -216,11 +258,12 @@ void keyboard_macros(int action) {
         case 0:
             for (auto& m : macros) m.clear();
             break;
+        case 1: edit_macros(); break;
         case 2:
             go_to(0, 14, DEST_SCREEN);
             show_macros();
             break;
-        default: break;  // the editing screen needs the configuration save
+        default: break;
     }
 }
 

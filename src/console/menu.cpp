@@ -49,6 +49,13 @@ char upper(uint16_t c) {
     return static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
 }
 
+// The part of a string setting an item edits: all of it, or what follows a fixed prefix (the
+// drive of a start path).
+std::string_view editable_part(const MenuTarget& t) {
+    std::string_view text = *t.text;
+    return text.size() > t.text_skip ? text.substr(t.text_skip) : std::string_view();
+}
+
 int edit_number(MenuItem& item) {
     long v = get_number(*item.target.number, item.value_width);
     if (number_error) return MENU_INVALID;
@@ -108,9 +115,11 @@ void show_item(const MenuItem& item) {
         case KIND_NUMBER:
         case KIND_NUMBER_MAX:
         case KIND_SIZE_LIMIT: put_int(*t.number, item.value_width, DEST_SCREEN); break;
-        case KIND_STRING:
-            put_field(item.value_width, t.text->empty() ? "(none)" : *t.text, DEST_SCREEN);
+        case KIND_STRING: {
+            std::string_view value = editable_part(t);
+            put_field(item.value_width, value.empty() ? "(none)" : value, DEST_SCREEN);
             break;
+        }
         case KIND_YES_NO: put_text(*t.number ? "YES" : " NO", DEST_SCREEN); break;
         case KIND_YES_NO_INVERTED: put_text(*t.number ? " NO" : "YES", DEST_SCREEN); break;
         case KIND_CHOICE:
@@ -171,12 +180,16 @@ int menu_do(MenuItem& item) {
         case KIND_NUMBER:
         case KIND_NUMBER_MAX:
         case KIND_SIZE_LIMIT: result = edit_number(item); break;
-        case KIND_STRING:
+        case KIND_STRING: {
+            std::string value(editable_part(item.target));
             edit_line(item.value_width, item.value_width, column_of(item.value_col), item.row,
-                      *item.target.text,
-                      item.target.text->empty() ? EDIT_MACROS | EDIT_PLACEHOLDER | EDIT_SWALLOW
-                                                : EDIT_MACROS | EDIT_SWALLOW);
+                      value,
+                      value.empty() ? EDIT_MACROS | EDIT_PLACEHOLDER | EDIT_SWALLOW
+                                    : EDIT_MACROS | EDIT_SWALLOW);
+            std::string& text = *item.target.text;
+            text = text.substr(0, std::min<size_t>(item.target.text_skip, text.size())) + value;
             break;
+        }
         case KIND_SPEC_LIST: return MENU_REDRAW;
         case KIND_YES_NO:
         case KIND_YES_NO_INVERTED: *item.target.number = !*item.target.number; break;

@@ -37,6 +37,7 @@ struct MenuTarget {
     uint16_t* number = nullptr;            // numbers, yes/no flags, the index of a choice
     std::string* text = nullptr;           // strings; the path whose first letter is the drive
     std::string* text2 = nullptr;          // drives: the file spec that follows the path
+    uint8_t text_skip = 0;                 // strings: leading characters that are not edited
     const char* const* choices = nullptr;  // choice texts, ended by an empty text
     MenuItem* submenu = nullptr;
     selection::FileSpecList* list = nullptr;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Drives the built program on a real pseudo-terminal through tmux: the framed colour screen,
-# keys as a terminal sends them, and the terminal put back as it was on exit and on SIGTERM.
+# Drives the built cataloguer on a real pseudo-terminal through tmux: start-up, the framed
+# colour menus, keys as a terminal sends them, and the terminal put back as it was on exit and
+# on SIGTERM. Runs in an empty directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
+program=$(realpath "$program")
 work=$(mktemp -d)
+cd "$work" || exit 1
 sock="$work/tmux0.sock"
 starts=0
 failures=0
@@ -46,28 +49,38 @@ expect_restored() {
     if cmp -s "$work/before" "$work/after"; then pass; else fail "$2: terminal modes not restored"; fi
 }
 
-# 1. The frame, in colour, with the double-line box characters.
+# 1. Start-up in an empty directory: the banner, then the configuration file is missing.
 start
-expect_screen "╔══" "frame"
-expect_screen "║ Press any key" "frame"
-expect_screen "╚══" "frame"
-if tm capture-pane -p -e -t e2e | grep -q $'\e\\[30m\e\\[47m Disklore'; then pass; else fail "status line is not black on white"; fi
+expect_screen "DISKLORE disk indexing program version 5.33 - Sept. 4, 1994" "banner"
+expect_screen "DISKLORE.CNF not found." "missing configuration"
+tm send-keys -t e2e Space
 
-# 2. Keys as the terminal sends them.
-tm send-keys -t e2e F1;     expect_screen "Key 0x3B00  F1" "F1"
-tm send-keys -t e2e F3;     expect_screen "Key 0x3C00  F2" "F3 in the IBM layout"
-tm send-keys -t e2e M-x;    expect_screen "Key 0x2D00  Alt+X" "Alt+X"
-tm send-keys -t e2e Up;     expect_screen "Key 0x4800" "Up"
-tm send-keys -t e2e C-Left; expect_screen "Key 0x7300" "Ctrl-Left"
-tm send-keys -t e2e Escape; expect_screen "Key 0x001B  Ctrl-[" "lone Esc"
+# 2. The main menu, framed, in colour, with the bar on its first command.
+expect_screen "Disklore Main Menu" "main menu"
+expect_screen "╔═══" "frame"
+expect_screen "╚═══" "frame"
+expect_screen "No database loaded" "status check"
+if tm capture-pane -p -e -t e2e | grep -qF $'\e[30m\e[45m^F quick find'; then pass; else fail "bar is not black on magenta on ^F quick find"; fi
+tm send-keys -t e2e Down
+sleep 0.3
+if tm capture-pane -p -e -t e2e | grep -qF $'\e[30m\e[45mPrint and other output menu'; then pass; else fail "Down did not move the bar"; fi
 
-# 3. Quitting puts the terminal back.
-tm send-keys -t e2e q
+# 3. The sub-menus and back, and the statistics.
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "indexing menu"
+expect_screen "Make .ID entries                   YES" "indexing menu values"
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "back from indexing"
+tm send-keys -t e2e p;      expect_screen "File/volume listing Menu" "listing menu"
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "back from listing"
+tm send-keys -t e2e d;      expect_screen "1  subdirectories (600 max)" "statistics"
+
+# 4. Quit asks, and puts the terminal back.
+tm send-keys -t e2e q;      expect_screen "Return to DOS? Y" "quit question"
+tm send-keys -t e2e y
 expect_restored 0 "quit"
 
-# 4. So does SIGTERM.
+# 5. So does SIGTERM.
 start
-expect_screen "Press any key" "second start"
+expect_screen "not found." "second start"
 pid=$(pgrep -n -f "^$program\$" || true)
 if [ -n "$pid" ]; then kill -TERM "$pid"; else fail "program pid not found"; fi
 expect_restored 143 "SIGTERM"

@@ -1,0 +1,133 @@
+// The in-memory database: every indexed disk, subdirectory and file (archive members and
+// ".ID" entries included) in three fixed-capacity record arrays, each record addressed by
+// its number. Indexing and loading append records at the counts and commit them with
+// count_file, count_subdir and check_disk_limit; remove_disk is the one way a disk leaves.
+//
+// Invariants every writer keeps:
+// 1. Files in use are grouped by disk, groups in ascending disk order (MEMBER_BIT masked);
+//    the first file of a disk is found by bisection.
+// 2. Subdirectories from 1 on are grouped by disk in ascending order, each disk's one
+//    contiguous run.
+// 3. A non-member's parent is below ns and, when not 0, a subdirectory of the same disk; a
+//    member's parent is a smaller file number, a non-member of the same disk.
+// 4. Subdirectory 0 ("Root", disk 0) exists whenever the arrays are allocated and in use.
+// 5. nv <= max_disks, ns <= max_subdirs, nf <= max_files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace catalog {
+
+// Bit 15 of FileRecord::disk: the record is a member of an archive, and its parent is the
+// archive's own file number.
+constexpr uint16_t MEMBER_BIT = 0x8000;
+constexpr uint16_t DISK_NUMBER_MASK = 0x7FFF;
+
+// Record numbers are 16-bit with bit 15 taken, so no array holds more than this.
+constexpr uint16_t CAPACITY_LIMIT = 0x4000;
+
+constexpr std::size_t VOLUME_LENGTH = 11;
+
+// name .. parent are, in this order and width, the 25-byte fixed part of a file record in
+// the database file; `flags` is never stored.
+struct FileRecord {
+    uint8_t flags = 0;  // marks of the selection, which sets them before reading them
+    char name[9] = {};  // at most 8 characters; empty for a ".ID" entry
+    char ext[4] = {};   // without the dot
+    uint16_t date = 0;  // DOS packed date, 0 = none
+    uint16_t time = 0;  // DOS packed time
+    uint32_t size = 0;
+    uint16_t disk = 0;    // disk number, MEMBER_BIT for an archive member
+    uint16_t parent = 0;  // subdirectory number, or the archive's file number for a member
+    std::optional<std::string> comment;
+    std::optional<std::string> category;
+};
+
+// The 11 volume characters and total_bytes .. bootable are the 26-byte disk record of the
+// database file.
+struct DiskRecord {
+    char volume[12] = {};  // exactly 11 characters, blank-padded, then NUL
+    uint32_t total_bytes = 0;
+    uint32_t free_bytes = 0;
+    uint16_t file_count = 0;  // members included, ".ID" entries not
+    uint16_t subdir_count = 0;
+    uint16_t date_indexed = 0;  // DOS packed date
+    char bootable = 0;          // 'Y', 'N', or '?' for a dummy entry
+};
+
+// Entry 0 is the root entry shared by every disk: path "Root", disk 0.
+struct SubdirRecord {
+    uint16_t disk = 0;
+    std::optional<std::string> path;  // "\DOCS\OLD": no drive, leading backslash, no trailing
+};
+
+struct Catalog {
+    // Sized to the capacities; only the first nv / ns / nf records are in use.
+    std::vector<DiskRecord> disks;
+    std::vector<SubdirRecord> subdirs;
+    std::vector<FileRecord> files;
+    uint16_t nv = 0;  // disks in use
+    uint16_t ns = 0;  // subdirectories in use, the root entry included
+    uint16_t nf = 0;  // files in use
+    // The capacities the arrays were allocated with; max_files 0 means no arrays.
+    uint16_t max_disks = 0;
+    uint16_t max_subdirs = 0;
+    uint16_t max_files = 0;
+    bool modified = false;  // changed since last saved or loaded
+    bool merging = false;   // the next database read merges instead of replacing
+};
+// The stop flag of indexing is console::indexing_stopped, since Ctrl-Break sets it too.
+
+// The one instance; tests reset it with `catalog = Catalog{}`.
+extern Catalog catalog;
+
+// Writes `name` into the volume field, cut or blank-padded to 11 characters.
+void set_volume(DiskRecord& disk, std::string_view name);
+// The 11 characters of the volume field.
+std::string_view volume_of(const DiskRecord& disk);
+
+// Bytes the record arrays and the selection list take for the given capacities, counted as
+// the DOS heap that the free-memory figure stands in for held them; more than that figure
+// fails the allocation.
+std::size_t array_bytes(uint16_t files, uint16_t subdirs, uint16_t disks);
+
+// Sizes the arrays from the three size-limit settings (capped to 1 .. 16384 and written
+// back), discarding any data, and makes the root entry. 0 on success; 1 when memory ran out
+// and the user chose not to quit (the arrays are then absent). Ends the program, status 1,
+// when the user gives up.
+int allocate_catalog();
+
+// Commit the record just filled at files[nf] / subdirs[ns]. 1, with "Reached limit of %d
+// files" / "... subdirectories" and indexing stopped, when the count would reach the
+// capacity; the record is then not counted.
+int count_file();
+int count_subdir();
+// Before a new disk is begun: 1, with "Reached limit of %d disks" and indexing stopped, when
+// nv has reached max_disks.
+int check_disk_limit();
+
+// 1, after showing "No disks in database" / "No files in database", when there are none.
+int no_disks();
+int no_files();
+
+// Releases every string and empties the catalog, keeping the arrays; the caller makes the
+// root entry again (init_root_subdir) or loads it.
+void free_catalog();
+// Subdirectory 0: "Root", disk 0; ns = 1.
+void init_root_subdir();
+
+// Removes the first disk numbered first_disk or later whose 11-character volume equals
+// `volume` (blank-padded to 11), with all its files and subdirectories, renumbering what
+// follows. Shows "Volume <name> <verb>". 0 when removed, 1 when there is no such disk.
+int remove_disk(std::string_view volume, std::string_view verb, uint16_t first_disk);
+
+// "Display statistics" and "Stats for selected files".
+void show_statistics();
+void show_selection_statistics();
+
+}  // namespace catalog

@@ -1,0 +1,34 @@
+#include "catalog/commands.h"
+
+#include "catalog/catalog.h"
+#include "catalog/startup.h"
+#include "config/config_file.h"
+#include "config/init_settings.h"
+#include "config/settings.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+
+namespace catalog {
+
+int do_command(int command, int argument) {
+    switch (command) {
+        case CMD_ABOUT: show_banner(); break;
+        case CMD_APPLY_SETTINGS: return config::init_settings(argument);
+        case CMD_SCREEN_METHOD: console::select_screen_method(argument); break;
+        case CMD_DOS_SHELL: push_to_dos(); break;
+        case CMD_QUIT: quit(argument); break;
+        case CMD_READ_CONFIG: return config::getconf(argument);
+        case CMD_KEYBOARD_MACROS: console::keyboard_macros(argument); break;
+        case CMD_SAVE_CONFIG: config::save_config(); break;
+        case CMD_STATISTICS: show_statistics(); break;
+        case CMD_DATE_ORDER: config::set_date_order(); break;
+        case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;
+        default:
+            // The remaining numbers belong to commands that are not built yet: they are
+            // accepted and do nothing.
+            return command >= 1 && command <= 31 ? 0 : 1;
+    }
+    return 0;
+}
+
+}  // namespace catalog

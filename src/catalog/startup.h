@@ -1,0 +1,18 @@
+// The cataloguer's start-up, main loop and the commands that leave it: quit, the shell and
+// the banner.
+#pragma once
+
+namespace catalog {
+
+// Runs the cataloguer; returns only through the exit commands (which end the process).
+int run_disklore(int argc, char** argv);
+
+void show_banner();
+void quit(int quick);
+void push_to_dos();
+void menu_check();
+
+// The file names from the current directory, the environment and the command line.
+void choose_file_names(int argc, char** argv);
+
+}  // namespace catalog

@@ -1,0 +1,54 @@
+#include "config/init_settings.h"
+
+#include "catalog/catalog.h"
+#include "catalog/program.h"
+#include "common/file_names.h"
+#include "config/config_file.h"
+#include "config/settings.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "platform/memory.h"
+
+namespace config {
+
+using catalog::catalog;
+
+int init_settings(int mode) {
+    bool reallocate = false;
+    if (mode == 0) {
+        reallocate = true;
+        set_default_settings(platform::free_memory());
+        console::clear_screen(console::DEST_SCREEN);
+        if (getconf(1) != 0) catalog::program.no_prompt = false;
+    } else if (mode == 3) {
+        getconf(1);
+    }
+    if (settings.max_files_setting != catalog.max_files ||
+        settings.max_subdirs_setting != catalog.max_subdirs ||
+        settings.max_disks_setting != catalog.max_disks)
+        reallocate = true;
+    if (reallocate && catalog.nv > 0 && mode != 3) {
+        console::hit_any_key(
+            "Size limits cannot be changed with a database in memory.\n"
+            "Do you want to erase data in memory? ",
+            console::HIT_NO_BEEP | console::HIT_NO_WAIT);
+        if (!console::ask_yes_no(0)) {
+            settings.max_files_setting = catalog.max_files;
+            settings.max_subdirs_setting = catalog.max_subdirs;
+            settings.max_disks_setting = catalog.max_disks;
+            reallocate = false;
+        }
+    }
+    // allocate_catalog frees what is there, caps the limits, asks whether to give up when the
+    // memory is short, and makes the root entry.
+    if (reallocate && catalog::allocate_catalog() != 0) return 1;
+    if (mode == 6) catalog::show_statistics();
+    if (mode == 3) {
+        // The database that goes with the configuration file just read.
+        catalog::program.database_name = common::merge_file_name(".DIR", catalog::program.config_name);
+        catalog.modified = false;
+    }
+    return 0;
+}
+
+}  // namespace config

@@ -1,0 +1,16 @@
+// The free-memory figure that stands in for the DOS heap: the size limits' defaults, the
+// catalog allocation, the statistics and the low-memory checks all read it.
+#pragma once
+
+namespace platform {
+
+// Used when DKLMEMORY is unset: ample for a full catalog of 16384 records of each kind.
+constexpr long DEFAULT_FREE_MEMORY = 8L * 1024 * 1024;
+
+// Bytes of memory available: DKLMEMORY when it holds a plain decimal number from 0 to
+// 2147483647 (what a DOS long can hold), else DEFAULT_FREE_MEMORY. Anything else in the
+// variable (signs, blanks, letters, an empty text, too many digits) counts as unset, so a
+// typo never leaves the programs starved of memory.
+long free_memory();
+
+}  // namespace platform
