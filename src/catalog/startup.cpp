@@ -52,7 +52,8 @@ void banner_pause() {
     }
 }
 
-// Ends the program when the date looks unset and the user does not want to go on.
+}  // namespace
+
 void check_date() {
     platform::DateTime t = platform::now();
     program.today = {t.year - 1900, t.month, t.day};
@@ -68,13 +69,10 @@ void check_date() {
     std::exit(1);
 }
 
-}  // namespace
-
-void choose_file_names(int argc, char** argv) {
-    std::optional<std::string> cwd = platform::current_directory();
+void choose_file_names(int argc, char** argv, std::optional<std::string> cwd) {
     if (!cwd) {
         hit_any_key("Unable to determine current working directory", 0);
-    } else if (cwd->empty() || cwd->back() != '/') {
+    } else if (cwd->empty() || (cwd->back() != '/' && cwd->back() != '\\')) {
         *cwd += '/';
     }
     program.config_name =
@@ -178,7 +176,7 @@ int run_disklore(int argc, char** argv) {
     check_date();
     platform::install_break_handler(ctrl_break_handler);
 
-    choose_file_names(argc, argv);
+    choose_file_names(argc, argv, platform::current_directory());
     keyboard_macros(0);
     menu_status_check = menu_check;
     command_dispatcher = do_command;

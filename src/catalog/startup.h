@@ -2,6 +2,9 @@
 // the banner.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace catalog {
 
 // Runs the cataloguer; returns only through the exit commands (which end the process).
@@ -12,7 +15,12 @@ void quit(int quick);
 void push_to_dos();
 void menu_check();
 
-// The file names from the current directory, the environment and the command line.
-void choose_file_names(int argc, char** argv);
+// The file names from the current directory (none when it is unknown), the environment and
+// the command line.
+void choose_file_names(int argc, char** argv, std::optional<std::string> cwd);
+
+// The date question at start: ends the program when the date is before 1994 and the user
+// does not want to go on.
+void check_date();
 
 }  // namespace catalog
