@@ -2,7 +2,11 @@
 # Installs from Debian's packages whatever the build and the tests need and is not there yet.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux)
+# Build and test tools; dosfstools and mtools make the FAT images the tests read.
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools)
+# Callers may ask for more (the fuzz build needs clang and its runtime).
+read -r -a extra <<< "${EXTRA_PACKAGES:-}"
+packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
