@@ -16,16 +16,10 @@ using testing_support::ScriptedConsole;
 
 constexpr uint16_t KEY_ALT_A = 0x1E00;
 
-int cursor_col() {
-    return screen.cursor_offset / 2 % screen.screen_width;
-}
-int cursor_row() {
-    return screen.cursor_offset / 2 / screen.screen_width;
-}
+using testing_support::cursor_col;
+using testing_support::cursor_row;
 
-bool beeped(const ScriptedConsole& c) {
-    return c.term.output().find('\a') != std::string::npos;
-}
+bool beeped(const ScriptedConsole& c) { return c.term.beeped(); }
 
 std::string repeat(std::string_view s, int n) {
     std::string out;

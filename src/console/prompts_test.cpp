@@ -20,16 +20,10 @@ using testing_support::ScriptedConsole;
 
 constexpr int DOS_METHOD = 0;
 
-int cursor_col() {
-    return screen.cursor_offset / 2 % screen.screen_width;
-}
-int cursor_row() {
-    return screen.cursor_offset / 2 / screen.screen_width;
-}
+using testing_support::cursor_col;
+using testing_support::cursor_row;
 
-bool beeped(const ScriptedConsole& c) {
-    return c.term.output().find('\a') != std::string::npos;
-}
+bool beeped(const ScriptedConsole& c) { return c.term.beeped(); }
 
 int count_of(const std::string& text, std::string_view what) {
     int n = 0;

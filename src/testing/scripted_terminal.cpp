@@ -158,6 +158,9 @@ std::string cells_text(int col, int row, int n) {
     return s;
 }
 
+int cursor_col() { return console::screen.cursor_offset / 2 % console::screen.screen_width; }
+int cursor_row() { return console::screen.cursor_offset / 2 / console::screen.screen_width; }
+
 void set_test_clock(platform::DateTime start, int step_seconds) {
     clock_now = start;
     clock_step = step_seconds;

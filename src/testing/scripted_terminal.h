@@ -36,6 +36,7 @@ public:
 
     // All bytes written so far (UTF-8), and clearing them.
     const std::string& output() const { return output_; }
+    bool beeped() const { return output_.find('\a') != std::string::npos; }
     void clear_output() { output_.clear(); }
 
     platform::TermSize term_size{80, 25};
@@ -60,6 +61,10 @@ uint8_t char_at(int col, int row);
 uint8_t attr_at(int col, int row);
 // The first `n` characters of a row from `col`, as CP437 bytes, blanks kept.
 std::string cells_text(int col, int row, int n);
+
+// The logical text cursor.
+int cursor_col();
+int cursor_row();
 
 // A clock for tests: starts at `start` and moves on `step_seconds` at every reading.
 void set_test_clock(platform::DateTime start, int step_seconds = 0);
