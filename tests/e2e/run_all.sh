@@ -38,7 +38,7 @@ start() {
     starts=$((starts + 1))
     sock="$work/tmux$starts.sock"
     tm new-session -d -s e2e -x 80 -y 25 \
-        "stty -g > '$work/before'; TERM=xterm-256color '$program'; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
+        "stty -g > '$work/before'; TERM=xterm-256color '$program' $*; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
     tm set-option -t e2e remain-on-exit on >/dev/null
 }
 
@@ -78,7 +78,16 @@ tm send-keys -t e2e q;      expect_screen "Return to DOS? Y" "quit question"
 tm send-keys -t e2e y
 expect_restored 0 "quit"
 
-# 5. So does SIGTERM.
+# 5. A configuration named on the command line, and the database named after it.
+start MY =
+expect_screen "$work/MY.CNF not found." "configuration from the command line"
+tm send-keys -t e2e Space
+expect_screen "Disklore Main Menu" "main menu after MY ="
+tm send-keys -t e2e d;      expect_screen "Current database name: $work/MY.DIR" "database named after the configuration"
+tm send-keys -t e2e C-q
+expect_restored 0 "quick quit"
+
+# 6. So does SIGTERM.
 start
 expect_screen "not found." "second start"
 pid=$(pgrep -n -f "^$program\$" || true)
