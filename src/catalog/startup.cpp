@@ -24,14 +24,12 @@
 
 namespace catalog {
 
+StartupState startup_state;
+
 using namespace console;
 using config::settings;
 
 namespace {
-
-bool prompt_changed = false;
-bool no_database_reported = false;
-bool integrity_checked = false;
 
 void restore_break_checking() { dos_break_checking(2); }
 
@@ -105,12 +103,12 @@ void show_banner() {
 }
 
 void menu_check() {
-    if (settings.integrity_check && !integrity_checked) {
-        integrity_checked = true;
+    if (settings.integrity_check && !startup_state.integrity_checked) {
+        startup_state.integrity_checked = true;
         check_program_file();
     }
-    if (!no_database_reported && catalog.nv == 0) {
-        no_database_reported = true;
+    if (!startup_state.no_database_reported && catalog.nv == 0) {
+        startup_state.no_database_reported = true;
         hit_any_key("No database loaded", HIT_NO_BEEP | HIT_NO_WAIT);
     }
     long free_bytes = platform::free_memory();
@@ -138,13 +136,13 @@ void push_to_dos() {
     std::string shell = platform::get_env("COMSPEC")
                             .value_or(platform::get_env("SHELL").value_or("/bin/sh"));
     restore_screen();
-    if (settings.change_dos_prompt && !prompt_changed) {
+    if (settings.change_dos_prompt && !startup_state.prompt_changed) {
         std::string old = platform::get_env("PROMPT").value_or("$n$g");
         platform::set_env("PROMPT", "type EXIT to return to Disklore$_" + old);
         // POSIX shells read PS1, not PROMPT: give them the same first line.
         std::string ps1 = platform::get_env("PS1").value_or("\\w\\$ ");
         platform::set_env("PS1", "type EXIT to return to Disklore\\n" + ps1);
-        prompt_changed = true;
+        startup_state.prompt_changed = true;
     }
     std::fputs("\nLoading secondary command processor, type EXIT to return to DISKLORE\n", stdout);
     std::fflush(stdout);

@@ -10,6 +10,14 @@ namespace catalog {
 // Runs the cataloguer; returns only through the exit commands (which end the process).
 int run_disklore(int argc, char** argv);
 
+// What start-up and the main-menu check remember for the rest of the run.
+struct StartupState {
+    bool prompt_changed = false;        // the shell's prompt is changed once a run
+    bool no_database_reported = false;  // "No database loaded" is said once a run
+    bool integrity_checked = false;
+};
+extern StartupState startup_state;
+
 void show_banner();
 void quit(int quick);
 void push_to_dos();

@@ -44,6 +44,7 @@ Names start_in_work(std::vector<std::string> args, const char* dklidir = nullptr
 
 TEST(StartupFileNames, EnvironmentAndCommandLine) {
     ScriptedConsole con;
+    startup_state = StartupState{};
     struct Case {
         std::vector<std::string> args;
         const char* dklidir;
@@ -68,6 +69,7 @@ TEST(StartupFileNames, EnvironmentAndCommandLine) {
 
 TEST(StartupFileNames, ThirdArgumentIsReportedAndIgnored) {
     ScriptedConsole con;
+    startup_state = StartupState{};
     Names got = start_in_work({"MY", "DB", "EXTRA", "MORE"});
     EXPECT_EQ(got.config, "C:\\WORK\\MY.CNF");
     EXPECT_EQ(got.database, "C:\\WORK\\DB.DIR");
@@ -76,6 +78,7 @@ TEST(StartupFileNames, ThirdArgumentIsReportedAndIgnored) {
 
 TEST(StartupFileNames, UnknownDirectoryIsReportedAndNamesStayValid) {
     ScriptedConsole con;
+    startup_state = StartupState{};
     program = ProgramState{};
     unsetenv("DKLICNF");
     unsetenv("DKLIDIR");
@@ -89,6 +92,7 @@ TEST(StartupFileNames, UnknownDirectoryIsReportedAndNamesStayValid) {
 
 TEST(StartupDate, BeforeNinetyFourAsks) {
     ScriptedConsole con;
+    startup_state = StartupState{};
     testing_support::set_test_clock({2000, 1, 1, 12, 0, 0});
     check_date();  // asks nothing: the script has no keys
     EXPECT_EQ(program.today.year, 100);
@@ -105,6 +109,7 @@ TEST(StartupDate, RefusingEndsTheProgram) {
     EXPECT_EXIT(
         {
             ScriptedConsole con;
+    startup_state = StartupState{};
             testing_support::set_test_clock({1993, 1, 1, 12, 0, 0});
             con.term.keys("n");
             check_date();
@@ -130,6 +135,7 @@ TEST(StartupQuit, QuestionsByWhatIsUnsaved) {
     for (const auto& c : cases) {
         auto run = [&] {
             ScriptedConsole con;
+    startup_state = StartupState{};
             config::settings.max_files_setting = 10;
             config::settings.max_subdirs_setting = 10;
             config::settings.max_disks_setting = 10;
@@ -152,6 +158,7 @@ TEST(StartupQuit, QuestionsByWhatIsUnsaved) {
 
 TEST(StartupShell, PromptChangesOnlyOnce) {
     ScriptedConsole con;
+    startup_state = StartupState{};
     setenv("COMSPEC", "/bin/true", 1);
     setenv("PROMPT", "$p$g", 1);
     config::settings.change_dos_prompt = 1;
@@ -165,6 +172,7 @@ TEST(StartupShell, PromptChangesOnlyOnce) {
 
 TEST(StartupShell, ProcessorThatCannotRunIsReported) {
     ScriptedConsole con;
+    startup_state = StartupState{};
     setenv("COMSPEC", "/nonexistent/command.com", 1);
     con.term.keys(" ");
     push_to_dos();
@@ -180,6 +188,7 @@ TEST(StartupShell, ProcessorThatCannotRunIsReported) {
 
 TEST(StartupMenuCheck, NoDatabaseOnceAndLowMemoryWarning) {
     ScriptedConsole con;
+    startup_state = StartupState{};
     config::settings.max_files_setting = 10;
     config::settings.max_subdirs_setting = 10;
     config::settings.max_disks_setting = 10;
