@@ -1,0 +1,68 @@
+// DOS drives on Linux. DKLDRIVES maps drive letters to sources, for example
+//   DKLDRIVES='A=~/floppies/*.img,B=/dev/sdb,D=/srv/archive,E=one.img;two.img'
+// A source is a FAT image file or block device (read by our FAT reader), a host directory
+// (shown as DOS would show it: upper-case 8.3 names with stable short aliases, DOS attributes
+// and dates, no label), or a queue of images (a glob pattern or a ';'-separated list), which
+// moves on to its next image at every "insert the next disk" moment and is empty (not ready)
+// past its last. An unmapped letter is a drive that does not exist, except the current drive
+// C:, which is the current directory. Names without a drive letter are host paths.
+//
+// Every call returns a status of dos_errors.h; DRIVE_ABSENT for a letter that names nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_errors.h"
+#include "platform/fat_volume.h"
+
+namespace platform {
+
+constexpr int DRIVE_ABSENT = -10;  // DOS answers 0xFFFF from the free-space query
+constexpr char CURRENT_DRIVE = 'C';
+
+struct DriveSpace {
+    uint64_t free_bytes = 0;
+    uint64_t total_bytes = 0;
+};
+
+// Reads DKLDRIVES again and forgets every open volume and queue position.
+void reset_drives();
+
+// The drive a DOS path names: its letter when it starts with "X:", else the current drive.
+char drive_of(std::string_view dos_path);
+
+// Disk reset: the next call reads the medium afresh.
+void drive_reset(char letter);
+
+// The "insert the next disk" moment of a queue; other drives just reset.
+void drive_next_disk(char letter);
+
+int drive_space(char letter, DriveSpace& space);
+
+// A DOS directory search: the entries of the directory of `spec` (such as "A:\DOCS\*.*")
+// whose names match its last part with DOS wildcards. Hidden, system and directory entries
+// come only when `attributes` asks for them, the label only when it is exactly the label bit.
+int drive_find(std::string_view spec, uint8_t attributes, std::vector<DosDirEntry>& found);
+
+int drive_read_label(char letter, VolumeLabelInfo& label);
+int drive_write_label(char letter, std::string_view name, uint16_t date, uint16_t time);
+
+// At most `max_bytes` of a file named by a DOS path on a drive.
+int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::size_t max_bytes);
+
+// DOS wildcard matching of an 8.3 name against an 8.3 pattern ('*' fills its part, '?' is any
+// character or none), without regard to case.
+bool dos_wildcard_match(std::string_view pattern, std::string_view name);
+
+// The entries of a host directory as DOS would show them, in a stable order (by host name),
+// with the host name behind each.
+struct HostEntry {
+    DosDirEntry entry;
+    std::string host_name;
+};
+int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& entries);
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+struct TempTree {
+    fs::path root;
+    TempTree() {
+        char tmpl[] = "/tmp/drives_test_XXXXXX";
+        root = mkdtemp(tmpl);
+    }
+    ~TempTree() { fs::remove_all(root); }
+    void file(const std::string& rel, const std::string& content = "x", std::time_t mtime = 0) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << content;
+        if (mtime) {
+            struct utimbuf t{mtime, mtime};
+            utime((root / rel).c_str(), &t);
+        }
+    }
+};
+
+struct DrivesEnv {
+    explicit DrivesEnv(const std::string& value) {
+        setenv("DKLDRIVES", value.c_str(), 1);
+        reset_drives();
+    }
+    ~DrivesEnv() {
+        unsetenv("DKLDRIVES");
+        reset_drives();
+    }
+};
+
+std::map<std::string, DosDirEntry> by_name(const std::vector<DosDirEntry>& v) {
+    std::map<std::string, DosDirEntry> m;
+    for (const auto& e : v) m[e.name] = e;
+    return m;
+}
+
+}  // namespace
+
+TEST(DrivesWildcard, DosMatchingRules) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*.*", "README.TXT", true},   {"*.*", "README", true},     {"*.TXT", "readme.txt", true},
+        {"*.TXT", "README.DOC", false}, {"READ*.*", "README.TXT", true}, {"R?AD.*", "READ", true},
+        {"AB?", "AB", true},            {"AB?", "ABCD", false},     {"*", "README", true},
+        {"*", "README.TXT", false},     {"A*B.*", "AXXB.TXT", true}, {"A*B.*", "A.TXT", true},
+        {"*.Z??", "X.ZIP", true},       {"*.Z??", "X.ARC", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(DrivesHostDirectory, NamesAttributesDatesAndSizes) {
+    TempTree t;
+    std::tm tm{};
+    tm.tm_year = 94;
+    tm.tm_mon = 8;
+    tm.tm_mday = 4;
+    tm.tm_hour = 13;
+    tm.tm_min = 45;
+    tm.tm_sec = 31;
+    tm.tm_isdst = -1;
+    std::time_t when = std::mktime(&tm);
+    t.file("readme.txt", "hello", when);
+    t.file("Long File Name.text", "12345678");
+    t.file("longfile name2.text");
+    t.file(".profile");
+    t.file("old.txt", "a", 100);  // 1970: before DOS dates begin
+    t.file("SUB/inner.dat");
+    chmod((t.root / "old.txt").c_str(), 0444);
+
+    std::vector<HostEntry> entries;
+    ASSERT_EQ(list_host_directory(t.root, entries), DOS_OK);
+    std::map<std::string, HostEntry> m;
+    for (const auto& e : entries) m[e.entry.name] = e;
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_EQ(m["README.TXT"].host_name, "readme.txt");
+    EXPECT_EQ(m["README.TXT"].entry.size, 5u);
+    EXPECT_EQ(m["README.TXT"].entry.attributes, DOS_ATTR_ARCHIVE);
+    EXPECT_EQ(m["README.TXT"].entry.date, (14 << 9) | (9 << 5) | 4);
+    EXPECT_EQ(m["README.TXT"].entry.time, (13 << 11) | (45 << 5) | 15);
+    EXPECT_EQ(m["LONGFI~1.TEX"].host_name, "Long File Name.text");
+    EXPECT_EQ(m["LONGFI~2.TEX"].host_name, "longfile name2.text");
+    EXPECT_EQ(m["PROFIL~1"].entry.attributes, DOS_ATTR_ARCHIVE | DOS_ATTR_HIDDEN);
+    EXPECT_EQ(m["OLD.TXT"].entry.attributes, DOS_ATTR_ARCHIVE | DOS_ATTR_READ_ONLY);
+    EXPECT_EQ(m["OLD.TXT"].entry.date, (0 << 9) | (1 << 5) | 1);
+    EXPECT_EQ(m["SUB"].entry.attributes, DOS_ATTR_DIRECTORY);
+
+    // The aliases stay the same on every listing.
+    std::vector<HostEntry> again;
+    list_host_directory(t.root, again);
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(again[i].entry.name, entries[i].entry.name);
+}
+
+TEST(DrivesMapping, DirectoryDriveSearchesAndReadsFiles) {
+    TempTree t;
+    t.file("readme.txt", "hello");
+    t.file("Sub Dir/inner.dat", "inside");
+    t.file(".hidden");
+    DrivesEnv env("D=" + t.root.string());
+
+    std::vector<DosDirEntry> found;
+    ASSERT_EQ(drive_find("D:\\*.*", 0, found), DOS_OK);
+    auto m = by_name(found);
+    EXPECT_TRUE(m.count("README.TXT"));
+    EXPECT_FALSE(m.count("SUBDIR~1"));   // directories only when asked for
+    EXPECT_FALSE(m.count("HIDDEN~1"));   // hidden files likewise
+    ASSERT_EQ(drive_find("d:\\*.*", DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN, found), DOS_OK);
+    m = by_name(found);
+    EXPECT_TRUE(m.count("SUBDIR~1"));
+    EXPECT_TRUE(m.count("HIDDEN~1"));
+    EXPECT_FALSE(m.count("."));  // the root of a drive has no dot entries
+
+    ASSERT_EQ(drive_find("D:\\SUBDIR~1\\*.*", DOS_ATTR_DIRECTORY, found), DOS_OK);
+    m = by_name(found);
+    EXPECT_TRUE(m.count("."));
+    EXPECT_TRUE(m.count(".."));
+    EXPECT_TRUE(m.count("INNER.DAT"));
+
+    std::vector<uint8_t> data;
+    ASSERT_EQ(drive_read_file("D:\\SUBDIR~1\\INNER.DAT", data, 100), DOS_OK);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "inside");
+    EXPECT_EQ(drive_read_file("D:\\NOPE.TXT", data, 100), DOS_NOT_FOUND);
+    EXPECT_EQ(drive_find("D:\\NOPE\\*.*", 0, found), DOS_NOT_FOUND);
+
+    VolumeLabelInfo label;
+    EXPECT_EQ(drive_read_label('D', label), DOS_OK);
+    EXPECT_FALSE(label.present);
+    DriveSpace space;
+    EXPECT_EQ(drive_space('D', space), DOS_OK);
+    EXPECT_GT(space.total_bytes, 0u);
+}
+
+TEST(DrivesMapping, UnmappedLettersAndEmptyQueues) {
+    DrivesEnv env("A=/nonexistent/*.img,Q=/nonexistent/one.img");
+    DriveSpace space;
+    EXPECT_EQ(drive_space('B', space), DRIVE_ABSENT);
+    EXPECT_EQ(drive_space('A', space), DOS_NOT_READY);  // a queue with nothing in it
+    EXPECT_EQ(drive_space('Q', space), DOS_NOT_READY);  // a missing image
+    EXPECT_EQ(drive_space('C', space), DOS_OK);         // the current directory
+    EXPECT_EQ(drive_of("B:\\X"), 'B');
+    EXPECT_EQ(drive_of("relative/x"), CURRENT_DRIVE);
+}
