@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 
+#include "testing/fat_images.h"
+
 namespace fs = std::filesystem;
 using namespace platform;
 
@@ -158,4 +160,48 @@ TEST(DrivesMapping, UnmappedLettersAndEmptyQueues) {
     EXPECT_EQ(drive_space('C', space), DOS_OK);         // the current directory
     EXPECT_EQ(drive_of("B:\\X"), 'B');
     EXPECT_EQ(drive_of("relative/x"), CURRENT_DRIVE);
+}
+
+TEST(DrivesMapping, ImageQueueMovesOnAtEveryNextDisk) {
+    testing_support::ScratchDir dir;
+    testing_support::FatImage one(dir.path, "disk1.img", 1440, "FIRST");
+    one.put("A.TXT", "aaa");
+    testing_support::FatImage two(dir.path, "disk2.img", 720, "SECOND");
+    two.mkdir("DOCS");
+    two.put("DOCS/B.TXT", "bbbb");
+    DrivesEnv env("A=" + dir.path + "/*.img");
+
+    VolumeLabelInfo label;
+    ASSERT_EQ(drive_read_label('A', label), DOS_OK);
+    EXPECT_EQ(label.name, "FIRST      ");
+    std::vector<DosDirEntry> found;
+    ASSERT_EQ(drive_find("A:\\*.*", 0, found), DOS_OK);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "A.TXT");
+
+    drive_next_disk('A');
+    ASSERT_EQ(drive_read_label('A', label), DOS_OK);
+    EXPECT_EQ(label.name, "SECOND     ");
+    std::vector<uint8_t> data;
+    ASSERT_EQ(drive_read_file("A:\\DOCS\\B.TXT", data, 10), DOS_OK);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "bbbb");
+    DriveSpace space;
+    ASSERT_EQ(drive_space('A', space), DOS_OK);
+    EXPECT_EQ(space.total_bytes, 713 * 1024u);  // data clusters of a 720K floppy
+
+    drive_next_disk('A');
+    EXPECT_EQ(drive_space('A', space), DOS_NOT_READY);
+    EXPECT_EQ(drive_write_label('A', "X", 0, 0), DOS_NOT_READY);
+}
+
+TEST(DrivesMapping, LabelWritingOnAnImage) {
+    testing_support::ScratchDir dir;
+    testing_support::FatImage img(dir.path, "disk.img", 1440);
+    DrivesEnv env("A=" + img.path());
+    ASSERT_EQ(drive_write_label('A', "NEWNAME", 0x1C21, 0), DOS_OK);
+    VolumeLabelInfo label;
+    ASSERT_EQ(drive_read_label('A', label), DOS_OK);
+    EXPECT_EQ(label.name, "NEWNAME    ");
+    EXPECT_NE(testing_support::run_command("mlabel -s -i '" + img.path() + "' ::").find("NEWNAME"),
+              std::string::npos);
 }

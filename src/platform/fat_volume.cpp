@@ -1,0 +1,735 @@
+#include "platform/fat_volume.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "common/le_bytes.h"
+
+namespace platform {
+namespace {
+
+// Boot sector, from the first byte of the volume (offsets valid for every FAT type unless
+// marked; the fields past 0x24 differ between FAT12/16 and FAT32):
+//   0x0B  2  bytes per sector            0x0D  1  sectors per cluster
+//   0x0E  2  reserved sectors            0x10  1  number of FATs
+//   0x11  2  root directory entries      0x13  2  total sectors (0: the field at 0x20)
+//   0x15  1  media descriptor            0x16  2  sectors per FAT (0 on FAT32)
+//   0x20  4  total sectors, 32-bit
+// FAT12/16:
+//   0x26  1  extended boot signature (0x29: serial, label and type follow)
+//   0x2B 11  volume label
+// FAT32:
+//   0x24  4  sectors per FAT             0x28  2  flags (bit 7: only FAT number bits 0-3)
+//   0x2C  4  root directory cluster      0x32  2  backup boot sector
+//   0x42  1  extended boot signature     0x47 11  volume label
+constexpr std::size_t BOOT_SECTOR_BYTES = 512;
+constexpr std::size_t BPB_BYTES_PER_SECTOR = 0x0B;
+constexpr std::size_t BPB_SECTORS_PER_CLUSTER = 0x0D;
+constexpr std::size_t BPB_RESERVED_SECTORS = 0x0E;
+constexpr std::size_t BPB_FAT_COUNT = 0x10;
+constexpr std::size_t BPB_ROOT_ENTRIES = 0x11;
+constexpr std::size_t BPB_TOTAL_SECTORS_16 = 0x13;
+constexpr std::size_t BPB_MEDIA = 0x15;
+constexpr std::size_t BPB_FAT_SECTORS_16 = 0x16;
+constexpr std::size_t BPB_TOTAL_SECTORS_32 = 0x20;
+constexpr std::size_t BS_BOOT_SIGNATURE_16 = 0x26;
+constexpr std::size_t BS_LABEL_16 = 0x2B;
+constexpr std::size_t BPB_FAT_SECTORS_32 = 0x24;
+constexpr std::size_t BPB_FLAGS_32 = 0x28;
+constexpr std::size_t BPB_ROOT_CLUSTER_32 = 0x2C;
+constexpr std::size_t BPB_BACKUP_BOOT_32 = 0x32;
+constexpr std::size_t BS_BOOT_SIGNATURE_32 = 0x42;
+constexpr std::size_t BS_LABEL_32 = 0x47;
+constexpr std::size_t BPB_END_32 = 0x5A;  // end of the FAT32 fields a backup copy repeats
+constexpr uint8_t EXTENDED_BOOT_SIGNATURE = 0x29;
+
+// Master boot record: four 16-byte partition entries from 0x1BE, then 55 AA at 0x1FE.
+//   +0x04  1  partition type     +0x08  4  first sector (512-byte units)     +0x0C 4 sectors
+constexpr std::size_t MBR_PARTITIONS = 0x1BE;
+constexpr std::size_t MBR_ENTRY_BYTES = 16;
+constexpr std::size_t MBR_TYPE = 0x04;
+constexpr std::size_t MBR_FIRST_SECTOR = 0x08;
+constexpr std::size_t MBR_SECTOR_COUNT = 0x0C;
+constexpr std::size_t MBR_SIGNATURE = 0x1FE;
+constexpr uint64_t MBR_SECTOR_BYTES = 512;
+
+// Directory entry, 32 bytes:
+//   0x00  8  name (first byte 0x00: end of directory; 0xE5: deleted; 0x05 stands for 0xE5)
+//   0x08  3  extension            0x0B  1  attributes (0x0F in bits 0-5: a long-name piece)
+//   0x14  2  first cluster, high word (FAT32 only)
+//   0x16  2  time of last write   0x18  2  date of last write
+//   0x1A  2  first cluster, low word                  0x1C  4  size
+constexpr std::size_t DIR_ENTRY_BYTES = 32;
+constexpr std::size_t DIR_NAME_BYTES = 11;
+constexpr std::size_t DIR_ATTRIBUTES = 0x0B;
+constexpr std::size_t DIR_CLUSTER_HIGH = 0x14;
+constexpr std::size_t DIR_TIME = 0x16;
+constexpr std::size_t DIR_DATE = 0x18;
+constexpr std::size_t DIR_CLUSTER_LOW = 0x1A;
+constexpr std::size_t DIR_SIZE = 0x1C;
+constexpr uint8_t DIR_END = 0x00;
+constexpr uint8_t DIR_DELETED = 0xE5;
+constexpr uint8_t DIR_E5_STANDIN = 0x05;
+constexpr uint8_t ATTR_LONG_NAME = 0x0F;
+constexpr uint8_t ATTR_LONG_NAME_MASK = 0x3F;
+
+// FAT allows no directory of more than 65536 entries; a longer chain is a damaged one.
+constexpr uint64_t MAX_DIRECTORY_BYTES = 65536 * DIR_ENTRY_BYTES;
+
+// Below these cluster counts a FAT with 16-bit size field is FAT12, else FAT16. FAT32 is told
+// by its zero 16-bit FAT size, as Linux and mtools do, so small FAT32 volumes read too.
+constexpr uint64_t FAT12_CLUSTER_LIMIT = 4085;
+constexpr uint64_t FAT16_CLUSTER_LIMIT = 65525;
+constexpr uint64_t FAT32_MAX_CLUSTERS = 0x0FFFFFF5;  // keeps cluster numbers below "bad"
+
+bool is_power_of_two(uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+bool is_fat_partition_type(uint8_t type) {
+    switch (type) {
+        case 0x01:  // FAT12
+        case 0x04:  // FAT16 below 32 MB
+        case 0x06:  // FAT16
+        case 0x0B:  // FAT32
+        case 0x0C:  // FAT32, LBA
+        case 0x0E:  // FAT16, LBA
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Checks a boot sector's parameter block and works out the layout; false when any field is
+// impossible, so that garbage never becomes a volume.
+bool parse_boot_sector(const uint8_t* s, FatGeometry& g) {
+    const uint32_t bytes_per_sector = common::le16(s + BPB_BYTES_PER_SECTOR);
+    const uint32_t sectors_per_cluster = s[BPB_SECTORS_PER_CLUSTER];
+    const uint32_t reserved = common::le16(s + BPB_RESERVED_SECTORS);
+    const uint32_t fat_count = s[BPB_FAT_COUNT];
+    const uint32_t root_entries = common::le16(s + BPB_ROOT_ENTRIES);
+    const uint8_t media = s[BPB_MEDIA];
+    const uint32_t fat_sectors_16 = common::le16(s + BPB_FAT_SECTORS_16);
+    uint32_t total = common::le16(s + BPB_TOTAL_SECTORS_16);
+    if (total == 0) total = common::le32(s + BPB_TOTAL_SECTORS_32);
+
+    if (bytes_per_sector < 512 || bytes_per_sector > 4096 || !is_power_of_two(bytes_per_sector))
+        return false;
+    if (!is_power_of_two(sectors_per_cluster)) return false;
+    if (reserved == 0 || fat_count == 0 || total == 0) return false;
+    if (media != 0xF0 && media < 0xF8) return false;
+
+    const bool fat32 = fat_sectors_16 == 0;
+    const uint32_t fat_sectors = fat32 ? common::le32(s + BPB_FAT_SECTORS_32) : fat_sectors_16;
+    if (fat_sectors == 0) return false;
+    if (fat32 ? root_entries != 0 : root_entries == 0) return false;
+
+    const uint64_t root_sectors =
+        (uint64_t{root_entries} * DIR_ENTRY_BYTES + bytes_per_sector - 1) / bytes_per_sector;
+    const uint64_t first_data = uint64_t{reserved} + uint64_t{fat_count} * fat_sectors + root_sectors;
+    if (first_data >= total) return false;
+    const uint64_t clusters = (total - first_data) / sectors_per_cluster;
+    if (clusters == 0) return false;
+
+    FatType type;
+    if (fat32)
+        type = FatType::fat32;
+    else if (clusters < FAT12_CLUSTER_LIMIT)
+        type = FatType::fat12;
+    else if (clusters < FAT16_CLUSTER_LIMIT)
+        type = FatType::fat16;
+    else
+        return false;
+    if (clusters > FAT32_MAX_CLUSTERS) return false;
+
+    // Every cluster needs its entry inside the FAT.
+    const uint64_t entries = clusters + 2;
+    const uint64_t needed = type == FatType::fat12   ? (entries * 3 + 1) / 2
+                            : type == FatType::fat16 ? entries * 2
+                                                     : entries * 4;
+    if (needed > uint64_t{fat_sectors} * bytes_per_sector) return false;
+
+    uint32_t active_fat = 0;
+    uint32_t root_cluster = 0;
+    if (fat32) {
+        const uint16_t flags = common::le16(s + BPB_FLAGS_32);
+        if (flags & 0x80) active_fat = flags & 0x0F;
+        if (active_fat >= fat_count) return false;
+        root_cluster = common::le32(s + BPB_ROOT_CLUSTER_32);
+        if (root_cluster < 2 || root_cluster > clusters + 1) return false;
+    }
+
+    g.type = type;
+    g.bytes_per_sector = bytes_per_sector;
+    g.sectors_per_cluster = sectors_per_cluster;
+    g.reserved_sectors = reserved;
+    g.fat_count = fat_count;
+    g.fat_sectors = fat_sectors;
+    g.active_fat = active_fat;
+    g.root_entries = root_entries;
+    g.root_sectors = static_cast<uint32_t>(root_sectors);
+    g.root_cluster = root_cluster;
+    g.total_sectors = total;
+    g.first_data_sector = static_cast<uint32_t>(first_data);
+    g.cluster_count = static_cast<uint32_t>(clusters);
+    return true;
+}
+
+uint8_t ascii_upper(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_upper(static_cast<uint8_t>(a[i])) != ascii_upper(static_cast<uint8_t>(b[i])))
+            return false;
+    return true;
+}
+
+// "NAME.EXT" from the blank-padded 8 + 3 bytes. DOS hands names over NUL-terminated, so a
+// NUL inside ends the name there.
+std::string entry_name(const uint8_t* e) {
+    std::string base(reinterpret_cast<const char*>(e), 8);
+    std::string ext(reinterpret_cast<const char*>(e + 8), 3);
+    if (static_cast<uint8_t>(base[0]) == DIR_E5_STANDIN) base[0] = static_cast<char>(DIR_DELETED);
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+    std::string name = ext.empty() ? base : base + "." + ext;
+    const std::size_t nul = name.find('\0');
+    if (nul != std::string::npos) name.resize(nul);
+    return name;
+}
+
+bool is_long_name_piece(const uint8_t* e) {
+    return (e[DIR_ATTRIBUTES] & ATTR_LONG_NAME_MASK) == ATTR_LONG_NAME;
+}
+
+// The entry as a directory search returns it; false for what a search never shows.
+bool decode_entry(const uint8_t* e, FatType type, DosDirEntry& out) {
+    if (e[0] == DIR_END || e[0] == DIR_DELETED) return false;
+    if (is_long_name_piece(e) || (e[DIR_ATTRIBUTES] & DOS_ATTR_LABEL)) return false;
+    out.name = entry_name(e);
+    out.attributes = e[DIR_ATTRIBUTES];
+    out.time = common::le16(e + DIR_TIME);
+    out.date = common::le16(e + DIR_DATE);
+    out.size = common::le32(e + DIR_SIZE);
+    out.first_cluster = common::le16(e + DIR_CLUSTER_LOW);
+    // On FAT12/16 the high word belongs to other systems (OS/2 keeps extended attributes there).
+    if (type == FatType::fat32)
+        out.first_cluster |= static_cast<uint32_t>(common::le16(e + DIR_CLUSTER_HIGH)) << 16;
+    return true;
+}
+
+// Splits "\A\B" (either separator) into its non-empty components.
+std::vector<std::string_view> path_components(std::string_view path) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+            if (i > start) parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+FatVolume::~FatVolume() {
+    close();
+}
+
+FatVolume::FatVolume(FatVolume&& other) noexcept {
+    *this = std::move(other);
+}
+
+FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
+    if (this == &other) return *this;
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    in_memory_ = std::exchange(other.in_memory_, false);
+    writable_ = other.writable_;
+    memory_ = std::move(other.memory_);
+    image_size_ = other.image_size_;
+    volume_end_ = other.volume_end_;
+    geo_ = other.geo_;
+    fat_sector_ = std::move(other.fat_sector_);
+    fat_sector_number_ = other.fat_sector_number_;
+    free_known_ = other.free_known_;
+    free_bytes_ = other.free_bytes_;
+    other.close();
+    return *this;
+}
+
+void FatVolume::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    in_memory_ = false;
+    writable_ = false;
+    memory_ = {};
+    image_size_ = 0;
+    volume_end_ = 0;
+    geo_ = FatGeometry{};
+    fat_sector_.clear();
+    fat_sector_number_ = UINT64_MAX;
+    free_known_ = false;
+    free_bytes_ = 0;
+}
+
+int FatVolume::open(const std::string& path, bool want_write) {
+    close();
+    int fd = want_write ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    bool read_write = fd >= 0;
+    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return DOS_NOT_READY;
+
+    struct stat st {};
+    uint64_t size = 0;
+    if (fstat(fd, &st) != 0) {
+        ::close(fd);
+        return DOS_NOT_READY;
+    }
+    if (S_ISREG(st.st_mode)) {
+        size = static_cast<uint64_t>(st.st_size);
+    } else if (S_ISBLK(st.st_mode)) {
+        const off_t end = lseek(fd, 0, SEEK_END);
+        if (end < 0) {
+            ::close(fd);
+            return DOS_NOT_READY;
+        }
+        size = static_cast<uint64_t>(end);
+        int read_only = 0;
+        if (read_write && ioctl(fd, BLKROGET, &read_only) == 0 && read_only) read_write = false;
+    } else {
+        ::close(fd);
+        return DOS_NOT_READY;
+    }
+
+    fd_ = fd;
+    writable_ = read_write;
+    image_size_ = size;
+    const int status = mount();
+    if (status != DOS_OK) close();
+    return status;
+}
+
+int FatVolume::open_memory(std::vector<uint8_t> image, bool want_write) {
+    close();
+    memory_ = std::move(image);
+    in_memory_ = true;
+    writable_ = want_write;
+    image_size_ = memory_.size();
+    const int status = mount();
+    if (status != DOS_OK) close();
+    return status;
+}
+
+// Finds the volume: sector 0 when it is a FAT boot sector, else the first FAT partition of
+// a partition table there.
+int FatVolume::mount() {
+    volume_end_ = image_size_;
+    uint8_t sector[BOOT_SECTOR_BYTES];
+    int status = read_bytes(0, sector, sizeof sector);
+    if (status != DOS_OK) return status;
+
+    FatGeometry g;
+    if (parse_boot_sector(sector, g)) {
+        geo_ = g;
+        return DOS_OK;
+    }
+    if (sector[MBR_SIGNATURE] != 0x55 || sector[MBR_SIGNATURE + 1] != 0xAA)
+        return DOS_UNKNOWN_MEDIA;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t* entry = sector + MBR_PARTITIONS + i * MBR_ENTRY_BYTES;
+        const uint64_t first = common::le32(entry + MBR_FIRST_SECTOR);
+        if (!is_fat_partition_type(entry[MBR_TYPE]) || first == 0) continue;
+        const uint64_t offset = first * MBR_SECTOR_BYTES;
+        const uint64_t count = common::le32(entry + MBR_SECTOR_COUNT);
+        uint8_t boot[BOOT_SECTOR_BYTES];
+        status = read_bytes(offset, boot, sizeof boot);
+        if (status != DOS_OK) return status;
+        if (!parse_boot_sector(boot, g)) return DOS_UNKNOWN_MEDIA;
+        g.volume_offset = offset;
+        geo_ = g;
+        if (count != 0) volume_end_ = std::min(image_size_, offset + count * MBR_SECTOR_BYTES);
+        return DOS_OK;
+    }
+    return DOS_UNKNOWN_MEDIA;
+}
+
+// The one place that reads the image: n bytes or an error, never past the volume's end.
+int FatVolume::read_bytes(uint64_t offset, uint8_t* out, std::size_t n) {
+    if (n > volume_end_ || offset > volume_end_ - n) return DOS_SECTOR_NOT_FOUND;
+    if (in_memory_) {
+        std::memcpy(out, memory_.data() + offset, n);
+        return DOS_OK;
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return DOS_READ_FAULT;
+        if (got == 0) return DOS_SECTOR_NOT_FOUND;  // the image shrank under us
+        done += static_cast<std::size_t>(got);
+    }
+    return DOS_OK;
+}
+
+int FatVolume::write_bytes(uint64_t offset, const uint8_t* data, std::size_t n) {
+    if (!writable_) return DOS_WRITE_PROTECT;
+    if (n > volume_end_ || offset > volume_end_ - n) return DOS_SECTOR_NOT_FOUND;
+    if (in_memory_) {
+        std::memcpy(memory_.data() + offset, data, n);
+        return DOS_OK;
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t put = pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0 && (errno == EROFS || errno == EPERM || errno == EACCES))
+            return DOS_WRITE_PROTECT;
+        if (put <= 0) return DOS_WRITE_FAULT;
+        done += static_cast<std::size_t>(put);
+    }
+    return DOS_OK;
+}
+
+int FatVolume::read_sectors(uint64_t sector, uint32_t count, uint8_t* out) {
+    const uint64_t bps = geo_.bytes_per_sector;
+    return read_bytes(geo_.volume_offset + sector * bps, out, std::size_t{count} * bps);
+}
+
+int FatVolume::write_sector(uint64_t sector, const uint8_t* data) {
+    const uint64_t bps = geo_.bytes_per_sector;
+    return write_bytes(geo_.volume_offset + sector * bps, data, bps);
+}
+
+// FAT12 entries are 12 bits, two to three bytes, little-endian: an even cluster takes the
+// low 12 bits of its two bytes, an odd one the high 12; they may straddle a sector.
+int FatVolume::fat_entry(uint32_t cluster, uint32_t& value) {
+    const uint32_t bps = geo_.bytes_per_sector;
+    uint64_t offset;
+    std::size_t width;
+    switch (geo_.type) {
+        case FatType::fat12:
+            offset = uint64_t{cluster} + cluster / 2;
+            width = 2;
+            break;
+        case FatType::fat16:
+            offset = uint64_t{cluster} * 2;
+            width = 2;
+            break;
+        default:
+            offset = uint64_t{cluster} * 4;
+            width = 4;
+            break;
+    }
+    if (offset + width > uint64_t{geo_.fat_sectors} * bps) return DOS_SECTOR_NOT_FOUND;
+
+    const uint64_t fat_start =
+        uint64_t{geo_.reserved_sectors} + uint64_t{geo_.active_fat} * geo_.fat_sectors;
+    uint8_t raw[4] = {};
+    for (std::size_t i = 0; i < width; ++i) {
+        const uint64_t sector = fat_start + (offset + i) / bps;
+        if (sector != fat_sector_number_) {
+            fat_sector_.resize(bps);
+            fat_sector_number_ = UINT64_MAX;
+            const int status = read_sectors(sector, 1, fat_sector_.data());
+            if (status != DOS_OK) return status;
+            fat_sector_number_ = sector;
+        }
+        raw[i] = fat_sector_[(offset + i) % bps];
+    }
+    switch (geo_.type) {
+        case FatType::fat12:
+            value = common::le16(raw);
+            value = (cluster & 1) ? value >> 4 : value & 0x0FFF;
+            break;
+        case FatType::fat16:
+            value = common::le16(raw);
+            break;
+        default:
+            value = common::le32(raw) & 0x0FFFFFFF;
+            break;
+    }
+    return DOS_OK;
+}
+
+// The cluster after `cluster`, or `end` at an end-of-chain mark. Free, reserved and bad
+// marks, and numbers past the last cluster, are a broken chain.
+int FatVolume::next_cluster(uint32_t cluster, uint32_t& next, bool& end) {
+    uint32_t value = 0;
+    const int status = fat_entry(cluster, value);
+    if (status != DOS_OK) return status;
+    const uint32_t end_mark = geo_.type == FatType::fat12   ? 0x0FF8
+                              : geo_.type == FatType::fat16 ? 0xFFF8
+                                                            : 0x0FFFFFF8;
+    end = value >= end_mark;
+    if (end) return DOS_OK;
+    if (value < 2 || value > geo_.cluster_count + 1) return DOS_SECTOR_NOT_FOUND;
+    next = value;
+    return DOS_OK;
+}
+
+// Calls visit(entry, sector, offset in sector) for each 32-byte slot of a directory in order
+// (cluster 0: the root), until visit returns false or after the end mark (0x00) is visited.
+// Sectors are read one at a time, so a damaged tail does not hide the entries before it.
+template <typename Visit>
+int FatVolume::scan_directory(uint32_t first_cluster, Visit&& visit) {
+    const uint32_t bps = geo_.bytes_per_sector;
+    std::vector<uint8_t> buffer(bps);
+    bool stop = false;
+    auto scan_sector = [&](uint64_t sector) {
+        const int status = read_sectors(sector, 1, buffer.data());
+        if (status != DOS_OK) return status;
+        for (uint32_t off = 0; off + DIR_ENTRY_BYTES <= bps && !stop; off += DIR_ENTRY_BYTES) {
+            const uint8_t* entry = buffer.data() + off;
+            if (!visit(entry, sector, off) || entry[0] == DIR_END) stop = true;
+        }
+        return DOS_OK;
+    };
+
+    if (first_cluster == 0 && geo_.type != FatType::fat32) {
+        const uint64_t root = uint64_t{geo_.reserved_sectors} +
+                              uint64_t{geo_.fat_count} * geo_.fat_sectors;
+        for (uint32_t i = 0; i < geo_.root_sectors && !stop; ++i) {
+            const int status = scan_sector(root + i);
+            if (status != DOS_OK) return status;
+        }
+        return DOS_OK;
+    }
+
+    uint32_t cluster = first_cluster == 0 ? geo_.root_cluster : first_cluster;
+    if (cluster < 2 || cluster > geo_.cluster_count + 1) return DOS_SECTOR_NOT_FOUND;
+    const uint64_t cluster_bytes = geo_.cluster_bytes();
+    const uint64_t limit = std::min<uint64_t>(
+        geo_.cluster_count, (MAX_DIRECTORY_BYTES + cluster_bytes - 1) / cluster_bytes);
+    for (uint64_t visited = 0;; ++visited) {
+        if (visited >= limit) return DOS_READ_FAULT;  // a loop, or longer than FAT allows
+        const uint64_t first =
+            geo_.first_data_sector + uint64_t{cluster - 2} * geo_.sectors_per_cluster;
+        for (uint32_t i = 0; i < geo_.sectors_per_cluster && !stop; ++i) {
+            const int status = scan_sector(first + i);
+            if (status != DOS_OK) return status;
+        }
+        if (stop) return DOS_OK;
+        bool end = false;
+        const int status = next_cluster(cluster, cluster, end);
+        if (status != DOS_OK) return status;
+        if (end) return DOS_OK;
+    }
+}
+
+int FatVolume::find_entry(uint32_t dir_cluster, std::string_view name, DosDirEntry& found) {
+    bool matched = false;
+    const int status = scan_directory(dir_cluster, [&](const uint8_t* e, uint64_t, uint32_t) {
+        DosDirEntry entry;
+        if (decode_entry(e, geo_.type, entry) && same_name(entry.name, name)) {
+            found = std::move(entry);
+            matched = true;
+            return false;
+        }
+        return true;
+    });
+    if (status != DOS_OK) return status;
+    return matched ? DOS_OK : DOS_NOT_FOUND;
+}
+
+int FatVolume::find_directory(std::string_view dos_path, uint32_t& cluster) {
+    cluster = 0;
+    for (std::string_view part : path_components(dos_path)) {
+        DosDirEntry entry;
+        const int status = find_entry(cluster, part, entry);
+        if (status != DOS_OK) return status;
+        if (!(entry.attributes & DOS_ATTR_DIRECTORY)) return DOS_NOT_FOUND;
+        // Only ".." may name the root by cluster 0; any other directory there is damage that
+        // would make the tree contain itself.
+        if (entry.first_cluster == 0 && entry.name != "..") return DOS_SECTOR_NOT_FOUND;
+        cluster = entry.first_cluster;
+    }
+    return DOS_OK;
+}
+
+int FatVolume::list_directory(std::string_view dos_path, std::vector<DosDirEntry>& entries) {
+    entries.clear();
+    if (!is_open()) return DOS_NOT_READY;
+    uint32_t cluster = 0;
+    const int status = find_directory(dos_path, cluster);
+    if (status != DOS_OK) return status;
+    return scan_directory(cluster, [&](const uint8_t* e, uint64_t, uint32_t) {
+        DosDirEntry entry;
+        if (decode_entry(e, geo_.type, entry)) entries.push_back(std::move(entry));
+        return true;
+    });
+}
+
+int FatVolume::read_label(VolumeLabelInfo& label) {
+    label = VolumeLabelInfo{};
+    if (!is_open()) return DOS_NOT_READY;
+    return scan_directory(0, [&](const uint8_t* e, uint64_t, uint32_t) {
+        if (e[0] == DIR_END || e[0] == DIR_DELETED || is_long_name_piece(e)) return true;
+        if (!(e[DIR_ATTRIBUTES] & DOS_ATTR_LABEL)) return true;
+        label.present = true;
+        label.name.assign(reinterpret_cast<const char*>(e), DIR_NAME_BYTES);
+        if (e[0] == DIR_E5_STANDIN) label.name[0] = static_cast<char>(DIR_DELETED);
+        label.date = common::le16(e + DIR_DATE);
+        label.time = common::le16(e + DIR_TIME);
+        return false;
+    });
+}
+
+int FatVolume::free_bytes(uint64_t& bytes) {
+    bytes = 0;
+    if (!is_open()) return DOS_NOT_READY;
+    if (!free_known_) {
+        uint64_t free_clusters = 0;
+        const uint32_t last = geo_.cluster_count + 1;
+        for (uint32_t cluster = 2; cluster <= last; ++cluster) {
+            uint32_t value = 0;
+            const int status = fat_entry(cluster, value);
+            if (status != DOS_OK) return status;
+            if (value == 0) ++free_clusters;
+        }
+        free_bytes_ = free_clusters * geo_.cluster_bytes();
+        free_known_ = true;
+    }
+    bytes = free_bytes_;
+    return DOS_OK;
+}
+
+uint64_t FatVolume::total_bytes() const {
+    return uint64_t{geo_.cluster_count} * geo_.cluster_bytes();
+}
+
+int FatVolume::read_file(std::string_view dos_path, std::vector<uint8_t>& data,
+                         std::size_t max_bytes) {
+    data.clear();
+    if (!is_open()) return DOS_NOT_READY;
+    std::vector<std::string_view> parts = path_components(dos_path);
+    if (parts.empty()) return DOS_NOT_FOUND;
+    const std::string_view name = parts.back();
+    const std::string_view directory = dos_path.substr(0, name.data() - dos_path.data());
+
+    uint32_t dir_cluster = 0;
+    int status = find_directory(directory, dir_cluster);
+    if (status != DOS_OK) return status;
+    DosDirEntry entry;
+    status = find_entry(dir_cluster, name, entry);
+    if (status != DOS_OK) return status;
+    if (entry.attributes & DOS_ATTR_DIRECTORY) return DOS_NOT_FOUND;
+
+    const uint64_t wanted = std::min<uint64_t>(entry.size, max_bytes);
+    if (wanted == 0) return DOS_OK;
+    uint32_t cluster = entry.first_cluster;
+    if (cluster < 2 || cluster > geo_.cluster_count + 1) return DOS_SECTOR_NOT_FOUND;
+
+    const uint32_t bps = geo_.bytes_per_sector;
+    for (uint64_t visited = 0; data.size() < wanted; ++visited) {
+        if (visited >= geo_.cluster_count) return DOS_READ_FAULT;  // the chain loops
+        const uint64_t remaining = wanted - data.size();
+        const uint64_t chunk = std::min<uint64_t>(remaining, geo_.cluster_bytes());
+        const uint32_t sectors = static_cast<uint32_t>((chunk + bps - 1) / bps);
+        std::vector<uint8_t> buffer(std::size_t{sectors} * bps);
+        const uint64_t first =
+            geo_.first_data_sector + uint64_t{cluster - 2} * geo_.sectors_per_cluster;
+        status = read_sectors(first, sectors, buffer.data());
+        if (status != DOS_OK) return status;
+        data.insert(data.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(chunk));
+        if (data.size() >= wanted) break;
+        bool end = false;
+        status = next_cluster(cluster, cluster, end);
+        if (status != DOS_OK) return status;
+        if (end) break;
+    }
+    return DOS_OK;
+}
+
+int FatVolume::write_label(std::string_view name, uint16_t date, uint16_t time) {
+    if (!is_open()) return DOS_NOT_READY;
+    if (!writable_) return DOS_WRITE_PROTECT;
+    if (name.size() > DIR_NAME_BYTES) return DOS_CANNOT_CREATE;
+    uint8_t label[DIR_NAME_BYTES];
+    std::memset(label, ' ', sizeof label);
+    std::memcpy(label, name.data(), name.size());
+    if (label[0] == 0 || std::all_of(label, label + sizeof label, [](uint8_t c) { return c == ' '; }))
+        return DOS_CANNOT_CREATE;
+
+    // The label entry, else the first free slot.
+    bool have_label = false;
+    bool have_free = false;
+    uint64_t slot_sector = 0;
+    uint32_t slot_offset = 0;
+    int status = scan_directory(0, [&](const uint8_t* e, uint64_t sector, uint32_t offset) {
+        const bool free_slot = e[0] == DIR_END || e[0] == DIR_DELETED;
+        if (!free_slot && !is_long_name_piece(e) && (e[DIR_ATTRIBUTES] & DOS_ATTR_LABEL)) {
+            have_label = true;
+            slot_sector = sector;
+            slot_offset = offset;
+            return false;
+        }
+        if (free_slot && !have_free) {
+            have_free = true;
+            slot_sector = sector;
+            slot_offset = offset;
+        }
+        return true;
+    });
+    if (status != DOS_OK) return status;
+    if (!have_label && !have_free) return DOS_CANNOT_CREATE;
+
+    const uint32_t bps = geo_.bytes_per_sector;
+    std::vector<uint8_t> sector(bps);
+    status = read_sectors(slot_sector, 1, sector.data());
+    if (status != DOS_OK) return status;
+    uint8_t* e = sector.data() + slot_offset;
+    if (!have_label) {
+        std::memset(e, 0, DIR_ENTRY_BYTES);
+        e[DIR_ATTRIBUTES] = DOS_ATTR_LABEL;
+    }
+    std::memcpy(e, label, sizeof label);
+    if (e[0] == DIR_DELETED) e[0] = DIR_E5_STANDIN;
+    common::put_le16(e + DIR_TIME, time);
+    common::put_le16(e + DIR_DATE, date);
+    status = write_sector(slot_sector, sector.data());
+    if (status != DOS_OK) return status;
+
+    // The boot sector's copy of the name, where it has the field.
+    std::vector<uint8_t> boot(bps);
+    status = read_sectors(0, 1, boot.data());
+    if (status != DOS_OK) return status;
+    const bool fat32 = geo_.type == FatType::fat32;
+    const std::size_t signature_at = fat32 ? BS_BOOT_SIGNATURE_32 : BS_BOOT_SIGNATURE_16;
+    const std::size_t label_at = fat32 ? BS_LABEL_32 : BS_LABEL_16;
+    if (boot[signature_at] != EXTENDED_BOOT_SIGNATURE) return DOS_OK;
+
+    std::vector<uint8_t> backup;
+    const uint32_t backup_sector = fat32 ? common::le16(boot.data() + BPB_BACKUP_BOOT_32) : 0;
+    if (backup_sector != 0 && backup_sector < geo_.reserved_sectors) {
+        backup.resize(bps);
+        status = read_sectors(backup_sector, 1, backup.data());
+        // Only a true copy is kept in step; anything else there is left alone.
+        if (status != DOS_OK ||
+            !std::equal(boot.begin() + BPB_BYTES_PER_SECTOR, boot.begin() + BPB_END_32,
+                        backup.begin() + BPB_BYTES_PER_SECTOR))
+            backup.clear();
+    }
+    std::memcpy(boot.data() + label_at, label, sizeof label);
+    status = write_sector(0, boot.data());
+    if (status != DOS_OK) return status;
+    if (!backup.empty()) {
+        std::memcpy(backup.data() + label_at, label, sizeof label);
+        status = write_sector(backup_sector, backup.data());
+    }
+    return status;
+}
+
+}  // namespace platform
