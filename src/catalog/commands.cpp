@@ -7,6 +7,8 @@
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "dbfile/read_database.h"
+#include "dbfile/write_database.h"
 
 namespace catalog {
 
@@ -18,8 +20,10 @@ int do_command(int command, int argument) {
         case CMD_DOS_SHELL: push_to_dos(); break;
         case CMD_QUIT: quit(argument); break;
         case CMD_READ_CONFIG: return config::getconf(argument);
+        case CMD_READ_DATABASE: dbfile::read_database(argument); break;
         case CMD_KEYBOARD_MACROS: console::keyboard_macros(argument); break;
         case CMD_SAVE_CONFIG: config::save_config(); break;
+        case CMD_WRITE_DATABASE: dbfile::write_database(); break;
         case CMD_STATISTICS: show_statistics(); break;
         case CMD_DATE_ORDER: config::set_date_order(); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;

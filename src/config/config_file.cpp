@@ -1,7 +1,6 @@
 #include "config/config_file.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,6 +16,8 @@
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "platform/host_path.h"
+#include "platform/safe_replace.h"
 #include "select/file_spec.h"
 
 namespace config {
@@ -396,21 +397,6 @@ std::string config_bytes() {
     return out;
 }
 
-// Mend: the file is written beside the target under a name of its own and renamed over the
-// target only once it is complete, so a failed save never leaves a half-written file where
-// a good one was. The temporary name is opened exclusively so that no other file is lost.
-File open_temporary(const std::string& target, std::string& temp_name) {
-    for (int n = 0; n < 100; ++n) {
-        char suffix[8];
-        std::snprintf(suffix, sizeof suffix, ".$%02d", n);
-        temp_name = target + suffix;
-        errno = 0;
-        File f(std::fopen(temp_name.c_str(), "wbx"));
-        if (f || errno != EEXIST) return f;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 int getconf(int ask) {
@@ -421,7 +407,7 @@ int getconf(int ask) {
         if (console::edit_escaped) return 1;
     }
     // The readiness check of the file's drive goes here once drive letters map to sources.
-    File f(std::fopen(name.c_str(), "rb"));
+    File f(std::fopen(platform::host_path(name).c_str(), "rb"));
     if (!f) {
         console::hit_any_key("Configuration file " + name + " not found.\nConfiguration unchanged",
                              console::HIT_NO_BEEP);
@@ -457,18 +443,19 @@ int save_config() {
     // The readiness check of the file's drive, and the critical-error handler around the
     // write ("Can't write, check disk for write protection"), go here once drive letters map
     // to sources; a host path fails only as an open or a write.
-    std::string temp_name;
-    File f = open_temporary(name, temp_name);
-    if (!f) {
+    // Mend: the file is written beside the target under a name of its own and renamed over
+    // the target only once it is complete, so a failed save never leaves a half-written
+    // file where a good one was.
+    platform::ReplacementFile out;
+    if (platform::begin_replacement(out, platform::host_path(name)) != 0) {
         console::hit_any_key("Unable to open " + name + ", configuration info not saved", 0);
         return 1;
     }
     const std::string bytes = config_bytes();
-    bool failed = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size();
-    failed = std::fflush(f.get()) != 0 || failed;
-    failed = std::fclose(f.release()) != 0 || failed;
-    if (failed || std::rename(temp_name.c_str(), name.c_str()) != 0) {
-        std::remove(temp_name.c_str());
+    const bool failed = std::fwrite(bytes.data(), 1, bytes.size(), out.stream) != bytes.size();
+    if (failed || platform::finish_replacement(out) != 0 ||
+        platform::commit_replacement(out) != 0) {
+        platform::abandon_replacement(out);
         console::hit_any_key("Error writing configuration file", 0);
         return 1;
     }

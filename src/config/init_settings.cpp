@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "dbfile/read_database.h"
 #include "platform/memory.h"
 
 namespace config {
@@ -43,10 +44,15 @@ int init_settings(int mode) {
     // memory is short, and makes the root entry.
     if (reallocate && catalog::allocate_catalog() != 0) return 1;
     if (mode == 6) catalog::show_statistics();
+    if (mode == 0) dbfile::read_database(0);  // the default database; asked unless no_prompt
     if (mode == 3) {
-        // The database that goes with the configuration file just read.
+        // The database that goes with the configuration file just read, under its name
+        // without asking.
         catalog::program.database_name = common::merge_file_name(".DIR", catalog::program.config_name);
         catalog.modified = false;
+        catalog::program.no_prompt = true;
+        dbfile::read_database(0);
+        catalog::program.no_prompt = false;
     }
     return 0;
 }

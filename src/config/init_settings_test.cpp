@@ -115,7 +115,7 @@ TEST_F(InitSettings, StartUpLimitsFollowTheFreeMemory) {
         SCOPED_TRACE(k.memory);
         memory.set(k.memory);
         set_limits({7, 8, 9});
-        c.term.keys(" ");  // for the message that no configuration file was found
+        c.term.keys(" <Esc>");  // for the message that no configuration file was found
         EXPECT_EQ(init_settings(0), 0);
         EXPECT_EQ(setting_limits(), k.limits);
         EXPECT_EQ(catalog_limits(), k.limits);

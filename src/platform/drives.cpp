@@ -488,18 +488,18 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
         else
             plain.emplace_back(n, "");
     }
-    for (auto& [host, dos] : plain) {
+    for (auto& [host, dos_name] : plain) {
         struct stat st;
         std::string full = host_dir + "/" + host;
         if (stat(full.c_str(), &st) != 0) continue;  // a dangling link is not there for DOS
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-        if (dos.empty()) {
-            dos = make_alias(to_cp437_upper(host), taken);
-            taken.insert(dos);
+        if (dos_name.empty()) {
+            dos_name = make_alias(to_cp437_upper(host), taken);
+            taken.insert(dos_name);
         }
         HostEntry e;
         e.host_name = host;
-        e.entry.name = dos;
+        e.entry.name = dos_name;
         e.entry.attributes = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
         if (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0) e.entry.attributes |= DOS_ATTR_READ_ONLY;
         if (host[0] == '.') e.entry.attributes |= DOS_ATTR_HIDDEN;

@@ -54,6 +54,10 @@ start
 expect_screen "DISKLORE disk indexing program version 5.33 - Sept. 4, 1994" "banner"
 expect_screen "DISKLORE.CNF not found." "missing configuration"
 tm send-keys -t e2e Space
+expect_screen "Enter/edit input database file name, TAB popup, or ESC:" "database name question"
+tm send-keys -t e2e Enter
+expect_screen "DISKLORE.DIR not found, any in-memory" "missing database"
+tm send-keys -t e2e Space
 
 # 2. The main menu, framed, in colour, with the bar on its first command.
 expect_screen "Disklore Main Menu" "main menu"
@@ -82,6 +86,8 @@ expect_restored 0 "quit"
 start MY =
 expect_screen "$work/MY.CNF not found." "configuration from the command line"
 tm send-keys -t e2e Space
+expect_screen "$work/MY.DIR" "database named after the configuration, asked for"
+tm send-keys -t e2e Escape
 expect_screen "Disklore Main Menu" "main menu after MY ="
 tm send-keys -t e2e d;      expect_screen "Current database name: $work/MY.DIR" "database named after the configuration"
 tm send-keys -t e2e C-q

@@ -1,0 +1,192 @@
+#include "dbfile/write_database.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "catalog/program.h"
+#include "common/file_names.h"
+#include "common/le_bytes.h"
+#include "common/line_io.h"
+#include "config/settings.h"
+#include "console/line_editor.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "dbfile/database_format.h"
+#include "platform/host_path.h"
+#include "platform/safe_replace.h"
+
+namespace dbfile {
+
+namespace {
+
+using catalog::catalog;
+
+bool via_dos() {
+    return config::settings.dos_calls_for_prompts != 0;
+}
+
+int write_bytes(std::FILE* stream, const uint8_t* bytes, std::size_t n) {
+    return std::fwrite(bytes, 1, n, stream) == n ? 0 : 1;
+}
+
+int write_count(std::FILE* stream, uint16_t value) {
+    uint8_t bytes[COUNT_BYTES];
+    common::put_le16(bytes, value);
+    return write_bytes(stream, bytes, sizeof bytes);
+}
+
+// A line holds any byte but the line feed, and a reader takes a carriage return just before
+// it for part of a DOS line end; a text longer than the reader's bound would run into the
+// next record. So the text is cut to its bound, a line feed inside it becomes a blank and
+// carriage returns at its end are left out.
+int write_text_line(std::FILE* stream, std::string_view text, std::size_t longest) {
+    std::string line(text.substr(0, std::min(text.size(), longest)));
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    return common::write_line(line, stream);
+}
+
+int write_marked_text(std::FILE* stream, const std::optional<std::string>& text,
+                      std::size_t longest) {
+    if (!text) return std::fputc(NO_TEXT_MARKER, stream) == EOF ? 1 : 0;
+    if (std::fputc(TEXT_MARKER, stream) == EOF) return 1;
+    return write_text_line(stream, *text, longest);
+}
+
+bool same_file_name(std::string_view a, std::string_view b) {
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return fold(x) == fold(y); });
+}
+
+bool file_exists(const std::string& host) {
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+void report(std::string_view message) {
+    console::hit_any_key(message, 0);
+}
+
+}  // namespace
+
+int write_catalog(std::FILE* stream) {
+    // The counts in the header are the numbers of records that follow.
+    const uint16_t nv = std::min<uint16_t>(catalog.nv, catalog.disks.size());
+    const uint16_t ns = std::min<uint16_t>(catalog.ns, catalog.subdirs.size());
+    const uint16_t nf = std::min<uint16_t>(catalog.nf, catalog.files.size());
+
+    if (common::write_line(MAGIC, stream) || common::write_line(catalog::VERSION_TEXT, stream) ||
+        write_count(stream, nv) || write_count(stream, ns) || write_count(stream, nf)) {
+        return 1;
+    }
+    for (uint16_t d = 0; d < nv; ++d) {
+        uint8_t record[DISK_RECORD_BYTES];
+        encode_disk(catalog.disks[d], record);
+        if (write_bytes(stream, record, sizeof record)) return 1;
+    }
+    for (uint16_t j = 0; j < ns; ++j) {
+        const catalog::SubdirRecord& subdir = catalog.subdirs[j];
+        if (write_count(stream, subdir.disk) ||
+            write_text_line(stream, subdir.path.value_or(""), PATH_LENGTH)) {
+            return 1;
+        }
+    }
+    for (uint16_t i = 0; i < nf; ++i) {
+        const catalog::FileRecord& file = catalog.files[i];
+        uint8_t fixed[FILE_FIXED_BYTES];
+        encode_file_fixed(file, fixed);
+        if (write_bytes(stream, fixed, sizeof fixed) ||
+            write_marked_text(stream, file.comment, COMMENT_LENGTH) ||
+            write_marked_text(stream, file.category, CATEGORY_LENGTH)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void write_database() {
+    if (catalog::no_disks()) return;
+    std::string& name = catalog::program.database_name;
+    console::ask_database_file_name(1, name);
+    if (console::edit_escaped) return;
+    if (console::reject_blank_in_name(name)) return;
+
+    const bool backups = config::settings.create_bak_files != 0;
+    const std::string backup_name = common::merge_file_name(".BAK", name);
+    const std::string host = platform::host_path(name);
+    const std::string backup_host = platform::host_path(backup_name);
+    // DOS names are the same whatever their case; here "x.bak" and "X.BAK" may also be one
+    // host file, and renaming the database over itself would lose it.
+    if (backups && (same_file_name(backup_name, name) || backup_host == host)) {
+        report("You don't really want to use .BAK as the file extension do you?");
+        return;
+    }
+    // The readiness check of the file's drive goes here once drive letters map to sources.
+
+    if (!backups && file_exists(host)) {
+        console::put_strings(via_dos(), {name, " already exists, OK to overwrite it (Y/N)? "});
+        if (!console::ask_yes_no(2)) {
+            console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
+            return;
+        }
+    }
+
+    // Mend: the file is written to a temporary beside the target, flushed, and only then put
+    // in place, after the old file has become the .BAK file when backups are on. A failed
+    // write leaves the database and its .BAK file exactly as they were; with backups off the
+    // old file is no longer emptied before the new one is complete. The critical-error
+    // handler ("Can't write, check disk for write protection") goes around the creation once
+    // drive letters map to sources.
+    platform::ReplacementFile out;
+    if (platform::begin_replacement(out, host) != 0) {
+        report("Unable to open file " + name + " for output");
+        return;
+    }
+    console::put_strings(via_dos(), {"\nSaving to file ", name, "..."});
+    console::sync_cursor(1);
+
+    if (write_catalog(out.stream) != 0) {
+        platform::abandon_replacement(out);
+        report("Error writing file");
+        return;
+    }
+    if (platform::finish_replacement(out) != 0) {
+        report("Error closing file");
+        return;
+    }
+
+    bool renamed = false;
+    if (backups && file_exists(host)) {
+        console::new_line(console::DEST_SCREEN);
+        if (file_exists(backup_host)) {
+            if (std::remove(backup_host.c_str()) != 0) {
+                report("Unable to erase old .BAK file, new file not saved");
+                return;
+            }
+            console::put_strings(via_dos(), {"Erasing old .BAK file\n"});
+        }
+        if (std::rename(host.c_str(), backup_host.c_str()) != 0) {
+            report("Unable to rename " + name + " as " + backup_name + ", new file not saved");
+            return;
+        }
+        renamed = true;
+        console::put_strings(via_dos(), {"Old file renamed ", backup_name, "\n"});
+    }
+    if (platform::commit_replacement(out) != 0) {
+        // The new file could not be put in place: the old one goes back to its own name.
+        if (renamed) std::rename(backup_host.c_str(), host.c_str());
+        report("Error closing file");
+        return;
+    }
+    console::put_strings(via_dos(), {"\nReady\n"});
+    catalog.modified = false;
+}
+
+}  // namespace dbfile

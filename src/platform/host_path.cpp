@@ -1,0 +1,89 @@
+#include "platform/host_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool is_separator(char c) {
+    return c == '/' || c == '\\';
+}
+
+char fold(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
+bool entry_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `directory` that equals `component` but for case; the least in byte order
+// when there are several, so that the choice does not depend on the directory's order.
+std::optional<std::string> case_insensitive_match(const std::string& directory,
+                                                  std::string_view component) {
+    DIR* dir = opendir(directory.c_str());
+    if (!dir) return std::nullopt;
+    std::optional<std::string> best;
+    while (const dirent* entry = readdir(dir)) {
+        std::string_view entry_name(entry->d_name);
+        if (!same_ignoring_case(entry_name, component)) continue;
+        if (!best || entry_name < *best) best = std::string(entry_name);
+    }
+    closedir(dir);
+    return best;
+}
+
+}  // namespace
+
+std::string host_path(std::string_view name) {
+    if (name.size() >= 2 && name[1] == ':') return std::string(name);
+    if (name.empty()) return {};
+
+    const bool absolute = is_separator(name.front());
+    std::string result = absolute ? "/" : "";
+    // What the lookups search in: the resolved path so far, "." for the current directory.
+    std::string directory = absolute ? "/" : ".";
+    bool resolving = true;  // false once a component matched nothing: nothing below exists
+
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        while (pos < name.size() && is_separator(name[pos])) ++pos;
+        std::size_t end = pos;
+        while (end < name.size() && !is_separator(name[end])) ++end;
+        if (end == pos) break;
+        std::string component(name.substr(pos, end - pos));
+        pos = end;
+
+        if (resolving && component != "." && component != "..") {
+            const std::string exact = directory + "/" + component;
+            if (!entry_exists(exact)) {
+                if (auto match = case_insensitive_match(directory, component))
+                    component = *match;
+                else
+                    resolving = false;
+            }
+        }
+        if (!result.empty() && result.back() != '/') result += '/';
+        result += component;
+        directory = result;
+    }
+    // A trailing separator names a directory; keep it.
+    if (is_separator(name.back()) && !result.empty() && result.back() != '/') result += '/';
+    return result;
+}
+
+}  // namespace platform

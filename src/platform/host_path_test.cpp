@@ -1,0 +1,78 @@
+#include "platform/host_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory tree of mixed-case names, made for each test and entered; the working
+// directory is put back afterwards.
+class HostPath : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved_cwd_ = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "dklpathXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        fs::current_path(dir_);
+        fs::create_directories("Data/Old");
+        for (const char* name :
+             {"Data/Disklore.dir", "Data/Old/cat.DIR", "a.txt", "A.TXT", "b.Txt", "B.tXT"}) {
+            std::ofstream(name) << name;
+        }
+    }
+    void TearDown() override {
+        fs::current_path(saved_cwd_);
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+
+  private:
+    fs::path saved_cwd_;
+};
+
+TEST_F(HostPath, ComponentsMatchExactlyThenWithoutCase) {
+    struct Case {
+        const char* typed;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"DATA\\DISKLORE.DIR", "Data/Disklore.dir"},
+        {"data/disklore.DIR", "Data/Disklore.dir"},
+        {"DATA\\OLD\\CAT.DIR", "Data/Old/cat.DIR"},
+        {"Data//Old\\\\cat.dir", "Data/Old/cat.DIR"},  // doubled separators
+        {"a.txt", "a.txt"},                            // exact matches win
+        {"A.TXT", "A.TXT"},
+        {"A.txt", "A.TXT"},  // several without case: the least in byte order
+        {"B.TXT", "B.tXT"},
+        {"DATA\\NEW.DIR", "Data/NEW.DIR"},           // a new file keeps its case
+        {"NODIR\\DATA\\X.DIR", "NODIR/DATA/X.DIR"},  // nothing below a missing one
+        {".\\DATA\\..\\DATA\\DISKLORE.DIR", "./Data/../Data/Disklore.dir"},
+        {"DATA\\", "Data/"},
+        {"A:\\DATA\\DISKLORE.DIR", "A:\\DATA\\DISKLORE.DIR"},  // drives are mapped elsewhere
+        {"C:DISKLORE.DIR", "C:DISKLORE.DIR"},
+        {"", ""},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(host_path(k.typed), k.host) << k.typed;
+    }
+}
+
+TEST_F(HostPath, AbsolutePathsResolveFromTheRoot) {
+    const std::string base = dir_.string();
+    std::string upper = base + "\\DATA\\OLD\\CAT.DIR";
+    EXPECT_EQ(host_path(upper), base + "/Data/Old/cat.DIR");
+    EXPECT_EQ(host_path("/"), "/");
+    EXPECT_EQ(host_path("\\"), "/");
+    EXPECT_TRUE(fs::exists(host_path(base + "/data/disklore.dir")));
+}
+
+}  // namespace
+}  // namespace platform
