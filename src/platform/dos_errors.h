@@ -18,8 +18,8 @@ constexpr int DOS_READ_FAULT = 11;
 
 // Not critical errors.
 constexpr int DOS_OK = -1;
-constexpr int DOS_NOT_FOUND = -2;       // no such file or directory on the disk
-constexpr int DOS_CANNOT_CREATE = -3;   // no free directory slot, or a name DOS refuses
+constexpr int DOS_NOT_FOUND = -2;      // no such file or directory on the disk
+constexpr int DOS_CANNOT_CREATE = -3;  // no free directory slot, or a name DOS refuses
 
 inline bool is_critical_error(int status) {
     return status >= 0;

@@ -134,7 +134,8 @@ bool parse_boot_sector(const uint8_t* s, FatGeometry& g) {
 
     const uint64_t root_sectors =
         (uint64_t{root_entries} * DIR_ENTRY_BYTES + bytes_per_sector - 1) / bytes_per_sector;
-    const uint64_t first_data = uint64_t{reserved} + uint64_t{fat_count} * fat_sectors + root_sectors;
+    const uint64_t first_data =
+        uint64_t{reserved} + uint64_t{fat_count} * fat_sectors + root_sectors;
     if (first_data >= total) return false;
     const uint64_t clusters = (total - first_data) / sectors_per_cluster;
     if (clusters == 0) return false;
@@ -499,8 +500,8 @@ int FatVolume::scan_directory(uint32_t first_cluster, Visit&& visit) {
     };
 
     if (first_cluster == 0 && geo_.type != FatType::fat32) {
-        const uint64_t root = uint64_t{geo_.reserved_sectors} +
-                              uint64_t{geo_.fat_count} * geo_.fat_sectors;
+        const uint64_t root =
+            uint64_t{geo_.reserved_sectors} + uint64_t{geo_.fat_count} * geo_.fat_sectors;
         for (uint32_t i = 0; i < geo_.root_sectors && !stop; ++i) {
             const int status = scan_sector(root + i);
             if (status != DOS_OK) return status;
@@ -643,7 +644,8 @@ int FatVolume::read_file(std::string_view dos_path, std::vector<uint8_t>& data,
             geo_.first_data_sector + uint64_t{cluster - 2} * geo_.sectors_per_cluster;
         status = read_sectors(first, sectors, buffer.data());
         if (status != DOS_OK) return status;
-        data.insert(data.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(chunk));
+        data.insert(data.end(), buffer.begin(),
+                    buffer.begin() + static_cast<std::ptrdiff_t>(chunk));
         if (data.size() >= wanted) break;
         bool end = false;
         status = next_cluster(cluster, cluster, end);
@@ -660,7 +662,8 @@ int FatVolume::write_label(std::string_view name, uint16_t date, uint16_t time) 
     uint8_t label[DIR_NAME_BYTES];
     std::memset(label, ' ', sizeof label);
     std::memcpy(label, name.data(), name.size());
-    if (label[0] == 0 || std::all_of(label, label + sizeof label, [](uint8_t c) { return c == ' '; }))
+    if (label[0] == 0 ||
+        std::all_of(label, label + sizeof label, [](uint8_t c) { return c == ' '; }))
         return DOS_CANNOT_CREATE;
 
     // The label entry, else the first free slot.

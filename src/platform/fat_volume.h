@@ -61,14 +61,14 @@ struct FatGeometry {
     uint32_t sectors_per_cluster = 0;
     uint32_t reserved_sectors = 0;
     uint32_t fat_count = 0;
-    uint32_t fat_sectors = 0;     // sectors of one FAT
-    uint32_t active_fat = 0;      // the copy that is read (FAT32 may mirror none)
-    uint32_t root_entries = 0;    // FAT12/16 fixed root directory
-    uint32_t root_sectors = 0;    // FAT12/16
-    uint32_t root_cluster = 0;    // FAT32
+    uint32_t fat_sectors = 0;   // sectors of one FAT
+    uint32_t active_fat = 0;    // the copy that is read (FAT32 may mirror none)
+    uint32_t root_entries = 0;  // FAT12/16 fixed root directory
+    uint32_t root_sectors = 0;  // FAT12/16
+    uint32_t root_cluster = 0;  // FAT32
     uint32_t total_sectors = 0;
     uint32_t first_data_sector = 0;
-    uint32_t cluster_count = 0;   // data clusters, numbered 2 .. cluster_count + 1
+    uint32_t cluster_count = 0;  // data clusters, numbered 2 .. cluster_count + 1
     uint32_t cluster_bytes() const { return bytes_per_sector * sectors_per_cluster; }
 };
 
