@@ -1,6 +1,7 @@
 #include "catalog/commands.h"
 
 #include "catalog/catalog.h"
+#include "catalog/maintenance.h"
 #include "catalog/startup.h"
 #include "config/config_file.h"
 #include "config/init_settings.h"
@@ -9,6 +10,8 @@
 #include "console/screen.h"
 #include "dbfile/read_database.h"
 #include "dbfile/write_database.h"
+#include "indexing/index_disk.h"
+#include "indexing/disk_access.h"
 
 namespace catalog {
 
@@ -16,6 +19,7 @@ int do_command(int command, int argument) {
     switch (command) {
         case CMD_ABOUT: show_banner(); break;
         case CMD_APPLY_SETTINGS: return config::init_settings(argument);
+        case CMD_INDEX_DISK: indexing::diskadd(argument); break;
         case CMD_SCREEN_METHOD: console::select_screen_method(argument); break;
         case CMD_DOS_SHELL: push_to_dos(); break;
         case CMD_QUIT: quit(argument); break;
@@ -24,6 +28,11 @@ int do_command(int command, int argument) {
         case CMD_KEYBOARD_MACROS: console::keyboard_macros(argument); break;
         case CMD_SAVE_CONFIG: config::save_config(); break;
         case CMD_WRITE_DATABASE: dbfile::write_database(); break;
+        case CMD_LABEL_DISK: indexing::label_disk(); break;
+        case CMD_LIST_DIRECTORY: indexing::list_directory(); break;
+        case CMD_REMOVE_ALL_DISKS: clear_database(); break;
+        case CMD_REMOVE_DISKS: remove_disks(); break;
+        case CMD_RENAME_DISK: rename_disk(argument); break;
         case CMD_STATISTICS: show_statistics(); break;
         case CMD_DATE_ORDER: config::set_date_order(); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;

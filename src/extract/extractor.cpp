@@ -1,0 +1,72 @@
+#include "extract/extractor.h"
+
+#include "config/settings.h"
+
+namespace extract {
+
+namespace {
+
+using config::settings;
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// The file-name wildcard test as selection applies it, for the table's patterns, which hold
+// only '?': it matches any one character and also the end of the text, so "A??" takes "A",
+// "AB" and "ARJ".
+bool matches(std::string_view pattern, std::string_view text) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (i >= text.size()) {
+            if (pattern[i] != '?') return false;
+            continue;
+        }
+        if (pattern[i] != '?' && pattern[i] != upper(text[i])) return false;
+    }
+    return text.size() <= pattern.size();
+}
+
+}  // namespace
+
+ExtractorEntry extractor_table[EXTRACTOR_TABLE_SIZE] = {
+    {"ARC", &settings.extractor_enabled[config::EXT_ARC], nullptr},
+    {"ARK", &settings.extractor_enabled[config::EXT_ARK], nullptr},
+    {"LBR", &settings.extractor_enabled[config::EXT_LBR], nullptr},
+    {"LZH", &settings.extractor_enabled[config::EXT_LZH], nullptr},
+    {"LZS", &settings.extractor_enabled[config::EXT_LZS], nullptr},
+    {"PAK", &settings.extractor_enabled[config::EXT_PAK], nullptr},
+    {"PKA", &settings.extractor_enabled[config::EXT_PKA], nullptr},
+    {"ZIP", &settings.extractor_enabled[config::EXT_ZIP], nullptr},
+    {"ZOO", &settings.extractor_enabled[config::EXT_ZOO], nullptr},
+    {"A??", &settings.extractor_enabled[config::EXT_ARJ_VOLUMES], nullptr},
+    {"GIF", &settings.extractor_enabled[config::EXT_GIF], nullptr},
+    {"SDN", &settings.extractor_enabled[config::EXT_SDN], nullptr},
+    {"BMP", &settings.extractor_enabled[config::EXT_BMP], nullptr},
+    {"PCX", &settings.extractor_enabled[config::EXT_PCX], nullptr},
+    {"TIF", &settings.extractor_enabled[config::EXT_TIF], nullptr},
+    {"HYP", &settings.extractor_enabled[config::EXT_HYP], nullptr},
+    {"JPG", &settings.extractor_enabled[config::EXT_JPG], nullptr},
+};
+
+ExtractorEntry sfx_table[SFX_TABLE_SIZE] = {
+    // ARJ, LZH: sfx_extract with find_arj/lzh_in_program (sfx.h) once their readers exist.
+    {"ARJ", &settings.sfx_enabled[config::SFX_ARJ], nullptr},
+    {"LZH", &settings.sfx_enabled[config::SFX_LZH], nullptr},
+    {"ZIP", &settings.sfx_enabled[config::SFX_ZIP], nullptr},  // finds its archive from the end
+};
+
+const ExtractorEntry* find_extractor(std::string_view ext) {
+    // The first pattern that matches decides: "A??" also matches ARC and ARK, and a user who
+    // turned those off does not want them read as ARJ volumes instead.
+    for (const ExtractorEntry& entry : extractor_table)
+        if (matches(entry.pattern, ext)) return *entry.enabled != 0 ? &entry : nullptr;
+    return nullptr;
+}
+
+bool is_extractor_extension(std::string_view ext) {
+    for (const ExtractorEntry& entry : extractor_table)
+        if (ext == entry.pattern) return true;
+    return false;
+}
+
+}  // namespace extract

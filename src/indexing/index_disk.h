@@ -1,0 +1,16 @@
+// The indexing run: asks for disks one after another from the two indexing drives in turn,
+// names each (its label, or a name the user types), decides whether it replaces a disk of the
+// same name, builds its DiskRecord, walks its tree, and carries the comments and categories
+// of a replaced disk over to the matching new records. The same run lists a whole disk on the
+// screen without recording anything.
+#pragma once
+
+namespace indexing {
+
+// Runs indexing in an IndexMode of directory_walk.h: MODE_INDEX ("Start Indexing"),
+// MODE_DUMMY ("Dummy entry index": ".ID" entries only), MODE_LIST (list one disk, record
+// nothing) or MODE_MANUAL ("IndeX ignoring labels"). Returns 0 when the run is over, however
+// it ended; what was indexed stays, and failures have been reported.
+int diskadd(int mode);
+
+}  // namespace indexing
