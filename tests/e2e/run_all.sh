@@ -7,6 +7,7 @@ program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 program=$(realpath "$program")
+fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
 work=$(mktemp -d)
 cd "$work" || exit 1
 sock="$work/tmux0.sock"
@@ -38,7 +39,7 @@ start() {
     starts=$((starts + 1))
     sock="$work/tmux$starts.sock"
     tm new-session -d -s e2e -x 80 -y 25 \
-        "stty -g > '$work/before'; TERM=xterm-256color '$program' $*; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
+        "stty -g > '$work/before'; DKLDRIVES='A=$work/disk*.img' TERM=xterm-256color '$program' $*; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
     tm set-option -t e2e remain-on-exit on >/dev/null
 }
 
@@ -93,7 +94,45 @@ tm send-keys -t e2e d;      expect_screen "Current database name: $work/MY.DIR" 
 tm send-keys -t e2e C-q
 expect_restored 0 "quick quit"
 
-# 6. So does SIGTERM.
+# 6. Indexing the demo floppies from the queue in drive A:, saving, and the catalogue back after
+#    a restart.
+cp "$fixtures/demo/"disk*.img "$work/"
+start
+expect_screen "not found." "demo start"
+tm send-keys -t e2e Space
+expect_screen "database file name" "demo database question"
+tm send-keys -t e2e Enter
+expect_screen "not found, any in-memory" "demo database missing"
+tm send-keys -t e2e Space
+expect_screen "Disklore Main Menu" "demo main menu"
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "demo indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "first disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Volume name: UTILITIES" "first disk"
+tm send-keys -t e2e Space;  expect_screen "Volume name: PICTURES" "second disk"
+tm send-keys -t e2e Space;  expect_screen "No volume name found" "unlabelled third disk"
+tm send-keys -t e2e e;      expect_screen "Enter name for this disk:" "name question"
+tm send-keys -t e2e games Enter
+expect_screen "Volume name: GAMES" "third disk named"
+expect_screen "Name used but not written to disk" "name not written"
+tm send-keys -t e2e q
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "back to the main menu"
+tm send-keys -t e2e d;      expect_screen "3  disks          (300 max)" "three disks indexed"
+tm send-keys -t e2e w;      expect_screen "output database file name" "save question"
+tm send-keys -t e2e Enter;  expect_screen "Ready" "saved"
+tm send-keys -t e2e q;      expect_screen "Return to DOS? Y" "quit after saving"
+tm send-keys -t e2e y
+expect_restored 0 "quit after saving"
+start
+expect_screen "not found." "restart"
+tm send-keys -t e2e Space
+expect_screen "$work/DISKLORE.DIR" "database name offered"
+tm send-keys -t e2e Enter
+expect_screen "Disklore Main Menu" "main menu after loading"
+tm send-keys -t e2e d;      expect_screen "3  disks          (300 max)" "catalogue back after restart"
+tm send-keys -t e2e C-q
+expect_restored 0 "quick quit after loading"
+
+# 7. So does SIGTERM.
 start
 expect_screen "not found." "second start"
 pid=$(pgrep -n -f "^$program\$" || true)
