@@ -14,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/host_path.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -197,7 +198,8 @@ void add_dot_entries(std::vector<DosDirEntry>& out) {
 int list_dos_directory(char letter, const std::string& directory, std::vector<DosDirEntry>& out) {
     std::string host_dir;
     if (letter == 0) {
-        host_dir = directory.empty() ? "." : directory;
+        // Typed names come upper-cased from the prompts: find the host's own spelling.
+        host_dir = directory.empty() ? "." : host_path(directory);
     } else {
         DriveSource* src = source_of(letter);
         if (!src) return DRIVE_ABSENT;
@@ -427,7 +429,7 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
         if (!hit) return DOS_NOT_FOUND;
         host = dir + "/" + hit->host_name;
     } else {
-        host = std::string(dos_path);
+        host = host_path(dos_path);
     }
     std::FILE* f = std::fopen(host.c_str(), "rb");
     if (!f) return DOS_NOT_FOUND;

@@ -205,3 +205,16 @@ TEST(DrivesMapping, LabelWritingOnAnImage) {
     EXPECT_NE(testing_support::run_command("mlabel -s -i '" + img.path() + "' ::").find("NEWNAME"),
               std::string::npos);
 }
+
+TEST(DrivesMapping, HostPathsWithoutALetterMatchWithoutRegardToCase) {
+    TempTree t;
+    t.file("Music/song.txt", "la");
+    std::vector<DosDirEntry> found;
+    std::string upper_dir = t.root.string() + "/MUSIC/*.TXT";
+    ASSERT_EQ(drive_find(upper_dir, 0, found), DOS_OK);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "SONG.TXT");
+    std::vector<uint8_t> data;
+    ASSERT_EQ(drive_read_file(t.root.string() + "/MUSIC/SONG.TXT", data, 10), DOS_OK);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "la");
+}
