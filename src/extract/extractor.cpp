@@ -1,6 +1,7 @@
 #include "extract/extractor.h"
 
 #include "config/settings.h"
+#include "extract/zip.h"
 
 namespace extract {
 
@@ -36,7 +37,7 @@ ExtractorEntry extractor_table[EXTRACTOR_TABLE_SIZE] = {
     {"LZS", &settings.extractor_enabled[config::EXT_LZS], nullptr},
     {"PAK", &settings.extractor_enabled[config::EXT_PAK], nullptr},
     {"PKA", &settings.extractor_enabled[config::EXT_PKA], nullptr},
-    {"ZIP", &settings.extractor_enabled[config::EXT_ZIP], nullptr},
+    {"ZIP", &settings.extractor_enabled[config::EXT_ZIP], zipadd},
     {"ZOO", &settings.extractor_enabled[config::EXT_ZOO], nullptr},
     {"A??", &settings.extractor_enabled[config::EXT_ARJ_VOLUMES], nullptr},
     {"GIF", &settings.extractor_enabled[config::EXT_GIF], nullptr},
@@ -52,7 +53,7 @@ ExtractorEntry sfx_table[SFX_TABLE_SIZE] = {
     // ARJ, LZH: sfx_extract with find_arj/lzh_in_program (sfx.h) once their readers exist.
     {"ARJ", &settings.sfx_enabled[config::SFX_ARJ], nullptr},
     {"LZH", &settings.sfx_enabled[config::SFX_LZH], nullptr},
-    {"ZIP", &settings.sfx_enabled[config::SFX_ZIP], nullptr},  // finds its archive from the end
+    {"ZIP", &settings.sfx_enabled[config::SFX_ZIP], zipadd},  // finds its archive from the end
 };
 
 const ExtractorEntry* find_extractor(std::string_view ext) {

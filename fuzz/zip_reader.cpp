@@ -1,0 +1,153 @@
+// Any bytes as a ZIP archive or a self-extracting program. The first byte picks how the file
+// is read:
+//   bits 0-1  the reader: zipadd on a ".ZIP", zipadd on an ".EXE", the ARJ or the LZH search
+//             of a program (handing what it finds to a reader that only looks at the position)
+//   bit 2     "Only comments" (setting 2) instead of 1
+//   bit 3     "Extract comments from archive files"
+//   bit 4     the spanning prompts are answered with the space bar, else with N
+//   bit 5     the rest is two disks' files, cut where the next two bytes say (the second disk
+//             is the one in the drive first, then the first, then the second again)
+//   bits 6-7  "Longest allowed Comment": 64, 1, 1023 or 0
+// The bytes reach the reader through member_file_reader, the same seam the tests use. Nothing
+// may crash, hang or read outside the bytes, and the catalog must keep its invariants.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+#include "console/keyboard.h"
+#include "extract/archive_members.h"
+#include "extract/extractor.h"
+#include "extract/sfx.h"
+#include "extract/zip.h"
+#include "platform/dos_errors.h"
+#include "platform/terminal.h"
+
+namespace {
+
+#define check(condition)                                      \
+    do {                                                      \
+        if (!(condition)) {                                   \
+            std::fprintf(stderr, "broken: %s\n", #condition); \
+            __builtin_trap();                                 \
+        }                                                     \
+    } while (0)
+
+// Answers every wait for a key with the chosen key.
+class AnsweringTerminal final : public platform::Terminal {
+  public:
+    void write(std::string_view) override {}
+    void flush() override {}
+    int read_byte(int timeout_ms) override {
+        return timeout_ms >= 0 ? platform::READ_TIMEOUT : key;
+    }
+    platform::TermSize size() const override { return {80, 25}; }
+    int key = ' ';
+};
+
+AnsweringTerminal terminal;
+
+std::vector<std::vector<uint8_t>> disks;
+std::size_t opens = 0;
+
+int read_disk(std::string_view, std::vector<uint8_t>& data, bool& complete) {
+    complete = true;
+    if (disks.empty()) return platform::DOS_NOT_FOUND;
+    data = disks[opens % disks.size()];
+    ++opens;
+    return platform::DOS_OK;
+}
+
+int position_only(std::string_view, std::string_view, uint16_t, extract::MemberFile& file) {
+    uint64_t length = 0;
+    extract::file_length(file, length);
+    check(file.position < length);
+    return extract::EXTRACT_DONE;
+}
+
+bool prepared = false;
+
+void prepare() {
+    platform::set_terminal(&terminal);
+    config::settings.max_files_setting = 64;
+    config::settings.max_subdirs_setting = 4;
+    config::settings.max_disks_setting = 4;
+    check(catalog::allocate_catalog() == 0);
+    extract::member_file_reader = read_disk;
+    prepared = true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (!prepared) prepare();
+    if (size < 1) return 0;
+    const uint8_t options = data[0];
+    ++data, --size;
+
+    disks.clear();
+    opens = 0;
+    if ((options & 0x20) && size >= 2) {
+        const std::size_t cut = (data[0] | (data[1] << 8)) % (size - 1);
+        disks.emplace_back(data + 2 + cut, data + size);  // the disk in the drive first
+        disks.emplace_back(data + 2, data + 2 + cut);
+    } else {
+        disks.emplace_back(data, data + size);
+    }
+
+    static const uint16_t longest[] = {64, 1, 1023, 0};
+    config::settings.longest_comment = longest[options >> 6];
+    config::settings.extract_archive_comments = (options & 0x08) ? 1 : 0;
+    config::settings.ask_before_extracting = 0;
+    terminal.key = (options & 0x10) ? ' ' : 'n';
+    console::indexing_stopped = 0;
+    console::user_break = 0;
+
+    catalog::Catalog& cat = catalog::catalog;
+    const int reader = options & 3;
+    for (uint16_t i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
+    cat.nf = 0;
+    catalog::FileRecord& own = cat.files[0];
+    own.name[0] = 'A';
+    own.ext[0] = reader == 0 ? 'Z' : 'E';
+    own.size = static_cast<uint32_t>(size);
+    check(catalog::count_file() == 0);
+
+    const uint16_t setting = (options & 0x04) ? 2 : 1;
+    int status = 0;
+    switch (reader) {
+        case 0:
+        case 1:
+            status = extract::zipadd("A:\\*.*", reader == 0 ? "A.ZIP" : "A.EXE", setting);
+            break;
+        case 2:
+            status = extract::sfx_extract("A:\\*.*", "A.EXE", setting, extract::find_arj_in_program,
+                                          position_only);
+            break;
+        default:
+            status = extract::sfx_extract("A:\\*.*", "A.EXE", setting, extract::find_lzh_in_program,
+                                          position_only);
+    }
+
+    check(status == 0 || (status >= 2 && status <= 6));
+    check(opens <= 3);  // the file, and at most the two disk changes
+    check(cat.nf < cat.max_files);
+    if (setting == 2 || reader >= 2) check(cat.nf == 1);
+    for (uint16_t i = 0; i < cat.nf; ++i) {
+        const catalog::FileRecord& f = cat.files[i];
+        if (i > 0) {
+            check(f.disk == catalog::MEMBER_BIT);
+            check(f.parent == 0);
+            check(!f.category);
+        }
+        if (f.comment) {
+            check(!f.comment->empty());
+            check(f.comment->size() <= config::settings.longest_comment);
+            check(f.comment->back() != ' ');
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,225 @@
+#include "extract/archive_members.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/settings.h"
+#include "console/keyboard.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "extract/extractor.h"
+#include "platform/drives.h"
+#include "platform/memory.h"
+
+namespace extract {
+
+MemberFileReader member_file_reader = read_member_file_from_drive;
+
+namespace {
+
+using catalog::catalog;
+using config::settings;
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool memory_for(std::size_t bytes) {
+    const long available = platform::free_memory();
+    return available >= 0 && bytes <= static_cast<std::size_t>(available);
+}
+
+template <std::size_t N>
+void copy_upper(char (&field)[N], std::string_view text) {
+    std::memset(field, 0, N);
+    const std::size_t n = std::min(text.size(), N - 1);
+    for (std::size_t i = 0; i < n; ++i) field[i] = upper(text[i]);
+}
+
+enum ByteClass { PRINTABLE, SPACING };
+
+ByteClass class_of(uint8_t c) {
+    if ((c >= 0x21 && c <= 0x7E) || (c >= 0x80 && c <= 0xAF) || (c >= 0xE0 && c <= 0xFE))
+        return PRINTABLE;
+    return SPACING;  // the blank, control bytes, box drawing and 0xFF alike
+}
+
+int load(MemberFile& file, bool report) {
+    file.data.clear();
+    file.complete = true;
+    file.position = 0;
+    const int status = member_file_reader(file.full_name, file.data, file.complete);
+    if (status != platform::DOS_OK) {
+        file.data.clear();
+        if (report) show_on_message_line("Unable to open " + file.full_name + "\n");
+        return EXTRACT_CANNOT_OPEN;
+    }
+    if (file.data.size() > MAX_ARCHIVE_BYTES) {  // a reader that handed out too much
+        file.data.resize(MAX_ARCHIVE_BYTES);
+        file.complete = false;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void show_on_message_line(std::string_view text) {
+    console::message_line();
+    console::put_text(text, console::DEST_SCREEN);
+    console::screen.work_area_used = true;
+}
+
+void close_member_file(MemberFile& file) {
+    file.data.clear();
+    file.data.shrink_to_fit();
+    file.complete = true;
+    file.position = 0;
+}
+
+std::size_t read_bytes(MemberFile& file, uint8_t* out, std::size_t n) {
+    if (file.position >= file.data.size()) return 0;
+    const std::size_t available = file.data.size() - static_cast<std::size_t>(file.position);
+    const std::size_t got = std::min(n, available);
+    std::memcpy(out, file.data.data() + file.position, got);
+    file.position += got;
+    return got;
+}
+
+bool seek_to(MemberFile& file, int64_t position) {
+    if (position < 0) return false;
+    if (!file.complete && static_cast<uint64_t>(position) > file.data.size()) return false;
+    file.position = static_cast<uint64_t>(position);
+    return true;
+}
+
+bool skip_bytes(MemberFile& file, uint64_t n) {
+    // Positions stay far below the overflow of a signed 64-bit number: n is at most 32 bits.
+    if (n > UINT32_MAX || file.position > (uint64_t{1} << 40)) return false;
+    return seek_to(file, static_cast<int64_t>(file.position + n));
+}
+
+bool file_length(const MemberFile& file, uint64_t& length) {
+    length = file.data.size();
+    return file.complete;
+}
+
+int read_member_file_from_drive(std::string_view dos_path, std::vector<uint8_t>& data,
+                                bool& complete) {
+    data.clear();
+    complete = true;
+    // The size first, so that only what the file holds is read (the drive layer makes room
+    // for as many bytes as it is asked for).
+    std::vector<platform::DosDirEntry> found;
+    const uint8_t all_files = platform::DOS_ATTR_READ_ONLY | platform::DOS_ATTR_HIDDEN |
+                              platform::DOS_ATTR_SYSTEM | platform::DOS_ATTR_ARCHIVE;
+    std::size_t wanted = MAX_ARCHIVE_BYTES + 1;
+    if (platform::drive_find(dos_path, all_files, found) == platform::DOS_OK && found.size() == 1)
+        wanted = std::min<std::size_t>(found[0].size, MAX_ARCHIVE_BYTES + 1);
+    const int status = platform::drive_read_file(dos_path, data, wanted);
+    if (status != platform::DOS_OK) return status;
+    if (data.size() > MAX_ARCHIVE_BYTES) {
+        data.resize(MAX_ARCHIVE_BYTES);
+        complete = false;
+    } else if (found.size() == 1 && found[0].size > data.size()) {
+        complete = false;  // the disk gave less than its directory says: the end is unknown
+    }
+    data.shrink_to_fit();
+    return platform::DOS_OK;
+}
+
+std::string_view directory_of(std::string_view search_spec) {
+    return search_spec.substr(0, search_spec.size() >= 3 ? search_spec.size() - 3 : 0);
+}
+
+int ask_extract(std::string_view file_name) {
+    if (!settings.ask_before_extracting) return 0;
+    console::hit_any_key("Extract file/comment info from " + std::string(file_name) + "? ",
+                         console::HIT_NO_BEEP | console::HIT_NO_WAIT);
+    return console::ask_yes_no(1) == 1 ? 0 : EXTRACT_SKIPPED;
+}
+
+int open_member_file(std::string_view search_spec, std::string_view file_name, MemberFile& file) {
+    file.full_name = std::string(directory_of(search_spec)) + std::string(file_name);
+    return load(file, true);
+}
+
+int reopen_member_file(MemberFile& file, bool report) {
+    return load(file, report);
+}
+
+int report_corrupted(std::string_view search_spec, std::string_view file_name,
+                     std::string_view message) {
+    show_on_message_line(std::string(directory_of(search_spec)) + std::string(file_name) +
+                         std::string(message));
+    return EXTRACT_CORRUPTED;
+}
+
+bool archive_record(uint16_t& number) {
+    if (catalog.nf == 0 || catalog.nf > catalog.files.size()) return false;
+    number = static_cast<uint16_t>(catalog.nf - 1);
+    return true;
+}
+
+bool new_member(uint16_t archive, std::string_view bare_name, uint16_t date, uint16_t time,
+                uint32_t size) {
+    if (catalog.nf >= catalog.files.size() || archive >= catalog.nf) return false;
+    const std::size_t dot = bare_name.find('.');
+    catalog::FileRecord& member = catalog.files[catalog.nf];
+    member = catalog::FileRecord{};
+    copy_upper(member.name, bare_name.substr(0, dot));
+    copy_upper(member.ext,
+               dot == std::string_view::npos ? std::string_view() : bare_name.substr(dot + 1));
+    member.date = date;
+    member.time = time;
+    member.size = size;
+    member.disk = static_cast<uint16_t>((catalog.files[archive].disk & catalog::DISK_NUMBER_MASK) |
+                                        catalog::MEMBER_BIT);
+    member.parent = archive;
+    return true;
+}
+
+int commit_member() {
+    return catalog::count_file() == 0 ? 0 : EXTRACT_STOPPED;
+}
+
+int memory_check() {
+    if (platform::free_memory() >= LOW_MEMORY_BYTES) return 0;
+    console::hit_any_key("Almost out of memory, directory partially processed", 0);
+    console::indexing_stopped = 1;
+    return EXTRACT_STOPPED;
+}
+
+std::string comment_from_text(const uint8_t* text, std::size_t length) {
+    length = std::min(length, MAX_COMMENT_TEXT);
+    if (const void* nul = std::memchr(text, 0, length))
+        length = static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - text);
+    std::string out;
+    int run = 0;  // blanks and control bytes since the last printable byte
+    for (std::size_t i = 0; i < length; ++i) {
+        if (class_of(text[i]) == PRINTABLE) {
+            out += static_cast<char>(text[i]);
+            run = 0;
+            continue;
+        }
+        if (out.empty()) continue;  // leading ones are dropped
+        if (++run <= 2) out += ' ';
+    }
+    if (out.size() > settings.longest_comment) out.resize(settings.longest_comment);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+int set_comment_from_text(catalog::FileRecord& record, const uint8_t* text, std::size_t length,
+                          const char* routine) {
+    std::string comment = comment_from_text(text, length);
+    if (comment.empty()) return 0;
+    if (!memory_for(comment.size() + 1)) {
+        console::hit_any_key(std::string("Out of memory in ") + routine, 0);
+        console::indexing_stopped = 1;
+        return 1;
+    }
+    record.comment = std::move(comment);
+    return 0;
+}
+
+}  // namespace extract
