@@ -1,6 +1,11 @@
 #include "extract/extractor.h"
 
 #include "config/settings.h"
+#include "extract/bmp.h"
+#include "extract/gif.h"
+#include "extract/jpg.h"
+#include "extract/pcx.h"
+#include "extract/tif.h"
 #include "extract/zip.h"
 
 namespace extract {
@@ -40,13 +45,13 @@ ExtractorEntry extractor_table[EXTRACTOR_TABLE_SIZE] = {
     {"ZIP", &settings.extractor_enabled[config::EXT_ZIP], zipadd},
     {"ZOO", &settings.extractor_enabled[config::EXT_ZOO], nullptr},
     {"A??", &settings.extractor_enabled[config::EXT_ARJ_VOLUMES], nullptr},
-    {"GIF", &settings.extractor_enabled[config::EXT_GIF], nullptr},
+    {"GIF", &settings.extractor_enabled[config::EXT_GIF], gifadd},
     {"SDN", &settings.extractor_enabled[config::EXT_SDN], nullptr},
-    {"BMP", &settings.extractor_enabled[config::EXT_BMP], nullptr},
-    {"PCX", &settings.extractor_enabled[config::EXT_PCX], nullptr},
-    {"TIF", &settings.extractor_enabled[config::EXT_TIF], nullptr},
+    {"BMP", &settings.extractor_enabled[config::EXT_BMP], bmpadd},
+    {"PCX", &settings.extractor_enabled[config::EXT_PCX], pcxadd},
+    {"TIF", &settings.extractor_enabled[config::EXT_TIF], tifadd},
     {"HYP", &settings.extractor_enabled[config::EXT_HYP], nullptr},
-    {"JPG", &settings.extractor_enabled[config::EXT_JPG], nullptr},
+    {"JPG", &settings.extractor_enabled[config::EXT_JPG], jpgadd},
 };
 
 ExtractorEntry sfx_table[SFX_TABLE_SIZE] = {
