@@ -15,34 +15,17 @@
 #include "console/screen.h"
 #include "select/selection_list.h"
 #include "testing/scripted_terminal.h"
+#include "testing/scoped_env.h"
 
 namespace config {
 namespace {
+
+using testing_support::ScopedEnv;
 
 namespace fs = std::filesystem;
 using catalog::catalog;
 using testing_support::screen_row;
 using testing_support::ScriptedConsole;
-
-// Sets or unsets one environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        set(value);
-    }
-    ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
-    void set(const char* value) {
-        if (value)
-            setenv(name_, value, 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 struct Limits {
     uint16_t files, subdirs, disks;

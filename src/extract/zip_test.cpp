@@ -21,9 +21,12 @@
 #include "platform/terminal.h"
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
+#include "testing/scoped_env.h"
 
 namespace extract {
 namespace {
+
+using testing_support::ScopedEnv;
 
 using catalog::catalog;
 using catalog::FileRecord;
@@ -44,24 +47,6 @@ constexpr uint16_t FIXTURE_TIME = (12 << 11) | (30 << 5) | 22;
 
 const std::vector<std::string> MEMBERS_ZIP = {"README.TXT", "CHANGES.HIS",  "LOWER.TXT",
                                               "NOEXT",      "LONGFILE.TEX", "MY.FIL"};
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string screen_text() {
     std::string text;

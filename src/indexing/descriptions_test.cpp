@@ -18,35 +18,18 @@
 #include "platform/drives.h"
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
+#include "testing/scoped_env.h"
 
 namespace indexing {
 namespace {
+
+using testing_support::ScopedEnv;
 
 using catalog::catalog;
 using config::settings;
 using testing_support::FatImage;
 using testing_support::ScratchDir;
 using testing_support::ScriptedConsole;
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-        platform::reset_drives();
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-        platform::reset_drives();
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // The comment of every record that has one: files as NAME.EXT, ".ID" entries as the path of
 // their subdirectory.

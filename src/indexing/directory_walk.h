@@ -59,7 +59,7 @@ struct DirList {
 //                                          labeled"; nothing
 //   SEARCH_SUBDIRS, any mode               the subdirectories' names
 //   SEARCH_FILES, MODE_NAMES               the files' names (".." kept)
-//   SEARCH_FILES, MODE_LIST                shows the spec, then each file indented by two
+//   SEARCH_FILES, MODE_LIST                shows the search, then each file indented by two
 //   SEARCH_FILES, MODE_INDEX/DUMMY/MANUAL  one FileRecord per file, each offered to the
 //                                          extractors
 // Nothing, after "Out of memory in filedirx", when a name list or a category copy outgrows

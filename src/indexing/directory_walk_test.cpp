@@ -16,36 +16,18 @@
 #include "platform/drives.h"
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
+#include "testing/scoped_env.h"
 
 namespace indexing {
 namespace {
+
+using testing_support::ScopedEnv;
 
 using catalog::catalog;
 using config::settings;
 using testing_support::FatImage;
 using testing_support::ScratchDir;
 using testing_support::ScriptedConsole;
-
-// An environment variable for the life of the object; the drive layer reads DKLDRIVES afresh.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-        platform::reset_drives();
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-        platform::reset_drives();
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::vector<std::string> records() {
     std::vector<std::string> out;

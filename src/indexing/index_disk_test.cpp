@@ -21,9 +21,12 @@
 #include "select/selection_list.h"
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
+#include "testing/scoped_env.h"
 
 namespace indexing {
 namespace {
+
+using testing_support::DriveMap;
 
 using catalog::catalog;
 using config::settings;
@@ -31,26 +34,6 @@ using testing_support::FatImage;
 using testing_support::run_command;
 using testing_support::ScratchDir;
 using testing_support::ScriptedConsole;
-
-// DKLDRIVES for the life of the object; the drive layer reads it afresh both ways.
-class DriveMap {
-  public:
-    explicit DriveMap(const std::string& value) {
-        if (const char* old = std::getenv("DKLDRIVES")) old_ = old;
-        setenv("DKLDRIVES", value.c_str(), 1);
-        platform::reset_drives();
-    }
-    ~DriveMap() {
-        if (old_)
-            setenv("DKLDRIVES", old_->c_str(), 1);
-        else
-            unsetenv("DKLDRIVES");
-        platform::reset_drives();
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
 
 // 1994-09-04 13:45:30 local time, and its DOS packed form.
 std::time_t sample_time() {

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "testing/fat_images.h"
+#include "testing/scoped_env.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -31,17 +32,6 @@ struct TempTree {
             struct utimbuf t{mtime, mtime};
             utime((root / rel).c_str(), &t);
         }
-    }
-};
-
-struct DrivesEnv {
-    explicit DrivesEnv(const std::string& value) {
-        setenv("DKLDRIVES", value.c_str(), 1);
-        reset_drives();
-    }
-    ~DrivesEnv() {
-        unsetenv("DKLDRIVES");
-        reset_drives();
     }
 };
 
@@ -117,7 +107,7 @@ TEST(DrivesMapping, DirectoryDriveSearchesAndReadsFiles) {
     t.file("readme.txt", "hello");
     t.file("Sub Dir/inner.dat", "inside");
     t.file(".hidden");
-    DrivesEnv env("D=" + t.root.string());
+    testing_support::DriveMap env("D=" + t.root.string());
 
     std::vector<DosDirEntry> found;
     ASSERT_EQ(drive_find("D:\\*.*", 0, found), DOS_OK);
@@ -152,7 +142,7 @@ TEST(DrivesMapping, DirectoryDriveSearchesAndReadsFiles) {
 }
 
 TEST(DrivesMapping, UnmappedLettersAndEmptyQueues) {
-    DrivesEnv env("A=/nonexistent/*.img,Q=/nonexistent/one.img");
+    testing_support::DriveMap env("A=/nonexistent/*.img,Q=/nonexistent/one.img");
     DriveSpace space;
     EXPECT_EQ(drive_space('B', space), DRIVE_ABSENT);
     EXPECT_EQ(drive_space('A', space), DOS_NOT_READY);  // a queue with nothing in it
@@ -169,7 +159,7 @@ TEST(DrivesMapping, ImageQueueMovesOnAtEveryNextDisk) {
     testing_support::FatImage two(dir.path, "disk2.img", 720, "SECOND");
     two.mkdir("DOCS");
     two.put("DOCS/B.TXT", "bbbb");
-    DrivesEnv env("A=" + dir.path + "/*.img");
+    testing_support::DriveMap env("A=" + dir.path + "/*.img");
 
     VolumeLabelInfo label;
     ASSERT_EQ(drive_read_label('A', label), DOS_OK);
@@ -197,7 +187,7 @@ TEST(DrivesMapping, ImageQueueMovesOnAtEveryNextDisk) {
 TEST(DrivesMapping, LabelWritingOnAnImage) {
     testing_support::ScratchDir dir;
     testing_support::FatImage img(dir.path, "disk.img", 1440);
-    DrivesEnv env("A=" + img.path());
+    testing_support::DriveMap env("A=" + img.path());
     ASSERT_EQ(drive_write_label('A', "NEWNAME", 0x1C21, 0), DOS_OK);
     VolumeLabelInfo label;
     ASSERT_EQ(drive_read_label('A', label), DOS_OK);

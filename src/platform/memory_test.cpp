@@ -1,4 +1,5 @@
 #include "platform/memory.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,7 @@
 namespace platform {
 namespace {
 
-// Sets or unsets one environment variable for the life of the object, then puts back what
-// was there.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using testing_support::ScopedEnv;
 
 struct FigureCase {
     const char* value;  // nullptr: unset

@@ -1,0 +1,44 @@
+// An environment variable set (or unset) for the life of the object and put back afterwards.
+// The drive layer is told to read DKLDRIVES afresh both ways, so tests map drives this way.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/drives.h"
+
+namespace testing_support {
+
+class ScopedEnv {
+public:
+    // A null value unsets the variable.
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        set(value);
+    }
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+    void set(const char* value) {
+        if (value)
+            setenv(name_, value, 1);
+        else
+            unsetenv(name_);
+        platform::reset_drives();
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// The drive letters mapped by DKLDRIVES for the life of the object.
+class DriveMap : public ScopedEnv {
+public:
+    explicit DriveMap(const std::string& value) : ScopedEnv("DKLDRIVES", value) {}
+};
+
+}  // namespace testing_support
