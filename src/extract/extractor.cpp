@@ -1,12 +1,18 @@
 #include "extract/extractor.h"
 
 #include "config/settings.h"
+#include "extract/arc.h"
+#include "extract/arj.h"
 #include "extract/bmp.h"
 #include "extract/gif.h"
+#include "extract/hyper.h"
 #include "extract/jpg.h"
+#include "extract/lbr.h"
+#include "extract/lzh.h"
 #include "extract/pcx.h"
 #include "extract/tif.h"
 #include "extract/zip.h"
+#include "extract/zoo.h"
 
 namespace extract {
 
@@ -35,29 +41,28 @@ bool matches(std::string_view pattern, std::string_view text) {
 }  // namespace
 
 ExtractorEntry extractor_table[EXTRACTOR_TABLE_SIZE] = {
-    {"ARC", &settings.extractor_enabled[config::EXT_ARC], nullptr},
-    {"ARK", &settings.extractor_enabled[config::EXT_ARK], nullptr},
-    {"LBR", &settings.extractor_enabled[config::EXT_LBR], nullptr},
-    {"LZH", &settings.extractor_enabled[config::EXT_LZH], nullptr},
-    {"LZS", &settings.extractor_enabled[config::EXT_LZS], nullptr},
-    {"PAK", &settings.extractor_enabled[config::EXT_PAK], nullptr},
-    {"PKA", &settings.extractor_enabled[config::EXT_PKA], nullptr},
+    {"ARC", &settings.extractor_enabled[config::EXT_ARC], arcadd},
+    {"ARK", &settings.extractor_enabled[config::EXT_ARK], arcadd},
+    {"LBR", &settings.extractor_enabled[config::EXT_LBR], lbradd},
+    {"LZH", &settings.extractor_enabled[config::EXT_LZH], lzhadd},
+    {"LZS", &settings.extractor_enabled[config::EXT_LZS], lzhadd},
+    {"PAK", &settings.extractor_enabled[config::EXT_PAK], arcadd},
+    {"PKA", &settings.extractor_enabled[config::EXT_PKA], arcadd},
     {"ZIP", &settings.extractor_enabled[config::EXT_ZIP], zipadd},
-    {"ZOO", &settings.extractor_enabled[config::EXT_ZOO], nullptr},
-    {"A??", &settings.extractor_enabled[config::EXT_ARJ_VOLUMES], nullptr},
+    {"ZOO", &settings.extractor_enabled[config::EXT_ZOO], zooadd},
+    {"A??", &settings.extractor_enabled[config::EXT_ARJ_VOLUMES], arjadd},
     {"GIF", &settings.extractor_enabled[config::EXT_GIF], gifadd},
-    {"SDN", &settings.extractor_enabled[config::EXT_SDN], nullptr},
+    {"SDN", &settings.extractor_enabled[config::EXT_SDN], arcadd},
     {"BMP", &settings.extractor_enabled[config::EXT_BMP], bmpadd},
     {"PCX", &settings.extractor_enabled[config::EXT_PCX], pcxadd},
     {"TIF", &settings.extractor_enabled[config::EXT_TIF], tifadd},
-    {"HYP", &settings.extractor_enabled[config::EXT_HYP], nullptr},
+    {"HYP", &settings.extractor_enabled[config::EXT_HYP], hypadd},
     {"JPG", &settings.extractor_enabled[config::EXT_JPG], jpgadd},
 };
 
 ExtractorEntry sfx_table[SFX_TABLE_SIZE] = {
-    // ARJ, LZH: sfx_extract with find_arj/lzh_in_program (sfx.h) once their readers exist.
-    {"ARJ", &settings.sfx_enabled[config::SFX_ARJ], nullptr},
-    {"LZH", &settings.sfx_enabled[config::SFX_LZH], nullptr},
+    {"ARJ", &settings.sfx_enabled[config::SFX_ARJ], arjsfx},  // forward search (sfx.h)
+    {"LZH", &settings.sfx_enabled[config::SFX_LZH], lzhsfx},
     {"ZIP", &settings.sfx_enabled[config::SFX_ZIP], zipadd},  // finds its archive from the end
 };
 

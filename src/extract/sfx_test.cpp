@@ -280,13 +280,6 @@ TEST_F(SfxTest, ArjProgramIsNotMineForTheOtherReaders) {
     EXPECT_EQ(screen_row(0), "");
 }
 
-TEST_F(SfxTest, ArjAndLzhEntriesWaitForTheirReaders) {
-    EXPECT_STREQ(sfx_table[0].pattern, "ARJ");
-    EXPECT_STREQ(sfx_table[1].pattern, "LZH");
-    EXPECT_EQ(sfx_table[0].extractor, nullptr);
-    EXPECT_EQ(sfx_table[1].extractor, nullptr);
-}
-
 TEST_F(SfxTest, SearchesOfDamagedProgramsStayInBounds) {
     // Every length of a program with an ARJ header and an LZH method near its start.
     Bytes program = program_of(600);

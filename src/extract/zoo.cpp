@@ -1,0 +1,141 @@
+#include "extract/zoo.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "common/le_bytes.h"
+#include "config/settings.h"
+#include "console/keyboard.h"
+#include "extract/archive_members.h"
+#include "extract/extractor.h"
+
+namespace extract {
+
+namespace {
+
+using catalog::catalog;
+using common::le16;
+using common::le32;
+using config::settings;
+
+constexpr const char* ROUTINE = "zooadd";
+constexpr uint16_t ONLY_COMMENTS = 2;
+
+// Archive header, at the start of the file:
+//
+//   +0  20 bytes         text ("ZOO 2.10 Archive.", 0x1A ...)
+//   +20 DC A7 C4 FD      tag
+//   +24 u32              position of the first directory entry
+//   +28 ...              (not used)
+//   +35 u32              position of the archive comment
+//   +39 u16              its length
+//   +41 ...              (not used) up to 43
+//
+// Directory entry, one per member, chained by position:
+//
+//   +0  DC A7 C4 FD      tag
+//   +4  u8 type          +5 u8 method
+//   +6  u32              position of the next entry
+//   +10 u32              position of the file's data; 0 in the entry that ends the chain
+//   +14 u16 DOS date     +16 u16 DOS time       +18 u16 CRC-16
+//   +20 u32              uncompressed size
+//   +24 u32              compressed size
+//   +28 u8, u8           versions
+//   +30 u8               deleted (1)
+//   +31 u8               (not used)
+//   +32 u32              position of the entry's comment
+//   +36 u16              its length
+//   +38 13 bytes         8.3 name, NUL-terminated
+//   +51 ...              (longer forms, not used)
+constexpr std::size_t ARCHIVE_HEADER = 43;
+constexpr std::size_t ARCHIVE_TAG = 20;
+constexpr std::size_t FIRST_ENTRY = 24;
+constexpr std::size_t ARCHIVE_COMMENT = 35;
+constexpr std::size_t ARCHIVE_COMMENT_LENGTH = 39;
+constexpr std::size_t ENTRY = 51;
+constexpr std::size_t NEXT_ENTRY = 6;
+constexpr std::size_t DATA_POSITION = 10;
+constexpr std::size_t DATE = 14;
+constexpr std::size_t TIME = 16;
+constexpr std::size_t UNCOMPRESSED_SIZE = 20;
+constexpr std::size_t DELETED = 30;
+constexpr std::size_t COMMENT = 32;
+constexpr std::size_t COMMENT_LENGTH = 36;
+constexpr std::size_t NAME = 38;
+constexpr std::size_t NAME_FIELD = 13;
+
+bool tag_at(const uint8_t* p) {
+    return p[0] == 0xDC && p[1] == 0xA7 && p[2] == 0xC4 && p[3] == 0xFD;
+}
+
+// The comment of `length` bytes at `position` as the record's: 0, EXTRACT_CORRUPTED when it
+// cannot be read, EXTRACT_STOPPED out of memory.
+int read_comment(MemberFile& file, uint32_t position, uint16_t length,
+                 catalog::FileRecord& record) {
+    uint8_t text[MAX_COMMENT_TEXT];
+    const std::size_t n = std::min<std::size_t>(length, MAX_COMMENT_TEXT);
+    if (!seek_to(file, position) || read_bytes(file, text, n) != n) return EXTRACT_CORRUPTED;
+    return set_comment_from_text(record, text, n, ROUTINE) == 0 ? 0 : EXTRACT_STOPPED;
+}
+
+int list_zoo(MemberFile& file, uint16_t setting) {
+    uint16_t archive = 0;
+    if (!archive_record(archive)) return EXTRACT_NOT_MINE;
+    uint8_t header[ARCHIVE_HEADER];
+    if (read_bytes(file, header, sizeof header) != sizeof header || !tag_at(header + ARCHIVE_TAG))
+        return EXTRACT_CORRUPTED;
+    if (settings.extract_archive_comments && le16(header + ARCHIVE_COMMENT_LENGTH) > 0) {
+        if (const int status =
+                read_comment(file, le32(header + ARCHIVE_COMMENT),
+                             le16(header + ARCHIVE_COMMENT_LENGTH), catalog.files[archive]);
+            status != 0)
+            return status;
+    }
+    // The chain may lead back to an entry already read; no archive holds more entries than
+    // fit side by side in its file.
+    const uint64_t most_entries = file.data.size() / ENTRY + 1;
+    uint32_t position = le32(header + FIRST_ENTRY);
+    for (uint64_t entries = 0;; ++entries) {
+        uint8_t entry[ENTRY];
+        if (entries > most_entries || !seek_to(file, position) ||
+            read_bytes(file, entry, sizeof entry) != sizeof entry || !tag_at(entry))
+            return EXTRACT_CORRUPTED;
+        if (le32(entry + DATA_POSITION) == 0) return EXTRACT_DONE;
+        position = le32(entry + NEXT_ENTRY);
+        if (entry[DELETED] || setting == ONLY_COMMENTS) continue;
+        const auto* name = reinterpret_cast<const char*>(entry + NAME);
+        const std::string_view stored(name, std::find(name, name + NAME_FIELD, '\0') - name);
+        if (!new_member(archive, stored, le16(entry + DATE), le16(entry + TIME),
+                        le32(entry + UNCOMPRESSED_SIZE))) {
+            console::indexing_stopped = 1;  // no room left in the arrays
+            return EXTRACT_STOPPED;
+        }
+        if (settings.extract_archive_comments && le16(entry + COMMENT_LENGTH) > 0) {
+            if (const int status =
+                    read_comment(file, le32(entry + COMMENT), le16(entry + COMMENT_LENGTH),
+                                 catalog.files[catalog.nf]);
+                status != 0) {
+                catalog.files[catalog.nf] = catalog::FileRecord{};  // not committed
+                return status;
+            }
+        }
+        if (commit_member() != 0) return EXTRACT_STOPPED;
+        if (memory_check() != 0) return EXTRACT_STOPPED;
+    }
+}
+
+}  // namespace
+
+int zooadd(std::string_view search_spec, std::string_view file_name, uint16_t setting) {
+    if (const int status = ask_extract(file_name); status != 0) return status;
+    MemberFile file;
+    if (const int status = open_member_file(search_spec, file_name, file); status != 0)
+        return status;
+    const int status = list_zoo(file, setting);
+    close_member_file(file);
+    if (status == EXTRACT_CORRUPTED) return report_corrupted(search_spec, file_name, ZOO_CORRUPTED);
+    return status;
+}
+
+}  // namespace extract
