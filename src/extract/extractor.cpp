@@ -13,30 +13,13 @@
 #include "extract/tif.h"
 #include "extract/zip.h"
 #include "extract/zoo.h"
+#include "select/file_match.h"
 
 namespace extract {
 
 namespace {
 
 using config::settings;
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-// The file-name wildcard test as selection applies it, for the table's patterns, which hold
-// only '?': it matches any one character and also the end of the text, so "A??" takes "A",
-// "AB" and "ARJ".
-bool matches(std::string_view pattern, std::string_view text) {
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (i >= text.size()) {
-            if (pattern[i] != '?') return false;
-            continue;
-        }
-        if (pattern[i] != '?' && pattern[i] != upper(text[i])) return false;
-    }
-    return text.size() <= pattern.size();
-}
 
 }  // namespace
 
@@ -68,9 +51,11 @@ ExtractorEntry sfx_table[SFX_TABLE_SIZE] = {
 
 const ExtractorEntry* find_extractor(std::string_view ext) {
     // The first pattern that matches decides: "A??" also matches ARC and ARK, and a user who
-    // turned those off does not want them read as ARJ volumes instead.
+    // turned those off does not want them read as ARJ volumes instead. The patterns hold only
+    // '?', which also takes the end of the text: "A??" matches "A", "AB" and "ARJ".
     for (const ExtractorEntry& entry : extractor_table)
-        if (matches(entry.pattern, ext)) return *entry.enabled != 0 ? &entry : nullptr;
+        if (selection::match_pattern(entry.pattern, ext))
+            return *entry.enabled != 0 ? &entry : nullptr;
     return nullptr;
 }
 

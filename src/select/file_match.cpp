@@ -1,0 +1,229 @@
+#include "select/file_match.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+#include "extract/extractor.h"
+
+namespace selection {
+
+SelectionCriteria criteria;
+
+namespace {
+
+using catalog::FileRecord;
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// The text of a fixed name field, which need not hold its NUL when the data is damaged.
+template <std::size_t N>
+std::string_view field(const char (&text)[N]) {
+    return std::string_view(text, strnlen(text, N));
+}
+
+// Byte-wise, so that names in the PC code page order as DOS ordered them.
+bool at_least(std::string_view value, std::string_view initial) {
+    return value.compare(initial) >= 0;
+}
+
+bool spec_matches(const FileSpec& spec, const FileRecord& f) {
+    return match_pattern(spec_name(spec), field(f.name)) &&
+           match_pattern(spec_ext(spec), field(f.ext));
+}
+
+// Deleted entries (both patterns empty) keep their place in the list but match nothing.
+bool any_spec_matches(const FileSpecList& list, const FileRecord& f) {
+    for (const FileSpec& spec : list.entries) {
+        if (spec.name[0] == '\0' && spec.ext[0] == '\0') continue;
+        if (spec_matches(spec, f)) return true;
+    }
+    return false;
+}
+
+bool option_used(int value) {
+    return std::find(criteria.options.begin(), criteria.options.end(), value) !=
+           criteria.options.end();
+}
+
+enum class Verdict { FAILS, PASSES, PASSES_AT_ONCE };
+
+Verdict test_option(int option, uint16_t file) {
+    const FileRecord& f = catalog::catalog.files[file];
+    const uint16_t k = container_of(file);
+    const FileRecord& container = catalog::catalog.files[k];
+    const int side = option < 0 ? SIDE_REJECT : SIDE_SELECT;
+    const bool select = side == SIDE_SELECT;
+    const uint16_t disk = f.disk & catalog::DISK_NUMBER_MASK;
+    bool result = true;
+    switch (option < 0 ? -option : option) {
+        case 1:
+            result = any_spec_matches(criteria.file_specs[side], f) == select;
+            break;
+        case 2:
+            if (select && criteria.backup_check_active && disk != criteria.backup_check_disk)
+                return Verdict::PASSES;
+            result = match_pattern(criteria.subdir_pattern[side], subdir_path_of(k)) == select;
+            break;
+        case 3:
+            result = match_pattern(criteria.disk_pattern[side], disk_name_of(file)) == select;
+            break;
+        case 4:
+            result = at_least(field(f.name), criteria.initial_name[side]) == select;
+            break;
+        case 5:
+            result = at_least(field(f.ext), criteria.initial_ext[side]) == select;
+            break;
+        case 6:
+            result =
+                at_least(subdir_path_of(k).value_or(""), criteria.initial_subdir[side]) == select;
+            break;
+        case 7:
+            result = at_least(disk_name_of(file), criteria.initial_disk[side]) == select;
+            break;
+        case 8:
+            result = (static_cast<uint32_t>(disk_number_of(disk_name_of(file))) >=
+                      criteria.initial_disk_number[side]) == select;
+            break;
+        case 9:
+        case 10: {
+            const bool comment = (option < 0 ? -option : option) == 9;
+            const std::optional<std::string>& pattern =
+                comment ? criteria.comment_pattern[side] : criteria.category_pattern[side];
+            const std::optional<std::string>& text = comment ? f.comment : f.category;
+            if (select)
+                result = (!pattern && !text) || match_pattern(pattern, text);
+            else
+                result = !match_pattern(pattern, text);
+            break;
+        }
+        case 11:
+            result = criteria.earliest_date <= f.date && f.date <= criteria.latest_date;
+            break;
+        case 12:
+            result = criteria.min_size <= f.size && f.size <= criteria.max_size;
+            break;
+        case 13:
+            result = !any_spec_matches(config::settings.exception_list, f);
+            break;
+        case 14:
+            result = (f.disk & catalog::MEMBER_BIT) == 0;
+            break;
+        case 15:
+            result = (f.disk & catalog::MEMBER_BIT) != 0 ||
+                     extract::is_extractor_extension(field(f.ext));
+            break;
+        case 16:
+            result = spec_matches(criteria.archive_spec, container);
+            break;
+        case 17:
+            for (const std::string& s : criteria.search_strings) {
+                if (match_pattern(s, field(f.name)) || match_pattern(s, field(f.ext)) ||
+                    match_pattern(s, f.comment) || match_pattern(s, f.category))
+                    return Verdict::PASSES_AT_ONCE;
+            }
+            result = false;
+            break;
+        default:  // 0, 18, 19: their effect lies in how the run picks its candidates
+            break;
+    }
+    return result ? Verdict::PASSES : Verdict::FAILS;
+}
+
+}  // namespace
+
+bool match_pattern(std::optional<std::string_view> pattern, std::optional<std::string_view> text) {
+    if (!pattern || !text) return false;
+    const std::string_view p = *pattern;
+    const std::string_view t = *text;
+    if (p.size() > 1 && p[0] == '*') {
+        const std::string_view needle = p.substr(1);
+        if (needle.size() > t.size()) return false;
+        for (std::size_t at = 0; at + needle.size() <= t.size(); ++at) {
+            std::size_t i = 0;
+            while (i < needle.size() && upper(t[at + i]) == needle[i]) ++i;
+            if (i == needle.size()) return true;
+        }
+        return false;
+    }
+    std::size_t ti = 0;
+    for (char pc : p) {
+        if (pc == '*') return true;
+        if (pc == '?') {
+            if (ti < t.size()) ++ti;  // '?' also takes the end of the text: AB? matches AB
+            continue;
+        }
+        if (ti >= t.size() || upper(t[ti]) != pc) return false;
+        ++ti;
+    }
+    return ti == t.size();
+}
+
+FileSpec split_file_spec(std::string_view spec) {
+    std::size_t at = 0;
+    std::string name;
+    while (at < spec.size() && spec[at] != '.' && name.size() < SPEC_NAME_LENGTH)
+        name += spec[at++];
+    bool had_star = name.find('*') != std::string::npos;
+    if (at < spec.size() && spec[at] == '*') {
+        had_star = true;
+        ++at;
+    }
+    std::string ext;
+    const std::size_t dot = spec.find('.', at);
+    if (dot != std::string_view::npos)
+        ext = spec.substr(dot + 1, SPEC_EXT_LENGTH);
+    else if (had_star)
+        ext = "*";
+    return make_file_spec(name, ext);
+}
+
+int32_t disk_number_of(std::string_view disk_name) {
+    std::size_t at = 0;
+    while (at < disk_name.size() && !(disk_name[at] >= '0' && disk_name[at] <= '9')) ++at;
+    uint32_t value = 0;
+    for (; at < disk_name.size() && disk_name[at] >= '0' && disk_name[at] <= '9'; ++at)
+        value = value * 10u + static_cast<uint32_t>(disk_name[at] - '0');
+    return static_cast<int32_t>(value);
+}
+
+uint16_t container_of(uint16_t file) {
+    const FileRecord& f = catalog::catalog.files[file];
+    // A damaged member link falls back to the file itself rather than to a stray record.
+    if ((f.disk & catalog::MEMBER_BIT) && f.parent < catalog::catalog.nf &&
+        f.parent < catalog::catalog.files.size())
+        return f.parent;
+    return file;
+}
+
+std::string_view disk_name_of(uint16_t file) {
+    const uint16_t disk = catalog::catalog.files[file].disk & catalog::DISK_NUMBER_MASK;
+    if (disk >= catalog::catalog.nv || disk >= catalog::catalog.disks.size()) return {};
+    return field(catalog::catalog.disks[disk].volume);
+}
+
+std::optional<std::string_view> subdir_path_of(uint16_t file) {
+    const uint16_t parent = catalog::catalog.files[file].parent;
+    if (parent >= catalog::catalog.ns || parent >= catalog::catalog.subdirs.size())
+        return std::nullopt;
+    const std::optional<std::string>& path = catalog::catalog.subdirs[parent].path;
+    if (!path) return std::nullopt;
+    return std::string_view(*path);
+}
+
+bool file_passes(uint16_t file) {
+    if (file >= catalog::catalog.files.size()) return false;
+    const FileRecord& f = catalog::catalog.files[file];
+    if (option_used(19) && f.flags == 1) return true;
+    for (int16_t option : criteria.options) {
+        const Verdict v = test_option(option, file);
+        if (v == Verdict::FAILS) return false;
+        if (v == Verdict::PASSES_AT_ONCE) return true;
+    }
+    return !(criteria.exclude_id_entries && f.name[0] == '\0');
+}
+
+}  // namespace selection

@@ -1,0 +1,84 @@
+// The tests that decide which files a selection keeps: the wildcard match used everywhere in
+// selection (and by the listings and labels), the name.ext splitter of typed patterns, the
+// number embedded in a disk name, and file_passes over the criteria of one selection run.
+//
+// `criteria` is written only by file selection (select_files); everything else reads it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "select/file_spec.h"
+
+namespace selection {
+
+// Sides of the criteria that exist for both a selection option and its rejection (-n).
+enum Side : int { SIDE_SELECT = 0, SIDE_REJECT = 1 };
+
+constexpr int MAX_SELECTION_OPTIONS = 31;
+
+struct SelectionCriteria {
+    std::vector<int16_t> options;  // in the order typed; 0 alone means every file
+
+    // Options 1 and -1. These two lists survive from one run to the next: the user edits the
+    // previous list. Everything below them is asked afresh for each run.
+    FileSpecList file_specs[2];
+
+    std::optional<std::string> subdir_pattern[2];    // options 2 / -2
+    std::optional<std::string> disk_pattern[2];      // 3 / -3, blank-padded unless it holds '*'
+    std::string initial_name[2];                     // 4 / -4
+    std::string initial_ext[2];                      // 5 / -5
+    std::string initial_subdir[2];                   // 6 / -6
+    std::string initial_disk[2];                     // 7 / -7, padded like disk_pattern
+    uint32_t initial_disk_number[2] = {0, 0};        // 8 / -8
+    std::optional<std::string> comment_pattern[2];   // 9 / -9; none: the answer was empty
+    std::optional<std::string> category_pattern[2];  // 10 / -10
+    uint16_t earliest_date = 0;                      // 11
+    uint16_t latest_date = 0xFFFF;
+    uint32_t min_size = 0;  // 12
+    uint32_t max_size = 10000000;
+    FileSpec archive_spec;                    // 16
+    std::vector<std::string> search_strings;  // 17, each with a leading '*'
+
+    // Set by the duplicate, unique and not-backed-up listings: ".ID" entries never pass.
+    bool exclude_id_entries = false;
+    // Set by the not-backed-up listing: option 2 then applies only to this disk's files, and
+    // sort key 12 asks whether a file lies on it.
+    bool backup_check_active = false;
+    uint16_t backup_check_disk = 0;
+};
+
+// The one instance; tests reset it with `criteria = SelectionCriteria{}`.
+extern SelectionCriteria criteria;
+
+// The wildcard test. No pattern or no text never matches. A pattern of '*' and more is a
+// substring test of the rest (taken literally) in the upper-cased text. Otherwise position by
+// position against the upper-cased text: '?' takes any one character or the end of the text,
+// '*' accepts whatever follows, and both ending together matches. Patterns are compared as
+// stored, so they are kept in upper case.
+bool match_pattern(std::optional<std::string_view> pattern, std::optional<std::string_view> text);
+
+// A typed name.ext pattern split into its name (up to 8) and extension (up to 3) patterns.
+// Without a dot, a name part holding '*' gets the extension '*' ("ABC*" is "ABC*" and "*"),
+// and one without gets none ("ABC" takes only files without extension).
+FileSpec split_file_spec(std::string_view spec);
+
+// The decimal number from the first digit of a disk name on (BACKUP 12 gives 12); 0 when it
+// has no digit. Beyond 32 bits the value wraps, as the 32-bit arithmetic it stands for did.
+int32_t disk_number_of(std::string_view disk_name);
+
+// The file number whose place stands for `file` in subdirectory, disk and archive terms: the
+// archive of a member, otherwise the file itself.
+uint16_t container_of(uint16_t file);
+// The 11-character volume of the disk that `file` lies on; empty for a disk out of range.
+std::string_view disk_name_of(uint16_t file);
+// The path of the subdirectory holding `file` (a non-member), "Root" for subdirectory 0.
+std::optional<std::string_view> subdir_path_of(uint16_t file);
+
+// Whether the file passes every stored option, tested in the order typed.
+bool file_passes(uint16_t file);
+
+}  // namespace selection

@@ -1,0 +1,281 @@
+#include "select/file_match.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+
+namespace selection {
+namespace {
+
+using catalog::FileRecord;
+using catalog::MEMBER_BIT;
+
+struct MatchCase {
+    std::optional<std::string_view> pattern;
+    std::optional<std::string_view> text;
+    bool expected;
+};
+
+TEST(MatchPattern, WildcardsAndCase) {
+    const MatchCase cases[] = {
+        {"AB?", "AB", true},  // '?' also takes the end of the text
+        {"AB?", "ABC", true},
+        {"AB?", "ABCD", false},
+        {"A??", "A", true},
+        {"A?C", "A", false},
+        {"?", "", true},
+        {"A*B", "AXYZ", true},  // nothing after '*' is looked at
+        {"A*B", "A", true},
+        {"A*B", "BA", false},
+        {"*", "", true},
+        {"*", "ANYTHING", true},
+        {"*EPO", "report", true},  // leading '*': substring of the upper-cased text
+        {"*EPO", "XREP", false},
+        {"*REPORT", "REP", false},
+        {"*E?O", "REPORT", false},  // no wildcards inside the substring
+        {"*E?O", "XE?OX", true},
+        {"ABC", "abc", true},
+        {"abc", "abc", false},  // the pattern is compared as stored
+        {"ABC", "AB", false},
+        {"ABC", "ABCD", false},
+        {"", "", true},
+        {"", "A", false},
+        {"*", std::nullopt, false},
+        {"?", std::nullopt, false},
+        {std::nullopt, "A", false},
+        {std::nullopt, std::nullopt, false},
+    };
+    for (const MatchCase& c : cases) {
+        EXPECT_EQ(match_pattern(c.pattern, c.text), c.expected)
+            << "pattern " << c.pattern.value_or("<none>") << " text " << c.text.value_or("<none>");
+    }
+}
+
+TEST(MatchPattern, ExtractorPatternsKeepTheirMeaning) {
+    EXPECT_TRUE(match_pattern("A??", "ARJ"));
+    EXPECT_TRUE(match_pattern("A??", "a01"));
+    EXPECT_FALSE(match_pattern("A??", ""));
+    EXPECT_FALSE(match_pattern("ZIP", "ZI"));
+    EXPECT_TRUE(match_pattern("ZIP", "zip"));
+}
+
+struct SplitCase {
+    const char* spec;
+    const char* name;
+    const char* ext;
+};
+
+TEST(MatchSplitFileSpec, NameAndExtensionPatterns) {
+    const SplitCase cases[] = {
+        {"ABC*", "ABC*", "*"},
+        {"ABC", "ABC", ""},
+        {"*.*", "*", "*"},
+        {"*.BAK", "*", "BAK"},
+        {"COMMAND.COM", "COMMAND", "COM"},
+        {"ABCDEFGHIJ.TXT", "ABCDEFGH", "TXT"},  // the name is cut, the dot still found
+        {"ABCDEFGH*", "ABCDEFGH", "*"},         // a ninth-character '*' is skipped
+        {"ABCDEFGHIJ", "ABCDEFGH", ""},
+        {"A.BCDE", "A", "BCD"},
+        {"*.", "*", ""},
+        {".TXT", "", "TXT"},
+        {"A*B", "A*B", "*"},
+        {"", "", ""},
+    };
+    for (const SplitCase& c : cases) {
+        const FileSpec spec = split_file_spec(c.spec);
+        EXPECT_EQ(spec_name(spec), c.name) << c.spec;
+        EXPECT_EQ(spec_ext(spec), c.ext) << c.spec;
+    }
+}
+
+TEST(MatchDiskNumberOf, NumberFromTheFirstDigit) {
+    const struct {
+        const char* name;
+        int32_t expected;
+    } cases[] = {
+        {"BACKUP 12  ", 12},
+        {"DISK       ", 0},
+        {"A1B2", 1},
+        {"007", 7},
+        {"", 0},
+        {"X-5", 5},
+        {"X4294967297", 1},  // wraps past 32 bits
+        {"X2147483648", INT32_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(disk_number_of(c.name), c.expected) << c.name;
+}
+
+// Disks ALPHA, "BACKUP 12", A; \DOCS on ALPHA; TOOLS.ZIP holds NOTES.BAK.
+class FileMatch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        config::settings = config::Settings{};
+        criteria = SelectionCriteria{};
+        catalog::Catalog& c = catalog::catalog;
+        c = catalog::Catalog{};
+        c.disks.resize(3);
+        catalog::set_volume(c.disks[0], "ALPHA");
+        catalog::set_volume(c.disks[1], "BACKUP 12");
+        catalog::set_volume(c.disks[2], "A");
+        c.nv = 3;
+        c.subdirs.resize(2);
+        c.subdirs[0].path = "Root";
+        c.subdirs[1] = {0, "\\DOCS"};
+        c.ns = 2;
+        add("", "", 0, 0);
+        add("README", "DOC", 0, 1).comment = "Read me";
+        add("TOOLS", "ZIP", 0, 0).size = 5000;
+        add("NOTES", "BAK", 0 | MEMBER_BIT, 2).category = "docs";
+        add("COMMAND", "COM", 1, 0).date = 0x2000;
+        add("OLD", "BAK", 1, 0);
+        add("X", "TXT", 2, 0);
+    }
+    void TearDown() override {
+        catalog::catalog = catalog::Catalog{};
+        criteria = SelectionCriteria{};
+        config::settings = config::Settings{};
+    }
+    FileRecord& add(const char* name, const char* ext, uint16_t disk, uint16_t parent) {
+        FileRecord f;
+        std::snprintf(f.name, sizeof f.name, "%s", name);
+        std::snprintf(f.ext, sizeof f.ext, "%s", ext);
+        f.disk = disk;
+        f.parent = parent;
+        f.size = 100;
+        catalog::catalog.files.push_back(f);
+        catalog::catalog.nf = static_cast<uint16_t>(catalog::catalog.files.size());
+        return catalog::catalog.files.back();
+    }
+    static std::vector<uint16_t> passing() {
+        std::vector<uint16_t> out;
+        for (uint16_t i = 0; i < catalog::catalog.nf; ++i)
+            if (file_passes(i)) out.push_back(i);
+        return out;
+    }
+};
+
+struct PassCase {
+    const char* what;
+    std::vector<int16_t> options;
+    void (*setup)(SelectionCriteria&);
+    std::vector<uint16_t> expected;
+};
+
+TEST_F(FileMatch, OptionsSelectTheExpectedFiles) {
+    const PassCase cases[] = {
+        {"all", {0}, [](SelectionCriteria&) {}, {0, 1, 2, 3, 4, 5, 6}},
+        {"spec *.BAK, members too",
+         {1},
+         [](SelectionCriteria& c) {
+             c.file_specs[SIDE_SELECT].entries = {split_file_spec("*.BAK")};
+         },
+         {3, 5}},
+        {"reject *.BAK",
+         {-1},
+         [](SelectionCriteria& c) {
+             c.file_specs[SIDE_REJECT].entries = {split_file_spec("*.BAK")};
+         },
+         {0, 1, 2, 4, 6}},
+        {"subdirectory of the container",
+         {2},
+         [](SelectionCriteria& c) { c.subdir_pattern[0] = "*DOCS"; },
+         {1}},
+        {"disk A*", {3}, [](SelectionCriteria& c) { c.disk_pattern[0] = "A*"; }, {0, 1, 2, 3, 6}},
+        {"disk A padded",
+         {3},
+         [](SelectionCriteria& c) { c.disk_pattern[0] = "A          "; },
+         {6}},
+        {"names from NOTES",
+         {4},
+         [](SelectionCriteria& c) { c.initial_name[0] = "NOTES"; },
+         {1, 2, 3, 5, 6}},
+        {"names below NOTES",
+         {-4},
+         [](SelectionCriteria& c) { c.initial_name[1] = "NOTES"; },
+         {0, 4}},
+        {"disks from number 12",
+         {8},
+         [](SelectionCriteria& c) { c.initial_disk_number[0] = 12; },
+         {4, 5}},
+        {"disks below number 12",
+         {-8},
+         [](SelectionCriteria& c) { c.initial_disk_number[1] = 12; },
+         {0, 1, 2, 3, 6}},
+        {"empty comment answer: no comment", {9}, [](SelectionCriteria&) {}, {0, 2, 3, 4, 5, 6}},
+        {"empty rejection answer rejects nothing",
+         {-9},
+         [](SelectionCriteria&) {},
+         {0, 1, 2, 3, 4, 5, 6}},
+        {"comment pattern", {9}, [](SelectionCriteria& c) { c.comment_pattern[0] = "*READ"; }, {1}},
+        {"category, any case",
+         {10},
+         [](SelectionCriteria& c) { c.category_pattern[0] = "DOCS"; },
+         {3}},
+        {"date range", {11}, [](SelectionCriteria& c) { c.earliest_date = 0x1000; }, {4}},
+        {"size range",
+         {12},
+         [](SelectionCriteria& c) {
+             c.min_size = 1000;
+             c.max_size = 5000;
+         },
+         {2}},
+        {"configured exceptions", {13}, [](SelectionCriteria&) {}, {0, 1, 2, 3, 5, 6}},
+        {"no members", {14}, [](SelectionCriteria&) {}, {0, 1, 2, 4, 5, 6}},
+        {"archives and members", {15}, [](SelectionCriteria&) {}, {2, 3}},
+        {"by archive name",
+         {16},
+         [](SelectionCriteria& c) { c.archive_spec = split_file_spec("TOOLS.*"); },
+         {2, 3}},
+        {"search strings", {17}, [](SelectionCriteria& c) { c.search_strings = {"*DOC"}; }, {1, 3}},
+        {"search passes at once",
+         {17, -3},
+         [](SelectionCriteria& c) {
+             c.search_strings = {"*DOC"};
+             c.disk_pattern[1] = "A*";
+         },
+         {1, 3}},
+        {"rejection before the search",
+         {-3, 17},
+         [](SelectionCriteria& c) {
+             c.search_strings = {"*DOC"};
+             c.disk_pattern[1] = "A*";
+         },
+         {}},
+        {"no .ID entries",
+         {0},
+         [](SelectionCriteria& c) { c.exclude_id_entries = true; },
+         {1, 2, 3, 4, 5, 6}},
+        {"subdirectory only on the checked disk",
+         {2},
+         [](SelectionCriteria& c) {
+             c.subdir_pattern[0] = "*DOCS";
+             c.backup_check_active = true;
+             c.backup_check_disk = 1;
+         },
+         {0, 1, 2, 3, 6}},
+        {"added to the previous subset",
+         {19, 3},
+         [](SelectionCriteria& c) {
+             c.disk_pattern[0] = "B*";
+             catalog::catalog.files[6].flags = 1;
+         },
+         {4, 5, 6}},
+    };
+    for (const PassCase& c : cases) {
+        criteria = SelectionCriteria{};
+        for (FileRecord& f : catalog::catalog.files) f.flags = 0;
+        criteria.options = c.options;
+        c.setup(criteria);
+        EXPECT_EQ(passing(), c.expected) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace selection

@@ -1,0 +1,68 @@
+// Ordering the current subset: the sort-key prompt, the file comparison every file sort uses
+// (the listings use its first key to see where a group ends), and the one in-place sort
+// routine, which the disk lists use too.
+//
+// `sort_keys` is written by sort_files and by the listings that fix their own key lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace selection {
+
+constexpr int MAX_SORT_KEYS = 12;
+// Key numbers. 12 is set only by the not-backed-up listing, never accepted from the prompt.
+enum SortKey : uint8_t {
+    KEY_NONE = 0,
+    KEY_NAME,
+    KEY_EXT,
+    KEY_DISK_NAME,
+    KEY_DISK_NUMBER,
+    KEY_SUBDIR,
+    KEY_SIZE,
+    KEY_DATE_TIME,
+    KEY_CATEGORY,
+    KEY_COMMENT,
+    KEY_ARCHIVE_NAME,
+    KEY_ARCHIVE_EXT,
+    KEY_ON_CHECKED_DISK
+};
+constexpr int HIGHEST_TYPED_KEY = KEY_ARCHIVE_EXT;
+
+// A key 0 in the first place means unsorted.
+struct SortKeys {
+    uint8_t key[MAX_SORT_KEYS] = {};
+    int8_t direction[MAX_SORT_KEYS] = {};  // +1 ascending, -1 descending
+    uint16_t count = 0;
+};
+
+// The one instance; tests reset it with `sort_keys = SortKeys{}`.
+extern SortKeys sort_keys;
+
+// Mode 0: ask for a new key list and sort the selection by it. Mode 1: sort by the stored keys
+// without asking (nothing when the first key is 0). Mode 2: ask with the stored keys as a
+// fixed prefix and append what is typed. 0 when done, 1 when cancelled.
+int sort_files(int mode);
+
+// Two selection entries (the page mark is ignored) by the stored keys: negative, 0 or
+// positive. With "STable sorts" on, equal keys fall back to file-number order, so the result
+// is never 0 for two different files.
+int compare_files(uint16_t a, uint16_t b);
+
+// The first stored key alone, without the file-number fallback: how listings notice that the
+// first key changed between neighbouring entries.
+int compare_first_key(uint16_t a, uint16_t b);
+
+using EntryCompare = int (*)(uint16_t a, uint16_t b);
+
+// The most ranges the sort stack holds. With the smaller part sorted first the depth stays
+// near log2(n), 17 for the largest list, so the limit is never reached in practice.
+constexpr int SORT_STACK_RANGES = 20;
+
+// Sorts entries[0..n) in place by `compare`: a non-recursive quicksort that leaves ranges of
+// at most six entries to one insertion pass over the whole array. The partition asks only
+// whether a comparison is negative and the insertion pass only whether it is positive.
+// Returns the deepest the range stack grew (0 for fewer than two entries).
+int sort_entries(uint16_t* entries, std::size_t n, EntryCompare compare);
+
+}  // namespace selection

@@ -1,0 +1,316 @@
+#include "select/sorting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+#include "select/file_match.h"
+#include "select/selection_list.h"
+#include "testing/scripted_terminal.h"
+
+namespace selection {
+namespace {
+
+using catalog::FileRecord;
+using catalog::MEMBER_BIT;
+
+void set_keys(std::initializer_list<int> typed) {
+    sort_keys = SortKeys{};
+    for (int k : typed) {
+        sort_keys.key[sort_keys.count] = static_cast<uint8_t>(k < 0 ? -k : k);
+        sort_keys.direction[sort_keys.count] = static_cast<int8_t>(k < 0 ? -1 : 1);
+        ++sort_keys.count;
+    }
+}
+
+FileRecord& add_file(const char* name, const char* ext, uint16_t disk, uint16_t parent,
+                     uint32_t size) {
+    FileRecord f;
+    std::snprintf(f.name, sizeof f.name, "%s", name);
+    std::snprintf(f.ext, sizeof f.ext, "%s", ext);
+    f.disk = disk;
+    f.parent = parent;
+    f.size = size;
+    catalog::catalog.files.push_back(f);
+    catalog::catalog.nf = static_cast<uint16_t>(catalog::catalog.files.size());
+    return catalog::catalog.files.back();
+}
+
+// Disk "DISK 2" holds ZETA.TXT, PACK.ZIP (members BETA.DOC, ALPHA.C) and \B\ALPHA.C;
+// disk "DISK 10" holds \A\MID.ZIP (member CORE.H). Both disks start with a ".ID" entry.
+class Sort : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset();
+        catalog::Catalog& c = catalog::catalog;
+        c.disks.resize(2);
+        catalog::set_volume(c.disks[0], "DISK 2");
+        catalog::set_volume(c.disks[1], "DISK 10");
+        c.nv = 2;
+        c.subdirs = {{0, "Root"}, {0, "\\B"}, {1, "\\A"}};
+        c.ns = 3;
+        add_file("", "", 0, 0, 0);
+        FileRecord& zeta = add_file("ZETA", "TXT", 0, 0, 300);
+        zeta.category = "Beta";
+        zeta.date = 100;
+        zeta.time = 5;
+        add_file("PACK", "ZIP", 0, 0, 1000).date = 50;
+        add_file("BETA", "DOC", MEMBER_BIT, 2, 50);
+        add_file("ALPHA", "C", MEMBER_BIT, 2, 300).category = "alpha";
+        FileRecord& alpha = add_file("ALPHA", "C", 0, 1, 300);
+        alpha.date = 100;
+        alpha.time = 3;
+        add_file("", "", 1, 0, 0);
+        add_file("MID", "ZIP", 1, 2, 10).category = "gamma";
+        add_file("CORE", "H", 1 | MEMBER_BIT, 7, 20);
+        config::settings.stable_sorts = 1;
+        allocate_selection_list(static_cast<uint16_t>(c.files.size()));
+        set_order({0, 1, 2, 3, 4, 5, 6, 7, 8});
+    }
+    void TearDown() override { reset(); }
+    static void reset() {
+        catalog::catalog = catalog::Catalog{};
+        config::settings = config::Settings{};
+        criteria = SelectionCriteria{};
+        sort_keys = SortKeys{};
+        release_selection_list();
+    }
+    static void set_order(const std::vector<uint16_t>& order) {
+        std::copy(order.begin(), order.end(), selection.entries.begin());
+        selection.count = static_cast<uint16_t>(order.size());
+    }
+    static std::vector<uint16_t> order() {
+        return {selection.entries.begin(), selection.entries.begin() + selection.count};
+    }
+};
+
+struct OrderCase {
+    std::initializer_list<int> keys;
+    std::vector<uint16_t> expected;
+};
+
+TEST_F(Sort, StoredKeysGiveTheExpectedOrder) {
+    const OrderCase cases[] = {
+        {{-6}, {2, 1, 4, 5, 3, 8, 7, 0, 6}},  // equal sizes keep file order
+        {{6}, {0, 6, 7, 8, 3, 1, 4, 5, 2}},
+        {{1}, {0, 6, 4, 5, 3, 8, 7, 2, 1}},  // ".ID" entries first in both directions
+        {{-1}, {0, 6, 1, 2, 7, 8, 3, 4, 5}},
+        {{10, 11, 1}, {0, 6, 5, 7, 8, 2, 4, 3, 1}},  // each archive right before its members
+        {{-10, -11, 1}, {0, 6, 1, 2, 4, 3, 7, 8, 5}},
+        {{1, 10, 11}, {0, 6, 5, 4, 3, 8, 7, 2, 1}},  // the archive rule needs 10 and 11 first
+        {{8}, {0, 2, 3, 5, 6, 8, 4, 1, 7}},          // without a category first; case ignored
+        {{-8}, {7, 1, 4, 0, 2, 3, 5, 6, 8}},
+        {{3}, {6, 7, 8, 0, 1, 2, 3, 4, 5}},  // "DISK 10" before "DISK 2" as text
+        {{4}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},  // but after it as a number
+        {{-4}, {6, 7, 8, 0, 1, 2, 3, 4, 5}},
+        {{5}, {0, 1, 2, 3, 4, 6, 7, 8, 5}},     // members sort by their archive's subdirectory
+        {{7}, {0, 3, 4, 6, 7, 8, 2, 5, 1}},     // equal dates by time
+        {{0, 6}, {8, 7, 6, 5, 4, 3, 2, 1, 0}},  // unsorted: left as it was
+    };
+    for (const OrderCase& c : cases) {
+        set_keys(c.keys);
+        set_order({8, 7, 6, 5, 4, 3, 2, 1, 0});
+        EXPECT_EQ(sort_files(1), 0);
+        EXPECT_EQ(order(), c.expected) << "first key " << c.keys.begin()[0];
+    }
+}
+
+TEST_F(Sort, CompareFilesTieBreakAndCheckedDisk) {
+    set_keys({1, 2});
+    EXPECT_EQ(compare_files(4, 5), -1);
+    EXPECT_EQ(compare_files(5, 4 | ENTRY_MARK), 1);  // the page mark is not part of the file
+    EXPECT_EQ(compare_files(5, 5), 0);
+    config::settings.stable_sorts = 0;
+    EXPECT_EQ(compare_files(4, 5), 0);
+    config::settings.stable_sorts = 1;
+    set_keys({1, 6});
+    EXPECT_EQ(compare_first_key(4, 5), 0);  // listings: first key only, no file-order fallback
+    EXPECT_LT(compare_first_key(4, 1), 0);
+
+    criteria.backup_check_disk = 1;
+    for (auto keys : {std::initializer_list<int>{12, -7}, {-12, -7}}) {
+        set_keys(keys);
+        EXPECT_EQ(compare_files(7, 1), -1);  // the direction does not turn key 12 round
+        EXPECT_EQ(compare_files(1, 8), 1);   // a member counts by its archive's disk
+        EXPECT_EQ(compare_files(7, 8), 0);   // both on the disk: decided, even when stable
+        EXPECT_EQ(compare_files(1, 2), -1);  // neither: the next key, here newest first
+    }
+}
+
+struct PromptCase {
+    int mode;
+    std::initializer_list<int> stored;
+    const char* script;
+    int result;
+    const char* shown;  // a text the screen must show afterwards
+    std::vector<uint16_t> expected;
+};
+
+bool screen_shows(std::string_view text) {
+    for (int row = 0; row < 25; ++row)
+        if (testing_support::screen_row(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(Sort, KeyPrompt) {
+    const std::vector<uint16_t> unchanged = {8, 7, 6, 5, 4, 3, 2, 1, 0};
+    const PromptCase cases[] = {
+        {0, {}, "-6<Enter>", 0, "Sorting...", {2, 1, 4, 5, 3, 8, 7, 0, 6}},
+        {0, {}, "6,-6<Enter><Esc>", 1, "Duplicate sort option 6", unchanged},
+        {0, {}, "12<Enter><Esc>", 1, "Illegal sort option 12", unchanged},
+        {0, {}, "-12<Enter><Esc>", 1, "Illegal sort option -12", unchanged},
+        {0, {}, "6 x<Enter><Esc>", 1, "Error, bad sort option x", unchanged},
+        {0, {}, "1,2,3,4,5,6,7,8,9,10,11,0,1<Enter><Esc>", 1, "Too many sort keys", unchanged},
+        {0, {}, "6,-6<Enter>-6<Enter>", 0, "Duplicate sort option 6", {2, 1, 4, 5, 3, 8, 7, 0, 6}},
+        {0, {6}, "0<Enter>", 0, "(none for unsorted)", unchanged},
+        {0, {6}, "<Enter>", 0, "(none for unsorted)", unchanged},
+        {0, {}, "<Esc>", 1, "*** Command aborted ***", unchanged},
+        {2, {3}, "6<Enter>", 0, "3,6", {6, 7, 8, 0, 3, 1, 4, 5, 2}},
+        {2, {3}, "-3<Enter><Esc>", 1, "Duplicate sort option 3", unchanged},
+        {2, {3}, "<Enter>", 0, "Sorting...", {6, 7, 8, 0, 1, 2, 3, 4, 5}},
+    };
+    for (const PromptCase& c : cases) {
+        testing_support::ScriptedConsole console;
+        config::settings.stable_sorts = 1;
+        set_keys(c.stored);
+        set_order(unchanged);
+        console.term.keys(c.script);
+        EXPECT_EQ(sort_files(c.mode), c.result) << c.script;
+        EXPECT_TRUE(screen_shows(c.shown)) << c.script;
+        EXPECT_EQ(order(), c.expected) << c.script;
+        EXPECT_FALSE(console.term.input_left()) << c.script;
+    }
+}
+
+TEST_F(Sort, KeyPromptStoresTheTypedKeys) {
+    testing_support::ScriptedConsole console;
+    console.term.keys("-6, 1<Enter>");
+    ASSERT_EQ(sort_files(0), 0);
+    ASSERT_EQ(sort_keys.count, 2);
+    EXPECT_EQ(sort_keys.key[0], KEY_SIZE);
+    EXPECT_EQ(sort_keys.direction[0], -1);
+    EXPECT_EQ(sort_keys.key[1], KEY_NAME);
+    EXPECT_EQ(sort_keys.direction[1], 1);
+    console.term.keys("<Enter>");
+    ASSERT_EQ(sort_files(0), 0);
+    ASSERT_EQ(sort_keys.count, 1);  // nothing typed: unsorted
+    EXPECT_EQ(sort_keys.key[0], KEY_NONE);
+}
+
+// Random file data with many equal keys, in shuffled selection order: with "STable sorts"
+// the result is the key order with ties in file order, as a stable sort of the file-ordered
+// list by the keys alone gives.
+TEST_F(Sort, SortEntriesAgreesWithStableSort) {
+    std::mt19937 random(1234);
+    catalog::catalog = catalog::Catalog{};
+    catalog::catalog.disks.resize(1);
+    catalog::set_volume(catalog::catalog.disks[0], "D");
+    catalog::catalog.nv = 1;
+    catalog::catalog.subdirs = {{0, "Root"}};
+    catalog::catalog.ns = 1;
+    const char* names[] = {"", "A", "B", "AB"};
+    for (int i = 0; i < 700; ++i)
+        add_file(names[random() % 4], names[random() % 4], 0, 0, random() % 6).date =
+            static_cast<uint16_t>(random() % 3);
+    for (auto keys : {std::initializer_list<int>{6}, {-6, 1}, {1, -7, 2}, {-2}}) {
+        set_keys(keys);
+        for (std::size_t n : {0u, 1u, 2u, 7u, 8u, 50u, 700u}) {
+            std::vector<uint16_t> entries(n);
+            std::iota(entries.begin(), entries.end(), uint16_t{0});
+            config::settings.stable_sorts = 0;
+            std::vector<uint16_t> reference = entries;
+            std::stable_sort(reference.begin(), reference.end(),
+                             [](uint16_t a, uint16_t b) { return compare_files(a, b) < 0; });
+            config::settings.stable_sorts = 1;
+            std::shuffle(entries.begin(), entries.end(), random);
+            sort_entries(entries.data(), entries.size(), compare_files);
+            EXPECT_EQ(entries, reference) << "n " << n << " first key " << keys.begin()[0];
+        }
+    }
+}
+
+std::vector<uint16_t> values;
+int compare_values(uint16_t a, uint16_t b) {
+    return values[a] < values[b] ? -1 : (values[a] > values[b] ? 1 : 0);
+}
+// Never negative: the partition learns nothing and the insertion pass must do all the work.
+int compare_values_never_below(uint16_t a, uint16_t b) {
+    return values[a] > values[b] ? 1 : 0;
+}
+int comparisons = 0;
+int count_comparisons(uint16_t, uint16_t) {
+    ++comparisons;
+    return 0;
+}
+
+TEST(SortEntries, LargeListsStayWithinTheStack) {
+    testing_support::ScriptedConsole console;  // "qsort failure" would end the test here
+    constexpr std::size_t N = 65535;
+    std::mt19937 random(99);
+    const struct {
+        const char* what;
+        uint16_t (*value)(std::size_t i, std::mt19937& r);
+    } shapes[] = {
+        {"ascending", [](std::size_t i, std::mt19937&) { return static_cast<uint16_t>(i); }},
+        {"descending", [](std::size_t i, std::mt19937&) { return static_cast<uint16_t>(N - i); }},
+        {"all equal", [](std::size_t, std::mt19937&) { return uint16_t{7}; }},
+        {"random", [](std::size_t, std::mt19937& r) { return static_cast<uint16_t>(r()); }},
+        {"few values", [](std::size_t, std::mt19937& r) { return static_cast<uint16_t>(r() % 3); }},
+        {"sawtooth", [](std::size_t i, std::mt19937&) { return static_cast<uint16_t>(i % 97); }},
+    };
+    for (const auto& shape : shapes) {
+        values.resize(N);
+        for (std::size_t i = 0; i < N; ++i) values[i] = shape.value(i, random);
+        std::vector<uint16_t> entries(N);
+        std::iota(entries.begin(), entries.end(), uint16_t{0});
+        const int depth = sort_entries(entries.data(), N, compare_values);
+        EXPECT_GE(depth, 1) << shape.what;
+        EXPECT_LE(depth, 17) << shape.what;  // log2(65535) + 1, well inside the 20 ranges
+        EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](uint16_t a, uint16_t b) {
+            return values[a] < values[b];
+        })) << shape.what;
+        std::vector<uint16_t> seen = entries;
+        std::sort(seen.begin(), seen.end());
+        for (std::size_t i = 0; i < N; ++i) ASSERT_EQ(seen[i], i) << shape.what;
+    }
+}
+
+TEST(SortEntries, SmallRandomArraysAndWeakComparisons) {
+    std::mt19937 random(7);
+    for (auto compare : {compare_values, compare_values_never_below}) {
+        for (int round = 0; round < 200; ++round) {
+            const std::size_t n = random() % 60;
+            values.resize(n);
+            for (auto& v : values) v = static_cast<uint16_t>(random() % 10);
+            std::vector<uint16_t> entries(n);
+            std::iota(entries.begin(), entries.end(), uint16_t{0});
+            std::shuffle(entries.begin(), entries.end(), random);
+            std::vector<uint16_t> reference = entries;
+            std::stable_sort(reference.begin(), reference.end(),
+                             [](uint16_t a, uint16_t b) { return values[a] < values[b]; });
+            sort_entries(entries.data(), n, compare);
+            std::vector<uint16_t> got(n), want(n);
+            for (std::size_t i = 0; i < n; ++i) got[i] = values[entries[i]];
+            for (std::size_t i = 0; i < n; ++i) want[i] = values[reference[i]];
+            ASSERT_EQ(got, want) << "n " << n;
+        }
+    }
+}
+
+TEST(SortEntries, OneEntryIsLeftAlone) {
+    uint16_t one = 42;
+    comparisons = 0;
+    EXPECT_EQ(sort_entries(&one, 1, count_comparisons), 0);
+    EXPECT_EQ(comparisons, 0);
+    EXPECT_EQ(one, 42);
+}
+
+}  // namespace
+}  // namespace selection
