@@ -8,6 +8,7 @@
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "console/spec_list_editor.h"
 
 namespace console {
 
@@ -190,7 +191,9 @@ int menu_do(MenuItem& item) {
             text = text.substr(0, std::min<size_t>(item.target.text_skip, text.size())) + value;
             break;
         }
-        case KIND_SPEC_LIST: return MENU_REDRAW;
+        case KIND_SPEC_LIST:
+            if (item.target.list) edit_spec_list(*item.target.list, true);
+            return MENU_REDRAW;
         case KIND_YES_NO:
         case KIND_YES_NO_INVERTED: *item.target.number = !*item.target.number; break;
         case KIND_CHOICE: {
