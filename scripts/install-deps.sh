@@ -3,7 +3,7 @@
 set -euo pipefail
 
 # Build and test tools; dosfstools and mtools make the FAT images the tests read.
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc zip unzip)
 # Callers may ask for more (the fuzz build needs clang and its runtime).
 read -r -a extra <<< "${EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")
