@@ -20,7 +20,6 @@ using common::le32;
 using config::settings;
 
 constexpr const char* ROUTINE = "arcadd";
-constexpr uint16_t ONLY_COMMENTS = 2;
 
 // An entry, repeated once per member; type 0 (with nothing after it) ends the archive:
 //

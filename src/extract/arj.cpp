@@ -25,7 +25,6 @@ using common::le32;
 using config::settings;
 
 constexpr const char* ROUTINE = "arjadd";
-constexpr uint16_t ONLY_COMMENTS = 2;
 
 // Every header, the main header first, then one per file; a basic header size of 0 ends the
 // archive:

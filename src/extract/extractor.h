@@ -28,6 +28,9 @@ enum ExtractResult : int {
 using Extractor = int (*)(std::string_view search_spec, std::string_view file_name,
                           uint16_t setting);
 
+// The setting value that asks for archive comments only, no members.
+constexpr uint16_t ONLY_COMMENTS = 2;
+
 struct ExtractorEntry {
     const char* pattern;  // extension pattern, up to 3 characters, '?' any character
     uint16_t* enabled;    // the entry's setting: 0 off, 1 on, 2 "Only comments"

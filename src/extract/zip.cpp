@@ -21,7 +21,6 @@ using common::le32;
 using config::settings;
 
 constexpr const char* ROUTINE = "zipadd";
-constexpr uint16_t ONLY_COMMENTS = 2;
 
 // End of central directory record, the last record of the archive:
 //

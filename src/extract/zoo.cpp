@@ -20,7 +20,6 @@ using common::le32;
 using config::settings;
 
 constexpr const char* ROUTINE = "zooadd";
-constexpr uint16_t ONLY_COMMENTS = 2;
 
 // Archive header, at the start of the file:
 //
