@@ -1,0 +1,7 @@
+#include "report/output.h"
+
+namespace report {
+
+OutputState output;
+
+}  // namespace report
