@@ -21,6 +21,7 @@
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/tty_terminal.h"
+#include "select/file_picker.h"
 
 namespace catalog {
 
@@ -178,6 +179,8 @@ int run_disklore(int argc, char** argv) {
     keyboard_macros(0);
     menu_status_check = menu_check;
     command_dispatcher = do_command;
+    // Tab in the file-name prompts: the console cannot reach the picker itself.
+    file_picker = selection::selwin;
 
     // A failed allocation opens the size-limit menu here once the configuration menus exist;
     // until then the main menu comes up with the catalog unusable and says so.

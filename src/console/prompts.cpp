@@ -17,6 +17,7 @@ namespace console {
 using config::settings;
 
 bool number_error = false;
+int (*file_picker)(std::string& name, int capacity) = nullptr;
 
 namespace {
 
@@ -70,11 +71,21 @@ int scan_date_fields(const std::string& text, int16_t (&fields)[3]) {
 }
 
 void ask_file_name(int verb, std::string_view kind, std::string& name) {
-    put_strings(via_dos(), {"Enter/edit ", verb == 0 ? "input" : "output", kind, ", TAB popup,",
-                            " or ", "ESC", ":\n"});
-    edit_line(FILE_NAME_CAPACITY, FILE_NAME_WIDTH, -1, 0, name,
-              EDIT_MACROS | EDIT_UPPER | EDIT_SWALLOW | EDIT_TAB_ENDS);
-    // Tab (9) is where the file-picking window hooks in; until then the text stands as typed.
+    for (;;) {
+        put_strings(via_dos(), {"Enter/edit ", verb == 0 ? "input" : "output", kind, ", TAB popup,",
+                                " or ", "ESC", ":\n"});
+        // Without a picker Tab is just another key the field swallows with a beep.
+        const uint16_t key =
+            edit_line(FILE_NAME_CAPACITY, FILE_NAME_WIDTH, -1, 0, name,
+                      EDIT_MACROS | EDIT_UPPER | EDIT_SWALLOW | (file_picker ? EDIT_TAB_ENDS : 0));
+        if (key != KEY_TAB || !file_picker) return;
+        // The picker's Esc abandons the question, as Esc in the field does. After a pick (or a
+        // failed listing, which keeps the text) the question is asked again on a clean screen,
+        // so the name can be checked before the command goes on with it.
+        file_picker(name, FILE_NAME_CAPACITY);
+        if (edit_escaped) return;
+        clear_screen(DEST_SCREEN);
+    }
 }
 
 // Drops what the terminal has already sent, without waiting. Bounded, so that a terminal

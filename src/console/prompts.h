@@ -43,7 +43,14 @@ uint16_t get_date(std::string_view which, uint16_t default_date);
 // The earliest date (default 0), then unless Esc was pressed the latest (default 0xFFFF).
 void get_date_range(uint16_t& from, uint16_t& to);
 
-// The file-name prompts; verb 0 "input", 1 "output". Edit `name` in place.
+// The file picker that Tab opens in the file-name prompts: picks a file for `name` (at most
+// `capacity` characters); 0 when it put one there, 1 when not (edit_escaped tells Esc). The
+// picker reads directories through the indexing layer, which sits above the console, so the
+// program installs it at start-up; without one, Tab in those prompts only beeps.
+extern int (*file_picker)(std::string& name, int capacity);
+
+// The file-name prompts; verb 0 "input", 1 "output". Edit `name` in place; Tab opens the
+// file picker on it, and a picked name comes back into the field for Enter or more editing.
 void ask_config_file_name(int verb, std::string& name);
 void ask_database_file_name(int verb, std::string& name);
 

@@ -221,21 +221,23 @@ TEST(PromptFileName, ShowsTheQuestionAndEditsTheNameInPlace) {
     EXPECT_EQ(screen_row(0), "Enter/edit input configuration file name, TAB popup, or ESC:");
     EXPECT_EQ(screen_row(1), "old.cfgX");
 
-    c.term.keys("ab<Tab>");
+    // Without a picker installed, Tab beeps and the edit goes on in the same field.
+    c.term.clear_output();
+    c.term.keys("ab<Tab>c<Enter>");
     name = "x.dkl";
     ask_database_file_name(1, name);
-    EXPECT_EQ(name, "ABdkl");
+    EXPECT_EQ(name, "ABCkl");
     EXPECT_FALSE(edit_escaped);
+    EXPECT_TRUE(beeped(c));
     EXPECT_EQ(screen_row(2), "Enter/edit output database file name, TAB popup, or ESC:");
-    EXPECT_EQ(screen_row(3), "ABdkl");
-    EXPECT_EQ(cursor_row(), 3);  // Tab does not move on to the next line
-    EXPECT_EQ(cursor_col(), 2);
+    EXPECT_EQ(screen_row(3), "ABCkl");
 
+    c.term.clear_output();
     c.term.keys("<F1><Esc>");
     ask_database_file_name(0, name);
     EXPECT_TRUE(edit_escaped);
     EXPECT_TRUE(beeped(c));
-    EXPECT_EQ(name, "ABdkl");
+    EXPECT_EQ(name, "ABCkl");
 }
 
 TEST(PromptFileName, LongHostPathsAreKeptWhole) {

@@ -178,8 +178,13 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
     std::size_t list_bytes = 1;
     for (const platform::DosDirEntry& entry : entries) {
         if (critical_error != 0) break;
-        console::check_user_break();
-        if (stopped()) break;
+        // The picker reads one directory and then reads keys itself: a poll here would take
+        // the keys typed ahead for it (an Esc among them would cut its list short and be
+        // lost), and a flag left by an earlier stopped walk would empty its list.
+        if (mode != MODE_NAMES) {
+            console::check_user_break();
+            if (stopped()) break;
+        }
         if (!entry.name.empty() && entry.name[0] == '.' &&
             !(mode == MODE_NAMES && entry.name == ".."))
             continue;

@@ -132,7 +132,32 @@ tm send-keys -t e2e d;      expect_screen "3  disks          (300 max)" "catalog
 tm send-keys -t e2e C-q
 expect_restored 0 "quick quit after loading"
 
-# 7. So does SIGTERM.
+# 7. Tab in the "Write database to disk" name prompt: the file picker over the database's
+#    directory, with the bar on its first file; into a subdirectory, a file picked there, and
+#    the catalogue saved under that name.
+mkdir "$work/OLD" && echo old > "$work/OLD/PAST.DIR"
+start
+expect_screen "not found." "picker start"
+tm send-keys -t e2e Space
+expect_screen "database file name" "picker database question"
+tm send-keys -t e2e Enter
+expect_screen "Disklore Main Menu" "picker main menu"
+tm send-keys -t e2e w;      expect_screen "$work/DISKLORE.DIR" "picker save question"
+tm send-keys -t e2e Tab;    expect_screen "Files matching $work/*.DIR" "picker opened"
+expect_screen "Space/enter - select, arrows or PgUp/PgDn - move cursor" "picker help line"
+expect_screen "[OLD]" "picker subdirectory"
+if tm capture-pane -p -e -t e2e | grep -qF $'\e[30m\e[45mDISKLORE.DIR'; then pass; else fail "picker bar is not on the first file"; fi
+tm send-keys -t e2e Up Enter
+expect_screen "Files matching $work/OLD/*.DIR" "picker in the subdirectory"
+tm send-keys -t e2e Space
+expect_screen "Enter/edit output database file name, TAB popup, or ESC:" "question back after the pick"
+expect_screen "$work/OLD/PAST.DIR" "picked name in the question"
+tm send-keys -t e2e Enter;  expect_screen "Disklore Main Menu" "saved under the picked name"
+if [ -f "$work/OLD/PAST.BAK" ] && head -c 8 "$work/OLD/PAST.DIR" | grep -qF DISKLORE; then pass; else fail "database not written to the picked file"; fi
+tm send-keys -t e2e C-q
+expect_restored 0 "quick quit after the picker"
+
+# 8. So does SIGTERM.
 start
 expect_screen "not found." "second start"
 pid=$(pgrep -n -f "^$program\$" || true)
