@@ -44,6 +44,9 @@ int choose_output(bool screen_only, bool screen_geometry, bool export_allowed);
 // Write to the open stream, plain or PostScript-encoded; code 1 is the wrapped-line mark.
 void out_char(uint8_t c);
 void out_text(std::string_view s);
+// Bytes to the open stream as they stand, bypassing the encoder: the PostScript frame around
+// the text. Nothing happens while no stream is open (the screen destination).
+void write_raw(std::string_view bytes);
 
 // True once a write to the stream has failed (the report shows "Output error (full disk?)"
 // and stops).
@@ -65,7 +68,10 @@ int screen_pager(int& position, int& page, bool at_end, std::span<uint16_t> entr
 bool ask_abort();
 
 // End of report on the stream: final form feed, PostScript trailer, close. 1 after an output
-// error (reported), else 0. The stream is the console again afterwards.
+// error, else 0; a failure met here (the final flush or close) is reported with "Output error
+// (full disk?)", one that output_failed already told the report about is not reported again.
+// A disk or export file replaces an older file of that name only when it was written whole.
+// The stream is the console again afterwards.
 int finish_output();
 
 // 0 to go on writing `name`, 1 when the user refuses or the name is unusable.
