@@ -3,7 +3,9 @@
 #include "catalog/catalog.h"
 #include "catalog/maintenance.h"
 #include "catalog/startup.h"
+#include "config/colour_selection.h"
 #include "config/config_file.h"
+#include "config/config_menus.h"
 #include "config/init_settings.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -34,7 +36,9 @@ int do_command(int command, int argument) {
         case CMD_REMOVE_DISKS: remove_disks(); break;
         case CMD_RENAME_DISK: rename_disk(argument); break;
         case CMD_STATISTICS: show_statistics(); break;
+        case CMD_COLOUR_SELECTION: config::colour_selection(); break;
         case CMD_DATE_ORDER: config::set_date_order(); break;
+        case CMD_TOGGLE_ALL: config::toggle_all(argument); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;
         default:
             // The remaining numbers belong to commands that are not built yet: they are

@@ -1,6 +1,7 @@
 #include "catalog/main_menus.h"
 
 #include "catalog/commands.h"
+#include "config/config_menus.h"
 #include "config/settings.h"
 
 namespace catalog {
@@ -38,8 +39,7 @@ MenuItem drive(const char* text, char key, int row, int up, int down, int left, 
                       MenuTarget{.text = &d.path, .text2 = &d.file_spec}, -15, 2);
 }
 
-// The configuration menus are reached from here once they exist.
-MenuItem* const primary_configuration_menu = nullptr;
+using config::primary_configuration_menu;
 
 }  // namespace
 
@@ -56,8 +56,7 @@ MenuItem main_menu[] = {
     menu_label("Configuration", -34, 12),
     command("Get or merge database", 'G', -32, 13, 8, 11, 10, 22, CMD_READ_DATABASE, 0),
     command("^G get database and CNF file", 0, -32, 14, 10, 12, 11, 23, CMD_READ_DATABASE, 1),
-    submenu("Change cOnfiguration info", 'O', -32, 15, 11, 12, 12, 24,
-            primary_configuration_menu),
+    submenu("Change cOnfiguration info", 'O', -32, 15, 11, 12, 12, 24, primary_configuration_menu),
     menu_label("Database maintenance", 4, 3),
     command("Add/modify Comments", 'C', 6, 4, 13, 15, 2, 14, CMD_COMMENT_EDITOR, 0),
     command("Import comments", 'I', 6, 5, 14, 16, 3, 15, CMD_IMPORT_COMMENTS),

@@ -11,6 +11,7 @@
 #include "catalog/program.h"
 #include "catalog/self_check.h"
 #include "common/file_names.h"
+#include "config/config_menus.h"
 #include "config/init_settings.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -182,9 +183,8 @@ int run_disklore(int argc, char** argv) {
     // Tab in the file-name prompts: the console cannot reach the picker itself.
     file_picker = selection::selwin;
 
-    // A failed allocation opens the size-limit menu here once the configuration menus exist;
-    // until then the main menu comes up with the catalog unusable and says so.
-    config::init_settings(0);
+    // Memory too short for the limits, and the user stays: let the limits be lowered first.
+    if (config::init_settings(0) != 0) menu_loop(config::size_limits_menu, 0);
     for (;;) menu_loop(main_menu, 1);
 }
 

@@ -24,8 +24,9 @@ enum class How { ENTER, SPACE, ESC, HOT_KEY, TYPED };
 
 int column_of(int relative) { return screen.centre_column + relative; }
 
-int run_command(int command, int argument) {
-    return command_dispatcher ? command_dispatcher(command, argument) : 1;
+int run_command(const MenuTarget& t) {
+    int argument = t.argument_setting ? *t.argument_setting : t.argument;
+    return command_dispatcher ? command_dispatcher(t.command, argument) : 1;
 }
 
 size_t choice_count(const char* const* choices) {
@@ -209,12 +210,11 @@ int menu_do(MenuItem& item) {
             return MENU_REDRAW;
         case KIND_RETURN:
             if (item.target.command == 0) return MENU_LEAVE;
-            return run_command(item.target.command, item.target.argument) == 1 ? MENU_STAY
-                                                                                 : MENU_LEAVE;
+            return run_command(item.target) == 1 ? MENU_STAY : MENU_LEAVE;
         case KIND_COMMAND:
             reset_work_area();
             go_to(0, screen.message_top, DEST_SCREEN);
-            run_command(item.target.command, item.target.argument);
+            run_command(item.target);
             screen.work_area_used = true;
             return MENU_STAY;
         case KIND_LABEL: return MENU_STAY;

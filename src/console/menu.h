@@ -43,6 +43,7 @@ struct MenuTarget {
     selection::FileSpecList* list = nullptr;
     int command = 0;                       // 0: none (a return item that only leaves)
     int argument = 0;
+    const uint16_t* argument_setting = nullptr;  // when set, the argument is read from it on use
     uint16_t maximum = 0;                  // numbers with a maximum
 };
 

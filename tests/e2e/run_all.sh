@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the built cataloguer on a real pseudo-terminal through tmux: start-up, the framed
-# colour menus, keys as a terminal sends them, and the terminal put back as it was on exit and
-# on SIGTERM. Runs in an empty directory of its own.
+# colour menus, keys as a terminal sends them, the configuration menus and their file, and the
+# terminal put back as it was on exit and on SIGTERM. Runs in an empty directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -31,15 +31,26 @@ wait_for() {
 expect_screen() {
     if wait_for "$1"; then pass; else fail "$2: screen lacks '$1'"; tm capture-pane -p -t e2e; fi
 }
+# The same for an extended regular expression: a setting's name and its value with the blanks
+# between them.
+expect_line() {
+    for _ in $(seq 50); do
+        tm capture-pane -p -t e2e | grep -qE -- "$1" && { pass; return; }
+        sleep 0.1
+    done
+    fail "$2: no line matches '$1'"
+    tm capture-pane -p -t e2e
+}
 
 # Each start gets a server of its own: a new session on a server that is still shutting down
-# would be lost with it.
+# would be lost with it. Variables in $start_env go into the program's environment.
+start_env=
 start() {
     tm kill-server 2>/dev/null
     starts=$((starts + 1))
     sock="$work/tmux$starts.sock"
     tm new-session -d -s e2e -x 80 -y 25 \
-        "stty -g > '$work/before'; DKLDRIVES='A=$work/disk*.img' TERM=xterm-256color '$program' $*; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
+        "stty -g > '$work/before'; $start_env DKLDRIVES='A=$work/disk*.img' TERM=xterm-256color '$program' $*; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
     tm set-option -t e2e remain-on-exit on >/dev/null
 }
 
@@ -163,6 +174,110 @@ expect_screen "not found." "second start"
 pid=$(pgrep -n -f "^$program\$" || true)
 if [ -n "$pid" ]; then kill -TERM "$pid"; else fail "program pid not found"; fi
 expect_restored 143 "SIGTERM"
+
+# 8. A setting changed in each configuration menu, saved, and all of them back after a restart.
+#    The catalogue of section 6 is loaded, so a changed size limit asks before erasing it.
+start
+expect_screen "DISKLORE.CNF not found." "configuration start"
+tm send-keys -t e2e Space
+expect_screen "database file name" "configuration start, database question"
+tm send-keys -t e2e Enter
+expect_screen "Disklore Main Menu" "configuration start, main menu"
+tm send-keys -t e2e o;      expect_screen "Primary Configuration Menu" "primary configuration menu"
+tm send-keys -t e2e p;      expect_screen "Printer configuration menu" "printer menu"
+tm send-keys -t e2e w 120 Enter n o
+expect_screen "Postscript Printer Setup" "postscript menu"
+tm send-keys -t e2e s 12 Enter Escape
+expect_screen "Printer configuration menu" "back to the printer menu"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back from printer"
+tm send-keys -t e2e z;      expect_screen "Database size limits" "size limits menu"
+tm send-keys -t e2e c 500 Enter f 2000 Enter Escape
+expect_screen "Size limits cannot be changed with a database in memory." "erase question"
+tm send-keys -t e2e n;      expect_screen "Primary Configuration Menu" "limits kept"
+tm send-keys -t e2e i;      expect_screen "Indexing configuration menu" "indexing options"
+tm send-keys -t e2e 1 c a;  expect_screen "Archive file extraction configuration menu" "archive menu"
+tm send-keys -t e2e c Escape; expect_screen "Indexing configuration menu" "back from archives"
+tm send-keys -t e2e p;      expect_screen "Graphics file extraction configuration menu" "graphics menu"
+tm send-keys -t e2e g Escape; expect_screen "Indexing configuration menu" "back from graphics"
+tm send-keys -t e2e s;      expect_screen "Self-extracting files configuration menu" "sfx menu"
+tm send-keys -t e2e j Escape; expect_screen "Indexing configuration menu" "back from sfx"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back from indexing options"
+tm send-keys -t e2e m;      expect_screen "Screen, keyboard and miscellaneous configuration" "screen menu"
+tm send-keys -t e2e s 75 Enter c
+expect_screen "Color Selection" "colour screen"
+tm send-keys -t e2e Down Right - Enter
+expect_screen "Screen, keyboard and miscellaneous configuration" "back from colours"
+tm send-keys -t e2e v;      expect_screen "Video board configuration" "video board menu"
+tm send-keys -t e2e w Escape; expect_screen "Screen, keyboard and miscellaneous configuration" "back from video"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back from screen menu"
+tm send-keys -t e2e d;      expect_screen "Default Sorting and Selection Options" "sorting menu"
+tm send-keys -t e2e k NE Enter Escape
+expect_screen "Primary Configuration Menu" "back from sorting"
+tm send-keys -t e2e w;      expect_screen "Output fields configuration menu" "fields menu"
+tm send-keys -t e2e p Escape; expect_screen "Primary Configuration Menu" "back from fields"
+tm send-keys -t e2e f;      expect_screen "Output format configuration menu" "format menu"
+tm send-keys -t e2e d s 12 Enter Escape
+expect_screen "Primary Configuration Menu" "back from format"
+tm send-keys -t e2e s;      expect_screen "output configuration file name" "save question"
+tm send-keys -t e2e Enter;  expect_screen "Configuration file $work/DISKLORE.CNF saved" "configuration saved"
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "back to the main menu"
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after saving the configuration"
+start
+expect_screen "Configuration initialized from file $work/DISKLORE.CNF" "configuration read back"
+tm send-keys -t e2e Enter;  expect_screen "Disklore Main Menu" "main menu with the configuration"
+tm send-keys -t e2e o;      expect_screen "Primary Configuration Menu" "primary menu again"
+tm send-keys -t e2e p
+expect_line "Paper Width excluding right margin +120 " "paper width"
+expect_line "Printer port Name +LPT1 " "printer port"
+tm send-keys -t e2e o;      expect_line "Font Size \(points\) +12 " "font size"
+tm send-keys -t e2e Escape; expect_screen "Printer configuration menu" "printer menu again"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back again from printer"
+tm send-keys -t e2e z
+expect_line "Longest allowed Comment +500 " "longest comment"
+expect_line "Maximum number of Files +3000 " "file limit put back by N"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back again from size limits"
+tm send-keys -t e2e i;      expect_line "Indexing drive number 1 +C " "first indexing drive"
+tm send-keys -t e2e a;      expect_line "ARC +Only comments " "ARC switch"
+tm send-keys -t e2e Escape; expect_screen "Indexing configuration menu" "indexing options again"
+tm send-keys -t e2e p;      expect_line "GIF +NO " "GIF switch"
+tm send-keys -t e2e Escape; expect_screen "Indexing configuration menu" "indexing options again"
+tm send-keys -t e2e s;      expect_line "ARJ +YES " "self-extracting ARJ switch"
+tm send-keys -t e2e Escape; expect_screen "Indexing configuration menu" "indexing options again"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back again from indexing"
+tm send-keys -t e2e m;      expect_line "Mouse Sensitivity +75 " "mouse sensitivity"
+tm send-keys -t e2e c;      expect_line "Highlights +bold +cyan +black " "highlight colour"
+tm send-keys -t e2e Enter;  expect_screen "Screen, keyboard and miscellaneous configuration" "screen menu again"
+tm send-keys -t e2e v;      expect_line "Suppress snoW on CGA +YES " "snow setting"
+tm send-keys -t e2e Escape; expect_screen "Screen, keyboard and miscellaneous configuration" "screen menu again"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back again from screen menu"
+tm send-keys -t e2e d;      expect_line "Sort Keys +NE " "sort keys"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back again from sorting"
+tm send-keys -t e2e w;      expect_line "DuPlicate flag YES " "duplicate flag"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back again from fields"
+tm send-keys -t e2e f;      expect_line "Date style +dd/mm/yy " "date style"
+expect_line "Field width for Subdirectories +12 " "subdirectory field width"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back again from format"
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu at the end"
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after checking the configuration"
+
+# 9. Too little memory for the limits, and the user stays: the size-limit menu comes first, and
+#    lower limits leave it for the main menu.
+mkdir "$work/small" && cd "$work/small" || exit 1
+start_env="DKLMEMORY=8000"
+start
+expect_screen "DISKLORE.CNF not found." "small memory start"
+tm send-keys -t e2e Space
+expect_screen "Not enough memory.  Do you want to give up and return to DOS?" "memory question"
+tm send-keys -t e2e n;      expect_screen "Database size limits" "size limits at start-up"
+tm send-keys -t e2e f 100 Enter s 20 Enter d 10 Enter Escape
+expect_screen "Disklore Main Menu" "main menu after lowering the limits"
+tm send-keys -t e2e d;      expect_screen "0  disks          (10 max)" "lower limits in use"
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after lowering the limits"
+start_env=
+cd "$work" || exit 1
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
