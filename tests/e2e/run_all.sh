@@ -175,7 +175,7 @@ pid=$(pgrep -n -f "^$program\$" || true)
 if [ -n "$pid" ]; then kill -TERM "$pid"; else fail "program pid not found"; fi
 expect_restored 143 "SIGTERM"
 
-# 8. A setting changed in each configuration menu, saved, and all of them back after a restart.
+# 9. A setting changed in each configuration menu, saved, and all of them back after a restart.
 #    The catalogue of section 6 is loaded, so a changed size limit asks before erasing it.
 start
 expect_screen "DISKLORE.CNF not found." "configuration start"
@@ -262,8 +262,8 @@ tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu at the
 tm send-keys -t e2e C-q
 expect_restored 0 "quit after checking the configuration"
 
-# 9. Too little memory for the limits, and the user stays: the size-limit menu comes first, and
-#    lower limits leave it for the main menu.
+# 10. Too little memory for the limits, and the user stays: the size-limit menu comes first, and
+#     lower limits leave it for the main menu.
 mkdir "$work/small" && cd "$work/small" || exit 1
 start_env="DKLMEMORY=8000"
 start
