@@ -1,0 +1,133 @@
+#include "report/export_record.h"
+
+#include "catalog/catalog.h"
+#include "common/text.h"
+#include "config/settings.h"
+#include "report/date_parts.h"
+#include "report/output.h"
+#include "report/record_fields.h"
+#include "select/file_match.h"
+
+namespace report {
+namespace {
+
+using catalog::FileRecord;
+using config::settings;
+
+// A text field without its leading separator. Names and paths go through the same rule as
+// comments: a name holding the separator would otherwise split the record.
+void append_text(std::string& out, std::string_view text) {
+    const bool quoted = !output.quote.empty() ||
+                        text.find(output.separator) != std::string_view::npos ||
+                        text.find('"') != std::string_view::npos;
+    if (text.empty()) {
+        if (quoted) out += "\"\"";
+        return;
+    }
+    if (!quoted) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Always in double quotes, whatever the quoting choice.
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void append_number(std::string& out, unsigned long value) {
+    out += output.separator;
+    out += std::to_string(value);
+}
+
+}  // namespace
+
+void write_export_field(std::string& out, std::optional<std::string_view> text) {
+    out += output.separator;
+    append_text(out, text.value_or(""));
+}
+
+void append_export_record(std::string& out, uint16_t file, std::optional<uint16_t> previous) {
+    const catalog::Catalog& c = catalog::catalog;
+    if (file >= c.files.size()) return;
+    const FileRecord& f = c.files[file];
+    const bool id_entry = is_id_entry(f);
+    const char sep = output.separator;
+    std::string record;
+
+    append_text(record, id_entry ? "" : name_of(f));
+    record += sep;
+    append_text(record, id_entry ? ".ID" : ext_of(f));
+
+    if (settings.duplicate_flag) {
+        record += sep;
+        if (!id_entry) {
+            const bool dup = previous && *previous < c.files.size() &&
+                             name_of(c.files[*previous]) == name_of(f) &&
+                             ext_of(c.files[*previous]) == ext_of(f);
+            record += dup ? '*' : ' ';
+        }
+    }
+    const bool time_on = settings.show_time != 0;
+    const bool seconds_on = time_on && settings.show_seconds != 0;
+    if (id_entry) {
+        if (settings.show_size) record += sep;
+        if (settings.show_date) record.append(3, sep);
+        if (time_on) record.append(2, sep);
+        if (seconds_on) record += sep;
+    } else {
+        if (settings.show_size) append_number(record, f.size);
+        if (settings.show_date)
+            for (unsigned part : date_in_style_order(f.date)) append_number(record, part);
+        const TimeParts t = time_parts(f.time);
+        if (time_on) {
+            append_number(record, t.hour);
+            append_number(record, t.minute);
+        }
+        if (seconds_on) append_number(record, t.second);
+    }
+    if (settings.show_volume) {
+        record += sep;
+        append_quoted(record, selection::disk_name_of(file));
+    }
+    const uint16_t container = selection::container_of(file);
+    if (settings.show_subdirectory) {
+        record += sep;
+        append_text(record, selection::subdir_path_of(container).value_or(""));
+    }
+    if (settings.show_archive_name) {
+        record += sep;
+        if (is_member(f)) {
+            const FileRecord& a = c.files[container];
+            append_text(record, std::string(name_of(a)) + "." + std::string(ext_of(a)));
+        } else if (!output.quote.empty()) {
+            record += "\"\"";
+        }
+    }
+    common::trim_blanks(record);
+    out += record;
+
+    const bool comment_first = settings.comments_before_categories != 0;
+    const auto text_of =
+        [](const std::optional<std::string>& t) -> std::optional<std::string_view> {
+        if (!t) return std::nullopt;
+        return std::string_view(*t);
+    };
+    const bool first_on = (comment_first ? settings.show_comment : settings.show_category) != 0;
+    const bool second_on = (comment_first ? settings.show_category : settings.show_comment) != 0;
+    if (first_on) write_export_field(out, text_of(comment_first ? f.comment : f.category));
+    if (second_on) write_export_field(out, text_of(comment_first ? f.category : f.comment));
+}
+
+}  // namespace report

@@ -1,0 +1,201 @@
+#include "report/file_entry.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+#include "report/date_parts.h"
+#include "report/format_number.h"
+#include "report/record_fields.h"
+#include "report/wrap_field.h"
+#include "select/file_match.h"
+
+namespace report {
+namespace {
+
+using catalog::FileRecord;
+using config::settings;
+
+constexpr int NAME_COLUMNS = 12;
+
+bool time_shown() {
+    return settings.show_time != 0;
+}
+bool seconds_shown() {
+    return time_shown() && settings.show_seconds != 0;
+}
+
+// W: the columns before the disk name.
+int fixed_width() {
+    int w = NAME_COLUMNS;
+    if (settings.duplicate_flag) w += 1;
+    if (settings.show_size) w += thousands_separator_char() ? 10 : 8;
+    if (settings.show_date) w += month_name_style() ? 11 : 10;
+    if (time_shown()) w += seconds_shown() ? 10 : 7;
+    return w;
+}
+
+// `text` cut or blank-padded to `width`.
+std::string fitted(std::string_view text, int width) {
+    std::string s(text.substr(0, static_cast<std::size_t>(std::max(0, width))));
+    s.resize(static_cast<std::size_t>(std::max(0, width)), ' ');
+    return s;
+}
+
+bool same_name(uint16_t a, uint16_t b) {
+    const FileRecord& fa = catalog::catalog.files[a];
+    const FileRecord& fb = catalog::catalog.files[b];
+    return name_of(fa) == name_of(fb) && ext_of(fa) == ext_of(fb);
+}
+
+std::string date_text(uint16_t date) {
+    char buf[32];
+    if (month_name_style()) {
+        const DateParts d = date_parts(date);
+        const std::string_view month = month_abbreviation(d.month);
+        std::snprintf(buf, sizeof buf, "  %2u-%.3s-%2u", d.day, month.data(), d.year);
+    } else {
+        const auto p = date_in_style_order(date);
+        std::snprintf(buf, sizeof buf, "  %2u/%2u/%2u", p[0], p[1], p[2]);
+    }
+    return buf;
+}
+
+std::string time_text(uint16_t time) {
+    const TimeParts t = time_parts(time);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "  %2u:%02u", t.hour, t.minute);
+    std::string s = buf;
+    if (seconds_shown()) {
+        std::snprintf(buf, sizeof buf, ":%02u", t.second);
+        s += buf;
+    }
+    return s;
+}
+
+// The W columns of a ".ID" entry: what it stands for, unless a column shows that already.
+std::string id_entry_text(const FileRecord& f, uint16_t file, int w) {
+    std::string s;
+    std::string_view label;
+    std::string_view what;
+    bool column_shows_it;
+    if (f.parent != 0) {
+        what = selection::subdir_path_of(file).value_or("");
+        column_shows_it = settings.show_subdirectory != 0;
+        if (static_cast<int>(what.size()) + 12 < w || column_shows_it) label = "Subdirectory";
+    } else {
+        what = selection::disk_name_of(file);
+        column_shows_it = settings.show_volume != 0;
+        if (w > 23 || column_shows_it) label = "Volume label";
+    }
+    s = label;
+    if (!column_shows_it) {
+        if (!label.empty()) s += ' ';
+        s += fitted(what, w - static_cast<int>(s.size()));
+    }
+    return fitted(s, w);
+}
+
+}  // namespace
+
+std::string format_file_name(std::string_view name, std::string_view ext, uint16_t style) {
+    if (config::choice_index(style, config::FILE_NAME_STYLE_CHOICES) == 1)
+        return std::string(name) + "." + std::string(ext);
+    std::string s(name);
+    if (s.size() < 9) s.resize(9, ' ');
+    return s + std::string(ext);
+}
+
+int format_entry(std::string& line, uint16_t file, std::optional<uint16_t> previous,
+                 int line_width) {
+    line.clear();
+    const catalog::Catalog& c = catalog::catalog;
+    if (file >= c.files.size()) return 1;
+    const FileRecord& f = c.files[file];
+    const int w = fixed_width();
+
+    if (!is_id_entry(f)) {
+        line = format_file_name(name_of(f), ext_of(f), settings.file_name_style);
+        if (line.size() < NAME_COLUMNS) line.resize(NAME_COLUMNS, ' ');
+        if (settings.duplicate_flag) {
+            const bool dup = previous && *previous < c.files.size() && same_name(*previous, file);
+            line += dup ? '*' : ' ';
+        }
+        if (settings.show_size) line += format_number(f.size, thousands_separator_char() ? 10 : 8);
+        if (settings.show_date) line += date_text(f.date);
+        if (time_shown()) line += time_text(f.time);
+    } else {
+        line = id_entry_text(f, file, w);
+    }
+    if (settings.show_volume) line += "  " + fitted(selection::disk_name_of(file), 11);
+    if (static_cast<int>(line.size()) > line_width)
+        line.resize(static_cast<std::size_t>(std::max(0, line_width)));
+
+    int lines = 0;
+    const uint16_t container = selection::container_of(file);
+    if (settings.show_subdirectory) {
+        WrapField subdir;
+        subdir.text = selection::subdir_path_of(container);
+        subdir.width = settings.subdir_field_width;
+        lines += wrap_field(line, line_width, subdir, lines);
+    }
+
+    const bool comment_first = settings.comments_before_categories != 0;
+    const std::optional<std::string>& first_text = comment_first ? f.comment : f.category;
+    const std::optional<std::string>& second_text = comment_first ? f.category : f.comment;
+    const bool first_on = (comment_first ? settings.show_comment : settings.show_category) != 0;
+    const bool second_on = (comment_first ? settings.show_category : settings.show_comment) != 0;
+    const bool first_has = first_on && first_text && !first_text->empty();
+    const bool second_has = second_on && second_text && !second_text->empty();
+
+    if (settings.show_archive_name && (is_member(f) || first_has || second_has)) {
+        std::string archive_name;
+        if (is_member(f)) {
+            const FileRecord& a = c.files[container];
+            archive_name = format_file_name(name_of(a), ext_of(a), 1);
+        }
+        WrapField archive;
+        archive.text = archive_name;
+        archive.delimiter = settings.archive_delimiter;
+        archive.wrap = false;  // an archive name has no blanks to break at
+        archive.width = settings.archive_field_width;
+        lines += wrap_field(line, line_width, archive, lines);
+    }
+
+    if (first_has || second_has) {
+        WrapField first;
+        if (first_text) first.text = *first_text;
+        first.enabled = first_on;
+        first.delimiter = settings.comment_delimiter;
+        first.new_line = settings.comment_on_new_line != 0;
+        first.width = settings.comment_field_width;
+        lines += wrap_field(line, line_width, first, lines);
+        if (second_has) {
+            WrapField second;
+            second.text = *second_text;
+            second.new_line = first.new_line;
+            lines += wrap_field(line, line_width, second, lines);
+        }
+    }
+    return 1 + lines;
+}
+
+std::string column_headers_text() {
+    std::string s = "  File name ";
+    if (settings.duplicate_flag) s += ' ';
+    if (settings.show_size) {
+        if (thousands_separator_char()) s += "  ";
+        s += "    Size";
+    }
+    if (settings.show_date && time_shown())
+        s += seconds_shown() ? "     Last updated   " : "    Last updated ";
+    else if (settings.show_date)
+        s += "   Updated";
+    if (settings.show_date && month_name_style()) s += ' ';
+    if (settings.show_volume) s += "  Disk volume";
+    if (settings.show_subdirectory) s += " Subdirectory";
+    return s;
+}
+
+}  // namespace report

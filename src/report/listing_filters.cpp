@@ -1,0 +1,208 @@
+#include "report/listing_filters.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "common/text.h"
+#include "config/settings.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "report/record_fields.h"
+#include "select/file_match.h"
+#include "select/selection_list.h"
+#include "select/sorting.h"
+
+namespace report {
+namespace {
+
+using catalog::FileRecord;
+using selection::FILE_NUMBER_MASK;
+using selection::selection;
+
+bool via_dos() {
+    return config::settings.dos_calls_for_prompts != 0;
+}
+
+// An index that belongs to no file marks an entry to drop, so the neighbours of later
+// entries stay where they were while a pass runs.
+uint16_t dropped_mark() {
+    return catalog::catalog.nf;
+}
+
+bool is_dropped(uint16_t entry) {
+    const uint16_t file = entry & FILE_NUMBER_MASK;
+    return file >= catalog::catalog.nf || file >= catalog::catalog.files.size();
+}
+
+std::size_t entry_count() {
+    return std::min<std::size_t>(selection.count, selection.entries.size());
+}
+
+const FileRecord& file_of(uint16_t entry) {
+    return catalog::catalog.files[entry & FILE_NUMBER_MASK];
+}
+
+void set_keys(std::initializer_list<int> typed) {
+    selection::SortKeys keys;
+    for (int k : typed) {
+        keys.key[keys.count] = static_cast<uint8_t>(k < 0 ? -k : k);
+        keys.direction[keys.count] = static_cast<int8_t>(k < 0 ? -1 : 1);
+        ++keys.count;
+    }
+    selection::sort_keys = keys;
+}
+
+int ask(std::string_view question, int default_answer) {
+    console::put_prompt(question);
+    return console::ask_yes_no(default_answer);
+}
+
+struct DuplicateRule {
+    bool date_and_time;
+    bool size;
+    bool ignore_version_digits;
+};
+
+std::string folded_name(const FileRecord& f, bool ignore_digits) {
+    std::string name(name_of(f));
+    if (ignore_digits)
+        for (char& c : name)
+            if (c >= '0' && c <= '9') c = '0';
+    return name;
+}
+
+bool duplicates(const FileRecord& a, const FileRecord& b, const DuplicateRule& rule) {
+    if (folded_name(a, rule.ignore_version_digits) != folded_name(b, rule.ignore_version_digits))
+        return false;
+    if (ext_of(a) != ext_of(b)) return false;
+    if (rule.size && a.size != b.size) return false;
+    if (rule.date_and_time && (a.date != b.date || a.time != b.time)) return false;
+    return true;
+}
+
+bool on_disk(const FileRecord& f, uint16_t disk) {
+    return (f.disk & catalog::DISK_NUMBER_MASK) == disk;
+}
+
+// Later date, or the same date and a later time.
+bool newer(const FileRecord& a, const FileRecord& b) {
+    return a.date > b.date || (a.date == b.date && a.time > b.time);
+}
+
+}  // namespace
+
+int filter_duplicates(int kind) {
+    DuplicateRule rule;
+    rule.date_and_time =
+        ask("Require matching date and time before files are considered duplicates: ", 1) != 0;
+    rule.size = ask("Require matching size before files are considered duplicates: ", 1) != 0;
+    rule.ignore_version_digits =
+        ask("Consider file names differing only in version number as duplicates: ", 0) != 0;
+
+    set_keys({1, 2, 7, 6, 3, 5});
+    selection::sort_files(1);
+
+    const std::size_t n = entry_count();
+    // The pass compares with the neighbours as sorted, so it reads a copy of the list.
+    const std::vector<uint16_t> sorted(selection.entries.begin(),
+                                       selection.entries.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        bool duplicate = false;
+        if (n > 1 && !is_dropped(sorted[i])) {
+            // The list wraps round: the last entry's next is the first.
+            const uint16_t next = sorted[(i + 1) % n];
+            const uint16_t prev = sorted[(i + n - 1) % n];
+            const FileRecord& f = file_of(sorted[i]);
+            duplicate = (!is_dropped(next) && duplicates(f, file_of(next), rule)) ||
+                        (!is_dropped(prev) && duplicates(f, file_of(prev), rule));
+        }
+        if (duplicate != (kind == KEEP_DUPLICATES)) selection.entries[i] = dropped_mark();
+    }
+    return report_filter_count();
+}
+
+int ask_backup_disk() {
+    console::put_prompt("Enter name (no wildcards) of disk to check for backups: ");
+    const std::optional<std::string> typed =
+        console::getname(static_cast<int>(catalog::VOLUME_LENGTH), true, "");
+    if (!typed || typed->empty()) return 1;
+    std::string wanted = *typed;
+    common::append_bounded(wanted, catalog::VOLUME_LENGTH, {"           "});
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    const catalog::Catalog& c = catalog::catalog;
+    const uint16_t disks = std::min<uint16_t>(c.nv, static_cast<uint16_t>(c.disks.size()));
+    for (uint16_t d = 0; d < disks; ++d) {
+        const std::string_view volume = catalog::volume_of(c.disks[d]);
+        if (volume.size() != wanted.size()) continue;
+        if (!std::equal(volume.begin(), volume.end(), wanted.begin(),
+                        [&](char a, char b) { return upper(a) == upper(b); }))
+            continue;
+        selection::criteria.backup_check_disk = d;
+        selection::criteria.backup_check_active = true;
+        return 0;
+    }
+    console::hit_any_key("Disk not found in database", 0);
+    return 1;
+}
+
+int filter_unbacked() {
+    set_keys({1, 2, 12, -7});
+    selection::sort_files(1);
+
+    const uint16_t checked = selection::criteria.backup_check_disk;
+    const std::size_t n = entry_count();
+    // For each position, the first later entry off the checked disk (n for none), found from
+    // the end so the pass stays linear.
+    std::vector<std::size_t> next_elsewhere(n + 1, n);
+    for (std::size_t i = n; i-- > 0;) {
+        const bool elsewhere =
+            !is_dropped(selection.entries[i]) && !on_disk(file_of(selection.entries[i]), checked);
+        next_elsewhere[i] = elsewhere ? i : next_elsewhere[i + 1];
+    }
+    std::vector<bool> keep(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint16_t entry = selection.entries[i];
+        if (is_dropped(entry)) continue;
+        const FileRecord& f = file_of(entry);
+        if (!on_disk(f, checked) || name_of(f).empty()) continue;
+        const std::size_t j = next_elsewhere[i + 1];
+        if (j == n) {
+            keep[i] = true;
+            continue;
+        }
+        const FileRecord& copy = file_of(selection.entries[j]);
+        keep[i] = name_of(copy) != name_of(f) || ext_of(copy) != ext_of(f) || newer(f, copy);
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!keep[i]) selection.entries[i] = dropped_mark();
+    return report_filter_count();
+}
+
+std::string unbacked_title() {
+    const catalog::Catalog& c = catalog::catalog;
+    const uint16_t d = selection::criteria.backup_check_disk;
+    std::string name;
+    if (d < c.nv && d < c.disks.size()) name = catalog::volume_of(c.disks[d]);
+    return " Unbacked up files on " + name;
+}
+
+int report_filter_count() {
+    const std::size_t n = entry_count();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!is_dropped(selection.entries[i])) selection.entries[kept++] = selection.entries[i];
+    selection.count = static_cast<uint16_t>(kept);
+    const std::string count = std::to_string(kept);
+    console::put_strings(via_dos(),
+                         {"\n", count, " of these match dup/unique/backedup criteria\n"});
+    if (kept > 0) return 0;
+    // An empty list is no subset to select from or add to.
+    selection.subset_valid = false;
+    console::wait_for_menu();
+    return 1;
+}
+
+}  // namespace report

@@ -1,0 +1,117 @@
+// For the listing tests: a small catalog built record by record on the scripted console,
+// with every piece of program-wide state the listings read put back to its default around
+// each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+#include "console/screen.h"
+#include "report/disk_order.h"
+#include "report/output.h"
+#include "select/file_match.h"
+#include "select/selection_list.h"
+#include "select/sorting.h"
+#include "testing/scripted_terminal.h"
+
+namespace report::test_support {
+
+inline uint16_t dos_date(int year, int month, int day) {
+    return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
+inline uint16_t dos_time(int hour, int minute, int second) {
+    return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+// A line buffer as the output stream prints it: each wrapped-line mark becomes a new line
+// and the wrap indentation.
+inline std::vector<std::string> printed_lines(const std::string& buffer) {
+    std::vector<std::string> lines(1);
+    for (char c : buffer) {
+        if (c == console::CTL_WRAP)
+            lines.emplace_back(config::settings.wrap_indent, ' ');
+        else
+            lines.back() += c;
+    }
+    return lines;
+}
+
+inline void reset_listing_state() {
+    catalog::catalog = catalog::Catalog{};
+    selection::selection = selection::SelectionList{};
+    selection::criteria = selection::SelectionCriteria{};
+    selection::sort_keys = selection::SortKeys{};
+    report::output = report::OutputState{};
+    report::disk_order = ORDER_VOLUME_NAME;
+}
+
+class ListingTest : public ::testing::Test {
+  protected:
+    ListingTest() {
+        reset_listing_state();
+        config::settings.max_files_setting = 40;
+        config::settings.max_subdirs_setting = 10;
+        config::settings.max_disks_setting = 10;
+        EXPECT_EQ(catalog::allocate_catalog(), 0);
+        config::set_date_order();
+        output.line_width = 79;
+        output.separator = ',';
+    }
+    ~ListingTest() override { reset_listing_state(); }
+
+    uint16_t add_disk(std::string_view name, uint16_t date_indexed = 0) {
+        catalog::Catalog& c = catalog::catalog;
+        catalog::set_volume(c.disks[c.nv], name);
+        c.disks[c.nv].date_indexed = date_indexed;
+        return c.nv++;
+    }
+    uint16_t add_subdir(uint16_t disk, std::string path) {
+        catalog::Catalog& c = catalog::catalog;
+        c.subdirs[c.ns] = catalog::SubdirRecord{disk, std::move(path)};
+        return c.ns++;
+    }
+    catalog::FileRecord& add_file(const char* name, const char* ext, uint16_t disk,
+                                  uint16_t parent = 0, uint32_t size = 0, uint16_t date = 0,
+                                  uint16_t time = 0) {
+        catalog::Catalog& c = catalog::catalog;
+        catalog::FileRecord& f = c.files[c.nf++];
+        f = catalog::FileRecord{};
+        std::snprintf(f.name, sizeof f.name, "%s", name);
+        std::snprintf(f.ext, sizeof f.ext, "%s", ext);
+        f.disk = disk;
+        f.parent = parent;
+        f.size = size;
+        f.date = date;
+        f.time = time;
+        return f;
+    }
+    static uint16_t number_of(const catalog::FileRecord& f) {
+        return static_cast<uint16_t>(&f - catalog::catalog.files.data());
+    }
+    // What a selection leaves: these files, in this order.
+    static void select(const std::vector<uint16_t>& files) {
+        std::copy(files.begin(), files.end(), selection::selection.entries.begin());
+        selection::selection.count = static_cast<uint16_t>(files.size());
+        selection::selection.subset_valid = !files.empty();
+    }
+    static void select_all() {
+        std::vector<uint16_t> all(catalog::catalog.nf);
+        for (uint16_t i = 0; i < all.size(); ++i) all[i] = i;
+        select(all);
+    }
+    static std::vector<uint16_t> selected() {
+        const auto& s = selection::selection;
+        return {s.entries.begin(), s.entries.begin() + s.count};
+    }
+
+    testing_support::ScriptedConsole console_;
+};
+
+}  // namespace report::test_support

@@ -1,0 +1,154 @@
+#include "report/volume_entry.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+#include "report/date_parts.h"
+#include "report/export_record.h"
+#include "report/format_number.h"
+#include "report/output.h"
+#include "report/record_fields.h"
+#include "report/wrap_field.h"
+#include "select/selection_list.h"
+
+namespace report {
+namespace {
+
+using catalog::FileRecord;
+using config::settings;
+using selection::selection;
+
+// A flag byte from a damaged record could be a control code; it prints as a blank.
+char printable(char c) {
+    return static_cast<unsigned char>(c) < 32 ? ' ' : c;
+}
+
+const catalog::DiskRecord* disk_record(uint16_t disk) {
+    const catalog::Catalog& c = catalog::catalog;
+    if (disk >= c.nv || disk >= c.disks.size()) return nullptr;
+    return &c.disks[disk];
+}
+
+struct DiskTexts {
+    std::optional<std::string_view> first, second;
+};
+
+// The comment first when "Print comments bEfore categories" is on, else the category.
+DiskTexts texts_of(uint16_t disk) {
+    DiskTexts t;
+    const std::optional<uint16_t> entry = comment_entry_of(disk);
+    if (!entry) return t;
+    const FileRecord& f = catalog::catalog.files[*entry];
+    const bool comment_first = settings.comments_before_categories != 0;
+    const std::optional<std::string>& first = comment_first ? f.comment : f.category;
+    const std::optional<std::string>& second = comment_first ? f.category : f.comment;
+    if (first) t.first = *first;
+    if (second) t.second = *second;
+    return t;
+}
+
+}  // namespace
+
+void clear_comment_map() {
+    std::fill(selection.entries.begin(), selection.entries.end(), NO_COMMENT_ENTRY);
+    selection.count = 0;
+    selection.subset_valid = false;
+}
+
+void fill_comment_map() {
+    const catalog::Catalog& c = catalog::catalog;
+    const std::size_t files = std::min<std::size_t>(c.nf, c.files.size());
+    for (std::size_t i = 0; i < files; ++i) {
+        const FileRecord& f = c.files[i];
+        if (!is_id_entry(f) || f.parent != 0 || (!f.comment && !f.category)) continue;
+        const uint16_t disk = f.disk & catalog::DISK_NUMBER_MASK;
+        // More disks than files may be configured; such disks have no place in the map.
+        if (disk >= selection.entries.size() || selection.entries[disk] != NO_COMMENT_ENTRY)
+            continue;
+        selection.entries[disk] = static_cast<uint16_t>(i);
+    }
+}
+
+std::optional<uint16_t> comment_entry_of(uint16_t disk) {
+    if (disk >= selection.entries.size()) return std::nullopt;
+    const uint16_t entry = selection.entries[disk];
+    if (entry == NO_COMMENT_ENTRY || entry >= catalog::catalog.nf ||
+        entry >= catalog::catalog.files.size())
+        return std::nullopt;
+    return entry;
+}
+
+int format_volume_entry(std::string& line, uint16_t disk, bool with_comments, int line_width) {
+    line.clear();
+    const catalog::DiskRecord* d = disk_record(disk);
+    if (!d) return 1;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%11.11s", d->volume);
+    line = buf;
+    line += format_number(d->free_bytes, 11);
+    line += format_number(d->total_bytes, 13);
+    line += format_number(d->file_count, 9);
+    const char bootable = printable(d->bootable);
+    if (month_name_style()) {
+        const DateParts p = date_parts(d->date_indexed);
+        std::snprintf(buf, sizeof buf, "%9d%6u-%.3s-%2u     %c", d->subdir_count, p.day,
+                      month_abbreviation(p.month).data(), p.year, bootable);
+    } else {
+        const auto p = date_in_style_order(d->date_indexed);
+        std::snprintf(buf, sizeof buf, "%9d%6u/%2u/%2u      %c", d->subdir_count, p[0], p[1], p[2],
+                      bootable);
+    }
+    line += buf;
+    if (!with_comments || !comment_entry_of(disk)) return 1;
+
+    // Both texts are printed whatever the "Comment" and "CateGory" field settings say.
+    const DiskTexts t = texts_of(disk);
+    int lines = 0;
+    WrapField first;
+    first.text = t.first;
+    first.delimiter = settings.comment_delimiter;
+    first.new_line = settings.comment_on_new_line != 0;
+    first.width = settings.comment_field_width;
+    lines += wrap_field(line, line_width, first, lines);
+    WrapField second;
+    second.text = t.second;
+    second.new_line = first.new_line;
+    lines += wrap_field(line, line_width, second, lines);
+    return 1 + lines;
+}
+
+void append_volume_export_record(std::string& out, uint16_t disk, bool with_comments) {
+    const catalog::DiskRecord* d = disk_record(disk);
+    if (!d) return;
+    const char sep = output.separator;
+    out += '"';
+    for (char ch : catalog::volume_of(*d)) {
+        if (ch == '"') out += '"';  // a label holding a quote must not end the field
+        out += ch;
+    }
+    out += '"';
+    for (unsigned long value :
+         {static_cast<unsigned long>(d->free_bytes), static_cast<unsigned long>(d->total_bytes),
+          static_cast<unsigned long>(d->file_count), static_cast<unsigned long>(d->subdir_count)}) {
+        out += sep;
+        out += std::to_string(value);
+    }
+    for (unsigned part : date_in_style_order(d->date_indexed)) {
+        out += sep;
+        out += std::to_string(part);
+    }
+    out += sep;
+    out += printable(d->bootable);
+    if (!with_comments) return;
+    const DiskTexts t = texts_of(disk);
+    for (const std::optional<std::string_view>& text : {t.first, t.second}) {
+        if (text && !text->empty())
+            write_export_field(out, text);
+        else
+            out += sep;
+    }
+}
+
+}  // namespace report

@@ -1,0 +1,164 @@
+#include "report/wrap_field.h"
+
+#include <algorithm>
+
+#include "config/settings.h"
+#include "console/screen.h"
+
+namespace report {
+namespace {
+
+using config::settings;
+
+constexpr char MARK = console::CTL_WRAP;
+
+std::size_t line_start_before(const std::string& line, std::size_t at) {
+    if (at == 0) return 0;
+    const std::size_t mark = line.rfind(MARK, at - 1);
+    return mark == std::string::npos ? 0 : mark + 1;
+}
+
+std::size_t current_line_start(const std::string& line) {
+    return line_start_before(line, line.size());
+}
+
+struct Delimiters {
+    std::string_view left, right;
+};
+
+Delimiters delimiters_of(uint16_t style) {
+    static constexpr Delimiters TABLE[config::DELIMITER_CHOICES] = {
+        {"", ""}, {"(", ")"}, {"<", ">"}, {"[", "]"}};
+    return TABLE[config::choice_index(style, config::DELIMITER_CHOICES)];
+}
+
+// One field being placed: the lines it may still add and the indentation of the line the
+// buffer ends on.
+struct Placement {
+    std::string& line;
+    int line_width;
+    int lines_left;
+    int indent;  // "Indentation for Wrapped lines"
+    int current_indent;
+    int added = 0;
+
+    int length_of_current() const {
+        return static_cast<int>(line.size() - current_line_start(line));
+    }
+    void cut_current() {
+        const std::size_t start = current_line_start(line);
+        const std::size_t keep = static_cast<std::size_t>(std::max(0, line_width - current_indent));
+        if (line.size() - start > keep) line.resize(start + keep);
+    }
+    // Replaces the blanks around `at` (not past the start of its line) by a mark; returns the
+    // position just after the mark. The caller has checked that a line may be added.
+    std::size_t mark_at(std::size_t at) {
+        const std::size_t floor = line_start_before(line, at);
+        std::size_t from = at;
+        while (from > floor && line[from - 1] == ' ') --from;
+        std::size_t to = at;
+        while (to < line.size() && line[to] == ' ') ++to;
+        line.replace(from, to - from, 1, MARK);
+        --lines_left;
+        ++added;
+        current_indent = indent;
+        return from + 1;
+    }
+};
+
+}  // namespace
+
+int wrap_field(std::string& line, int line_width, const WrapField& field, int lines_used) {
+    const int max_lines = std::min<int>(settings.max_wrapped_lines, config::MAX_WRAPPED_LINES_MAX);
+    const int lines_left = max_lines - lines_used;
+    if (!field.enabled || lines_left < 0) return 0;
+    const int indent = std::min<int>(settings.wrap_indent, config::WRAP_INDENT_MAX);
+    Placement p{line, std::max(0, line_width), lines_left, indent,
+                line.find(MARK) == std::string::npos ? 0 : indent};
+    const std::string_view text = field.text.value_or("");
+    const int width = std::max(0, field.width);
+
+    if (text.empty()) {
+        // A fixed-width column keeps its separating blanks so later columns stay aligned.
+        if (field.new_line || width == 0) return 0;
+        line += "  ";
+        p.cut_current();
+        return 0;
+    }
+
+    bool own_line = false;  // the field began a continuation line
+    if (field.new_line) {
+        if (p.lines_left <= 0) return 0;
+        p.mark_at(line.size());
+        own_line = true;
+    } else {
+        line += "  ";
+        if (p.line_width - p.length_of_current() - p.current_indent <= 0) {
+            p.cut_current();
+            if (p.lines_left <= 0) return 0;
+            p.mark_at(line.size());
+            own_line = true;
+        }
+    }
+
+    const Delimiters delimiters = delimiters_of(field.delimiter);
+    std::string body;
+    body.append(delimiters.left).append(text).append(delimiters.right);
+    if (width > 0) {
+        p.lines_left = 0;  // a column of fixed width never wraps
+        body.resize(static_cast<std::size_t>(width), ' ');
+    }
+    std::size_t field_start = line.size();
+    line += body;
+
+    // Every pass removes blanks, adds a line (of which there are finitely many) or ends.
+    for (;;) {
+        const std::size_t start = current_line_start(line);
+        if (p.line_width >= p.length_of_current() + p.current_indent) break;
+        const std::size_t piece = std::max(field_start, start);  // the field's part on this line
+        std::size_t text_at = piece;
+        while (text_at < line.size() && line[text_at] == ' ') ++text_at;
+        if (text_at > piece) {
+            line.erase(piece, text_at - piece);
+            continue;
+        }
+        const int before = static_cast<int>(piece - start);
+        const int fit = p.line_width - p.current_indent - before;  // field characters that fit
+        if (p.lines_left > 0) {
+            if (field.wrap && fit > 0) {
+                const std::size_t last =
+                    std::min(line.size() - 1, piece + static_cast<std::size_t>(fit));
+                std::size_t blank = std::string::npos;
+                for (std::size_t i = last; i > piece; --i) {
+                    if (line[i] == ' ') {
+                        blank = i;
+                        break;
+                    }
+                }
+                if (blank != std::string::npos) {
+                    p.mark_at(blank);
+                    continue;
+                }
+            }
+            if (own_line || before == 0) {
+                if (fit > 0) {
+                    // A word longer than a whole line is cut at the margin and goes on.
+                    line.insert(piece + static_cast<std::size_t>(fit), 1, MARK);
+                    --p.lines_left;
+                    ++p.added;
+                    p.current_indent = p.indent;
+                    continue;
+                }
+            } else {
+                field_start = p.mark_at(field_start);
+                own_line = true;
+                continue;
+            }
+        }
+        p.cut_current();
+        break;
+    }
+    return p.added;
+}
+
+}  // namespace report

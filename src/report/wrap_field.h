@@ -1,0 +1,30 @@
+// Text fields of report lines (subdirectory, archive name, comment, category) appended to a
+// line buffer, wrapping onto continuation lines. The buffer holds the entry's first line and
+// its continuation lines separated by the wrapped-line mark (console::CTL_WRAP), which the
+// output stream turns into a new line and the "Indentation for Wrapped lines" blanks; the
+// buffer itself holds no indentation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace report {
+
+struct WrapField {
+    std::optional<std::string_view> text;  // none and empty are alike
+    uint16_t delimiter = 0;                // choice: 0 none, 1 "(...)", 2 "<...>", 3 "[...]"
+    bool enabled = true;
+    bool new_line = false;  // the field starts on a continuation line of its own
+    bool wrap = true;       // the field may be broken at its blanks
+    int width = 0;          // fixed width; 0 is the text's own width
+};
+
+// Appends the field, led by two blanks, so that no line exceeds `line_width` columns (the
+// continuation lines counting their indentation). At most "MaX wrapped print lines per file"
+// continuation lines per entry, of which `lines_used` are taken already; what cannot be
+// placed is cut. Returns the continuation lines added.
+int wrap_field(std::string& line, int line_width, const WrapField& field, int lines_used);
+
+}  // namespace report
