@@ -14,6 +14,9 @@
 #include "dbfile/write_database.h"
 #include "indexing/index_disk.h"
 #include "indexing/disk_access.h"
+#include "report/file_listing.h"
+#include "report/purge_dups.h"
+#include "report/volume_listing.h"
 
 namespace catalog {
 
@@ -39,6 +42,10 @@ int do_command(int command, int argument) {
         case CMD_COLOUR_SELECTION: config::colour_selection(); break;
         case CMD_DATE_ORDER: config::set_date_order(); break;
         case CMD_TOGGLE_ALL: config::toggle_all(argument); break;
+        case CMD_FIND_AND_LIST: report::list_files(argument); break;
+        case CMD_LIST_VOLUMES: report::vollist(report::VOLUMES_ASKED); break;
+        case CMD_QUICK_VOLUME_LIST: report::vollist(report::VOLUMES_QUICK); break;
+        case CMD_PURGE_DUPLICATES: report::purge_dups(); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;
         default:
             // The remaining numbers belong to commands that are not built yet: they are

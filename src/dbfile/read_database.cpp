@@ -21,6 +21,7 @@
 #include "dbfile/database_format.h"
 #include "platform/host_path.h"
 #include "platform/memory.h"
+#include "report/volume_listing.h"
 #include "select/selection_list.h"
 
 namespace dbfile {
@@ -378,8 +379,7 @@ void load_database(std::FILE* stream, const std::string& name) {
                 console::hit_any_key("Warning, long comment(s) were found and truncated", 0);
             catalog.modified = load.merging;
             if (load.reported_disk != load.nv1) console::wait_for_menu();
-            // After a merge the volume listing's check for duplicate volume names runs here,
-            // once the volume listing exists.
+            if (load.merging) report::vollist(report::VOLUMES_DUPLICATE);
             break;
         }
         case EARLY_EXIT:

@@ -315,7 +315,8 @@ TEST_F(ReadDatabase, MergeRenumbersAfterTheCatalog) {
     EXPECT_TRUE(catalog.modified);
     EXPECT_EQ(screen_text(),
               "\nMerge with in-memory database? Y\n\nLoading from DISKLORE.DIR...\n\n"
-              "Database load completed");
+              "Database load completed\nChecking for duplicate volume names\n"
+              "No duplicated volume names found");
 }
 
 // Release-1 files have no category markers; everything else reads the same.

@@ -25,30 +25,41 @@ inline std::string contents(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class OutputTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        saved_cwd_ = std::filesystem::current_path();
+// A fresh temporary directory as the current directory (and drive C:) for as long as it
+// lives, with a known database name and date for the page headers.
+struct ScratchCurrentDirectory {
+    ScratchCurrentDirectory() {
+        saved_cwd = std::filesystem::current_path();
         std::string pattern = (std::filesystem::temp_directory_path() / "dkloutXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        std::filesystem::current_path(dir);
         platform::reset_drives();  // the current drive is the new current directory
         catalog::program.database_name = "C:\\DATA\\mydisks.dir";
         catalog::program.today = {104, 7, 5};  // 5 July 2004
     }
-    void TearDown() override {
-        std::filesystem::current_path(saved_cwd_);
+    ~ScratchCurrentDirectory() {
+        std::filesystem::current_path(saved_cwd);
         platform::reset_drives();
-        std::filesystem::remove_all(dir_);
+        std::filesystem::remove_all(dir);
         catalog::program = catalog::ProgramState{};
+    }
+    std::string file(const std::string& name) const { return contents(dir / name); }
+
+    std::filesystem::path saved_cwd;
+    std::filesystem::path dir;
+};
+
+class OutputTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
         output = OutputState{};
         config::settings = config::Settings{};
     }
-    std::string file(const std::string& name) const { return contents(dir_ / name); }
+    std::string file(const std::string& name) const { return scratch_.file(name); }
 
-    std::filesystem::path saved_cwd_;
-    std::filesystem::path dir_;
+    ScratchCurrentDirectory scratch_;
+    const std::filesystem::path& dir_ = scratch_.dir;
 };
 
 // A report of `count` one-line entries "Entry <n>" on the stream, written through the dest-0

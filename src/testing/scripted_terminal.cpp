@@ -104,6 +104,8 @@ void ScriptedTerminal::bytes(std::string_view raw) {
 
 void ScriptedTerminal::pause() { input_.push_back(GAP); }
 
+void ScriptedTerminal::wait_for_prompt() { input_.push_back(HOLD); }
+
 void ScriptedTerminal::mouse_move(int col, int row) {
     bytes("\033[<35;" + std::to_string(col) + ";" + std::to_string(row) + "M");
 }
@@ -117,7 +119,9 @@ void ScriptedTerminal::mouse_press(int button, int col, int row) {
 int ScriptedTerminal::read_byte(int timeout_ms) {
     while (!input_.empty()) {
         int b = input_.front();
+        if (b == HOLD && timeout_ms >= 0) return platform::READ_TIMEOUT;
         input_.pop_front();
+        if (b == HOLD) continue;
         if (b != GAP) return b;
         if (timeout_ms >= 0) return platform::READ_TIMEOUT;
     }

@@ -26,6 +26,10 @@ public:
     // Raw input bytes, and a pause long enough for the decoder's Esc timeout.
     void bytes(std::string_view raw);
     void pause();
+    // The keys after this are typed only once the program waits for a key: until then every
+    // look at pending input finds none (a listing that polls between its lines sees no Esc
+    // meant for its page prompt).
+    void wait_for_prompt();
     // xterm SGR mouse reports (1-based cells as the terminal sends them).
     void mouse_move(int col, int row);
     void mouse_press(int button, int col, int row);
@@ -50,6 +54,7 @@ public:
 
 private:
     static constexpr int GAP = -100;
+    static constexpr int HOLD = -101;
     std::deque<int> input_;
     std::string output_;
 };

@@ -43,14 +43,15 @@ expect_line() {
 }
 
 # Each start gets a server of its own: a new session on a server that is still shutting down
-# would be lost with it. Variables in $start_env go into the program's environment.
+# would be lost with it. Variables in $start_env go into the program's environment (a
+# DKLDRIVES there replaces the demo floppies in drive A:).
 start_env=
 start() {
     tm kill-server 2>/dev/null
     starts=$((starts + 1))
     sock="$work/tmux$starts.sock"
     tm new-session -d -s e2e -x 80 -y 25 \
-        "stty -g > '$work/before'; $start_env DKLDRIVES='A=$work/disk*.img' TERM=xterm-256color '$program' $*; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
+        "stty -g > '$work/before'; DKLDRIVES='A=$work/disk*.img' $start_env TERM=xterm-256color '$program' $*; echo \"EXIT=\$?\"; stty -g > '$work/after'; sleep 60"
     tm set-option -t e2e remain-on-exit on >/dev/null
 }
 
@@ -276,6 +277,77 @@ expect_screen "Disklore Main Menu" "main menu after lowering the limits"
 tm send-keys -t e2e d;      expect_screen "0  disks          (10 max)" "lower limits in use"
 tm send-keys -t e2e C-q
 expect_restored 0 "quit after lowering the limits"
+start_env=
+cd "$work" || exit 1
+
+# 11. Listings over a fresh catalogue: the demo floppies with an automatic category, and a
+#     directory of 40 files in drive D:. Quick find shows disk, subdirectory, category and
+#     comment; the sorted listing pages on the screen; the volume listings; a listing and a
+#     volume listing in disk files.
+mkdir "$work/lists" && cd "$work/lists" || exit 1
+cp "$fixtures/demo/"disk*.img . && mkdir many || exit 1
+for i in $(seq -w 1 40); do echo "file $i" > "many/FILE$i.TXT"; done
+start_env="DKLDRIVES='A=$work/lists/disk*.img,D=$work/lists/many'"
+start
+expect_screen "DISKLORE.CNF not found." "listings start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "listings database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "listings database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "listings main menu"
+tm send-keys -t e2e o i 4
+expect_line "description files +YES" "descriptions become comments"
+tm send-keys -t e2e Escape; expect_screen "Primary Configuration Menu" "back from the indexing options"
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "back from the configuration"
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "listings indexing menu"
+tm send-keys -t e2e u g demo Enter
+expect_line "Auto-category strinG +demo" "automatic category set"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "listings first disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Volume name: UTILITIES" "listings first disk"
+tm send-keys -t e2e Space;  expect_screen "Volume name: PICTURES" "listings second disk"
+tm send-keys -t e2e Space;  expect_screen "No volume name found" "listings third disk"
+tm send-keys -t e2e e games Enter
+expect_screen "Volume name: GAMES" "listings third disk named"
+tm send-keys -t e2e q
+tm send-keys -t e2e f d;    expect_line "First indexing drive +D" "drive D: to index"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive D" "directory prompt"
+tm send-keys -t e2e Space;  expect_screen "No volume name found" "directory without a label"
+tm send-keys -t e2e e many Enter
+expect_screen "Volume name: MANY" "directory named"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "listings back to the main menu"
+tm send-keys -t e2e C-f;    expect_screen "Enter file selection specs (one per line):" "quick find question"
+tm send-keys -t e2e 'README.*' Enter Enter
+expect_line "^README +TXT +51 .* UTILITIES +Root +demo +Read this$" "quick find line"
+expect_line "^first$" "quick find comment wrapped"
+expect_screen "Hit any key to return to menu..." "quick find end"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "after the quick find"
+tm send-keys -t e2e p;      expect_screen "File/volume listing Menu" "listing menu"
+tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "option question"
+tm send-keys -t e2e Enter;  expect_screen "files match selection criteria" "all files selected"
+tm send-keys -t e2e -- -1 Enter
+expect_screen "Output to Printer, Screen, Disk or Export (P/S/D/E)?" "output question"
+tm send-keys -t e2e s;      expect_screen "---Top: PgDn or Q for menu---" "first page"
+expect_line "^FILE40 +TXT" "names descending"
+tm send-keys -t e2e PgDn;   expect_line "page +2$" "second page"
+tm send-keys -t e2e PgUp;   expect_line "page +1$" "back to the first page"
+tm send-keys -t e2e q;      expect_screen "File/volume listing Menu" "listing menu after paging"
+tm send-keys -t e2e v;      expect_screen "Enter sort option 0,1,2,3,U or ESC:" "volume sort question"
+tm send-keys -t e2e 0 n d;  expect_screen "Enter disk file name:" "volume file question"
+tm send-keys -t e2e vols.txt Enter y
+expect_screen "File/volume listing Menu" "volume listing written"
+if grep -q "Volume Listing" VOLS.TXT && grep -qE "^UTILITIES +[0-9]+ +[0-9]+ +5 " VOLS.TXT; then pass; else fail "volume listing file"; cat VOLS.TXT; fi
+tm send-keys -t e2e C-v;    expect_line "^MANY +[0-9]+ +[0-9]+ +40 " "quick volume list"
+expect_screen "Hit any key to return to menu..." "quick volume list end"
+tm send-keys -t e2e Space
+tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "option question again"
+tm send-keys -t e2e 3 Enter many Enter
+expect_screen "Enter/edit sort options" "sort question again"
+tm send-keys -t e2e Enter d files.txt Enter n
+expect_screen "File/volume listing Menu" "file listing written"
+if [ "$(grep -c '^FILE[0-9][0-9] *TXT' FILES.TXT)" = 40 ] && ! grep -q "page" FILES.TXT; then pass; else fail "file listing file"; cat FILES.TXT; fi
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu after the listings"
+tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "unsaved catalogue"
+tm send-keys -t e2e y
+expect_restored 0 "quit after the listings"
 start_env=
 cd "$work" || exit 1
 

@@ -1,0 +1,20 @@
+// The one-line-per-file listings of the listing menu: each selects files, orders them, asks
+// where the output goes and prints one report line (or export record) per file.
+#pragma once
+
+namespace report {
+
+enum ListingKind : int {
+    LIST_FIND = 0,          // full option prompt, screen, database order
+    LIST_QUICK_FIND = 1,    // the file-spec question only
+    LIST_TEXT_SEARCH = 2,   // the search strings only
+    LIST_SORTED = 3,        // full prompt, sort keys, any destination
+    LIST_UNBACKED = 4,      // files of one disk without a current copy elsewhere
+    LIST_DUPLICATES = 5,
+    LIST_UNIQUE = 6,
+};
+
+// The whole listing command of `kind`; returns when the listing ended or was cancelled.
+void list_files(int kind);
+
+}  // namespace report

@@ -1,0 +1,203 @@
+#include "report/file_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "report/ghostscript_test_support.h"
+#include "report/listing_test_support.h"
+#include "report/output_test_support.h"
+#include "report/volume_listing.h"
+#include "testing/scripted_terminal.h"
+
+namespace report {
+namespace {
+
+using config::settings;
+using test_support::dos_date;
+using test_support::dos_time;
+using testing_support::screen_row;
+
+// Disk WORK: its ".ID" entry, README.TXT in \DOCS with a comment and a category, PACK.ZIP
+// holding NOTES.TXT. Disk SPARE: a copy of README.TXT.
+class ListFiles : public test_support::ListingTest {
+  protected:
+    ListFiles() {
+        config::settings.max_files_setting = 100;  // room for three screen pages
+        EXPECT_EQ(catalog::allocate_catalog(), 0);
+        const uint16_t work = add_disk("WORK", dos_date(1994, 3, 5));
+        const uint16_t spare = add_disk("SPARE", dos_date(1994, 3, 6));
+        add_subdir(work, "Root");
+        const uint16_t docs = add_subdir(work, "\\DOCS");
+        add_file("", "", work);
+        catalog::FileRecord& readme =
+            add_file("README", "TXT", work, docs, 1234, dos_date(1994, 3, 5), dos_time(10, 30, 0));
+        readme.comment = "Read me first";
+        readme.category = "docs";
+        const uint16_t pack =
+            number_of(add_file("PACK", "ZIP", work, 0, 900, dos_date(1994, 2, 1), dos_time(9, 0, 0)));
+        add_file("NOTES", "TXT", work | catalog::MEMBER_BIT, pack, 300, dos_date(1994, 1, 1),
+                 dos_time(8, 0, 0));
+        add_file("README", "TXT", spare, 0, 1234, dos_date(1994, 3, 5), dos_time(10, 30, 0));
+        catalog::catalog.disks[work].total_bytes = 362496;
+        catalog::catalog.disks[spare].total_bytes = 1457664;
+    }
+    static bool screen_shows(std::string_view text) {
+        for (int row = 0; row < 25; ++row)
+            if (screen_row(row).find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    test::ScratchCurrentDirectory scratch_;
+};
+
+TEST_F(ListFiles, QuickFindListsTheMatchesOnTheScreen) {
+    console_.term.keys("*.TXT<Enter><Enter>");
+    console_.term.keys("<Space>");  // "Hit any key to return to menu..."
+    list_files(LIST_QUICK_FIND);
+    EXPECT_EQ(screen_row(0),
+              "MYDISKS.DIR File Listing  7/ 5/ 4                                      page   1");
+    EXPECT_EQ(screen_row(1), "  File name     Size     Last updated     Disk volume Subdirectory");
+    // The category comes first; the comment wraps at its blank onto a continuation line.
+    EXPECT_EQ(screen_row(2),
+              "README   TXT    1234   3/ 5/94  10:30:00  WORK         \\DOCS  docs  Read me");
+    EXPECT_EQ(screen_row(3), "first");
+    EXPECT_EQ(screen_row(4), "NOTES    TXT     300   1/ 1/94   8:00:00  WORK         Root  PACK.ZIP");
+    EXPECT_EQ(screen_row(5), "README   TXT    1234   3/ 5/94  10:30:00  SPARE        Root");
+    EXPECT_EQ(screen_row(24), "Hit any key to return to menu...");
+    EXPECT_FALSE(console_.term.input_left());
+}
+
+TEST_F(ListFiles, SortedListingPagesWithPgDnAndPgUp) {
+    for (int i = 0; i < 40; ++i)
+        add_file(("F" + std::to_string(100 + i)).c_str(), "DAT", 1, 0, static_cast<uint32_t>(i));
+    // Everything, sorted by name descending, to the screen: 22 lines a page below the two
+    // header lines, so 45 entries make three pages.
+    console_.term.keys("<Enter>-1<Enter>S");
+    console_.term.keys("<PgDn>");
+    console_.term.keys("<PgDn>");
+    console_.term.keys("<PgUp>");
+    console_.term.keys("q");
+    // Each key is read at a pager prompt; the rows are checked afterwards on the last screen.
+    list_files(LIST_SORTED);
+    EXPECT_EQ(screen_row(0).substr(0, 24), "MYDISKS.DIR File Listing");
+    EXPECT_TRUE(screen_row(0).ends_with("page   2"));
+    // The first page holds 21 entries, as the first README takes two lines.
+    EXPECT_EQ(screen_row(2).substr(0, 12), "F123     DAT");
+    EXPECT_EQ(screen_row(24), "---PgUp/PgDn or Q for menu---");
+    EXPECT_FALSE(console_.term.input_left());
+}
+
+TEST_F(ListFiles, PagerPromptsAtTheTopAndTheEnd) {
+    for (int i = 0; i < 30; ++i) add_file(("G" + std::to_string(i)).c_str(), "DAT", 1);
+    // Esc typed while the listing prints would ask to abort it, so each page key is typed
+    // once its prompt waits.
+    console_.term.keys("<Enter><Enter>S");
+    console_.term.wait_for_prompt();
+    console_.term.keys("x");  // ignored at the top
+    console_.term.keys("<PgDn>");
+    console_.term.wait_for_prompt();
+    console_.term.keys("<Esc>");
+    list_files(LIST_SORTED);
+    EXPECT_EQ(screen_row(24), "---End: PgUp or Q for menu---");
+    EXPECT_TRUE(screen_row(0).ends_with("page   2"));
+    EXPECT_EQ(screen_row(2).substr(0, 3), "G16");  // 21 entries on the first page
+    EXPECT_FALSE(console_.term.input_left());
+
+    settings.inverted_page_keys = 1;
+    console_.term.keys("<Enter><Enter>S");
+    console_.term.wait_for_prompt();
+    console_.term.keys("<Esc>");
+    list_files(LIST_SORTED);
+    EXPECT_EQ(screen_row(24), "---Top: PgUp or Q for menu---");
+}
+
+TEST_F(ListFiles, DiskFileAndExportLandInTheNamedFiles) {
+    settings.show_time = 0;
+    settings.show_seconds = 0;
+    settings.show_subdirectory = 0;
+    // Sorted by disk name, without headers; a blank line where the disk changes (the default
+    // answer to the question).
+    console_.term.keys("1<Enter>README.*<Enter><Enter>3<Enter>Dlist.txt<Enter>N<Enter>");
+    list_files(LIST_SORTED);
+    EXPECT_EQ(scratch_.file("LIST.TXT"),
+              "README   TXT    1234   3/ 5/94  SPARE\n"
+              "\n"
+              "README   TXT    1234   3/ 5/94  WORK         docs  Read me first\n");
+    EXPECT_TRUE(screen_shows("How many blank lines do you want when first sort key changes? 1"));
+
+    console_.term.keys("2<Enter>\\DOCS<Enter><Enter>E;Yexport.csv<Enter>");
+    list_files(LIST_SORTED);
+    EXPECT_EQ(scratch_.file("EXPORT.CSV"),
+              "\"README\";\"TXT\";1234;3;5;94;\"WORK       \";\"\";\"docs\";\"Read me first\"\n");
+}
+
+TEST_F(ListFiles, DuplicateListingShowsOnlyTheRepeatedFiles) {
+    console_.term.keys("<Enter>YYNS<Space>");
+    list_files(LIST_DUPLICATES);
+    EXPECT_EQ(screen_row(0).substr(0, 34), "MYDISKS.DIR Duplicate File Listing");
+    EXPECT_EQ(screen_row(2).substr(0, 8), "README  ");
+    EXPECT_EQ(screen_row(3).substr(0, 8), "README  ");
+    EXPECT_EQ(screen_row(4), "first");  // the comment of the second copy, wrapped
+    EXPECT_EQ(screen_row(5), "");
+    EXPECT_FALSE(console_.term.input_left());
+}
+
+TEST_F(ListFiles, EscBeforeTheOutputListsNothing) {
+    console_.term.keys("<Enter><Esc>");
+    list_files(LIST_SORTED);
+    console_.term.keys("<Enter><Enter><Esc>");
+    list_files(LIST_SORTED);
+    EXPECT_FALSE(screen_shows("File Listing"));
+    EXPECT_FALSE(console_.term.input_left());
+}
+
+TEST_F(ListFiles, MergeShowsOnlyTheRepeatedVolumeNames) {
+    add_disk("WORK", dos_date(1995, 1, 1));
+    console_.term.keys("<Space>");
+    vollist(VOLUMES_DUPLICATE);
+    EXPECT_EQ(screen_row(0).substr(0, 36), "MYDISKS.DIR Duplicate Volume Listing");
+    EXPECT_EQ(screen_row(2).substr(0, 11), "WORK       ");
+    EXPECT_EQ(screen_row(3).substr(0, 11), "WORK       ");
+    EXPECT_EQ(screen_row(4), "");
+
+    catalog::catalog.nv = 2;  // the names are unique again
+    testing_support::ScriptedConsole fresh;
+    vollist(VOLUMES_DUPLICATE);
+    EXPECT_TRUE(screen_shows("No duplicated volume names found"));
+}
+
+// A file listing and a volume listing written as PostScript to disk files render as pages
+// with ink on them.
+TEST_F(ListFiles, PostScriptListingsRenderInGhostscript) {
+    if (!test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
+    settings.use_postscript = 1;
+    settings.disk_output_postscript = 1;
+    console_.term.keys("<Enter><Enter>Dlist.ps<Enter>Y");
+    list_files(LIST_SORTED);
+    console_.term.keys("0NDvolumes.ps<Enter>Y");
+    vollist(VOLUMES_ASKED);
+    for (const char* name : {"LIST.PS", "VOLUMES.PS"}) {
+        const std::string ps = (scratch_.dir / name).string();
+        ASSERT_TRUE(std::filesystem::exists(ps)) << name;
+        int status = 0;
+        test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + ps +
+                      ".png' '" + ps + "' 2>&1",
+                  status);
+        EXPECT_EQ(status, 0) << name;
+        const std::string ppm = test::run(
+            "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 -sOutputFile=- '" + ps +
+                "' 2>/dev/null",
+            status);
+        EXPECT_EQ(status, 0) << name;
+        const std::vector<long> pages = test::inked_pixels(ppm);
+        ASSERT_EQ(pages.size(), 1u) << name;
+        EXPECT_GT(pages[0], 200) << name;
+    }
+    EXPECT_FALSE(console_.term.input_left());
+}
+
+}  // namespace
+}  // namespace report
