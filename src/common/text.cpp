@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <algorithm>
+
 namespace common {
 
 void append_bounded(std::string& text, std::size_t limit,
@@ -7,6 +9,17 @@ void append_bounded(std::string& text, std::size_t limit,
     for (std::string_view piece : further) {
         if (text.size() >= limit) return;
         text.append(piece.substr(0, limit - text.size()));
+    }
+}
+
+std::vector<std::string> split_list(std::string_view text) {
+    std::vector<std::string> pieces;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t start = text.find_first_not_of(", ", at);
+        if (start == std::string_view::npos) return pieces;
+        at = std::min(text.find_first_of(", ", start), text.size());
+        pieces.emplace_back(text.substr(start, at - start));
     }
 }
 

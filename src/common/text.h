@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -14,6 +15,9 @@ namespace common {
 // name to its full field.
 void append_bounded(std::string& text, std::size_t limit,
                     std::initializer_list<std::string_view> further);
+
+// The pieces of a typed list such as "3, -5 1": split at commas and blanks, none empty.
+std::vector<std::string> split_list(std::string_view text);
 
 // Removes trailing blanks (spaces only) in place; returns the new length.
 std::size_t trim_blanks(std::string& text);

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "config/settings.h"
-#include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "report/export_record.h"
 #include "report/file_entry.h"
 #include "report/listing_filters.h"
 #include "report/output.h"
+#include "report/paged_report.h"
 #include "select/file_match.h"
 #include "select/file_selection.h"
 #include "select/selection_list.h"
@@ -22,7 +22,6 @@ namespace report {
 
 namespace {
 
-using selection::ENTRY_MARK;
 using selection::FILE_NUMBER_MASK;
 
 bool via_dos() {
@@ -48,7 +47,8 @@ int select_for(int kind) {
 }
 
 uint8_t first_sort_key() {
-    return selection::sort_keys.count > 0 ? selection::sort_keys.key[0] : selection::KEY_NONE;
+    return selection::sort_keys.count > 0 ? selection::sort_keys.key[0]
+                                          : static_cast<uint8_t>(selection::KEY_NONE);
 }
 
 // Groups are set apart by default where the first key is a place or a grouping text.
@@ -84,10 +84,6 @@ void clear_page_marks() {
         selection::selection.entries[i] &= FILE_NUMBER_MASK;
 }
 
-void strip_trailing_blanks(std::string& s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-}
-
 std::string title_of(int kind) {
     switch (kind) {
         case LIST_UNBACKED: return unbacked_title();
@@ -97,99 +93,54 @@ std::string title_of(int kind) {
     }
 }
 
-// One listing from the open destination on: headers, entries, page breaks, the end.
-struct ListingRun {
-    std::string title;
-    int blank_lines = 0;
-    bool screen = false;
-    int dest = console::DEST_REPORT;
-    std::span<uint16_t> entries;
-    int lines_used = 0;
-    int page = 1;
+// The entries from the open destination on; false when the listing stopped early (abort or
+// output error).
+bool print_entries(PagedReport& report, int group_blank_lines) {
     std::optional<uint16_t> previous;
-    bool after_header = true;
-
-    void headers() {
-        page_header(lines_used, page, title, screen);
-        if (output.headers) {
-            console::put_text(column_headers_text(), dest);
-            console::new_line(dest);
-            after_column_headers(lines_used, screen);
-        }
-        after_header = true;
-    }
-
-    // The entry to go on with after a jump of the pager; the entry before it is the one the
-    // duplicate flag compares with.
-    std::size_t resume_at(int position) {
-        const std::size_t at = static_cast<std::size_t>(std::max(position, 0));
+    // After a move of the pager, the entry before the new one is what the duplicate flag and
+    // the group gap compare with.
+    auto moved_to = [&](std::size_t at) {
         previous.reset();
-        if (at > 0 && at <= entries.size()) previous = entries[at - 1] & FILE_NUMBER_MASK;
-        return at;
-    }
-
-    void group_gap(uint16_t file) {
-        if (after_header || !previous || selection::compare_first_key(*previous, file) == 0)
-            return;
-        for (int i = 0; i < blank_lines && lines_used < output.lines_per_page; ++i) {
-            console::new_line(dest);
-            ++lines_used;
+        if (at > 0 && at <= report.entries.size())
+            previous = report.entries[at - 1] & FILE_NUMBER_MASK;
+    };
+    report.headers();
+    if (output_failed()) return report.output_error();
+    std::size_t i = 0;
+    for (;;) {
+        if (i >= report.entries.size()) {
+            if (report.at_end(i) != PagedReport::Step::MOVED) return true;
+            moved_to(i);
+            continue;
         }
-    }
-
-    // False when the listing must stop (quit in the pager, abort, output error).
-    bool run() {
-        headers();
-        if (output_failed()) return stream_error();
-        std::size_t i = 0;
-        for (;;) {
-            if (i >= entries.size()) {
-                if (!screen) return true;
-                int position = static_cast<int>(entries.size());
-                if (screen_pager(position, page, true, entries) != 0) return true;
-                i = resume_at(position);
-                headers();
+        const uint16_t file = report.entries[i] & FILE_NUMBER_MASK;
+        if (!report.after_header && previous &&
+            selection::compare_first_key(*previous, file) != 0) {
+            for (int n = 0; n < group_blank_lines && report.lines_used < output.lines_per_page; ++n) {
+                console::new_line(report.dest);
+                ++report.lines_used;
+            }
+        }
+        if (ask_abort()) return false;
+        std::string line;
+        if (output.export_file) {
+            append_export_record(line, file, previous);
+            console::put_text(line, report.dest);
+        } else {
+            const int lines = format_entry(line, file, previous, output.line_width);
+            const PagedReport::Step step = report.make_room(i, lines);
+            if (step == PagedReport::Step::DONE) return true;
+            if (step == PagedReport::Step::MOVED) {
+                moved_to(i);
                 continue;
             }
-            const uint16_t file = entries[i] & FILE_NUMBER_MASK;
-            group_gap(file);
-            if (ask_abort()) return false;
-            std::string line;
-            if (output.export_file) {
-                append_export_record(line, file, previous);
-                console::put_text(line, dest);
-            } else {
-                const int needed = format_entry(line, file, previous, output.line_width);
-                if (lines_used + needed > output.lines_per_page && !after_header) {
-                    entries[i] |= ENTRY_MARK;
-                    if (screen) {
-                        int position = static_cast<int>(i);
-                        if (screen_pager(position, page, false, entries) != 0) return true;
-                        i = resume_at(position);
-                        headers();
-                        continue;
-                    }
-                    headers();
-                }
-                strip_trailing_blanks(line);
-                console::move_by(output.left_margin, dest);
-                console::put_text(line, dest);
-                lines_used += needed;
-            }
-            console::new_line(dest);
-            previous = file;
-            after_header = false;
-            console::check_user_break();
-            if (output_failed()) return stream_error();
-            ++i;
+            report.print_line(std::move(line), lines);
         }
+        if (!report.finish_entry()) return false;
+        previous = file;
+        ++i;
     }
-
-    bool stream_error() {
-        console::hit_any_key("Output error (full disk?)", 0);
-        return false;
-    }
-};
+}
 
 }  // namespace
 
@@ -208,17 +159,13 @@ void list_files(int kind) {
         return;
     }
     if (choose_output(kind <= LIST_TEXT_SEARCH, true, true) == 0) {
-        ListingRun run;
-        run.title = title_of(kind);
-        run.blank_lines = ask_group_blank_lines(kind);
-        run.screen = output.destination == DEST_SCREEN;
-        run.dest = run.screen ? console::DEST_SCREEN : console::DEST_REPORT;
-        run.entries = std::span<uint16_t>(selection::selection.entries.data(),
-                                          selection::selection.count);
+        const int group_blank_lines = ask_group_blank_lines(kind);
+        PagedReport report(title_of(kind), column_headers_text(),
+                           {selection::selection.entries.data(), selection::selection.count});
         clear_page_marks();
-        run.run();
+        print_entries(report, group_blank_lines);
         // Also after an abort or an output error: the stream goes back to the console.
-        if (!run.screen) finish_output();
+        if (!report.screen) finish_output();
         clear_page_marks();
     }
     criteria.backup_check_active = false;

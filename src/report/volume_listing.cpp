@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "report/disk_order.h"
 #include "report/output.h"
+#include "report/paged_report.h"
 #include "report/volume_entry.h"
 #include "select/selection_list.h"
 #include "select/sorting.h"
@@ -59,94 +60,48 @@ bool name_repeated(std::span<const uint16_t> disks, std::size_t i) {
            (i + 1 < disks.size() && volume_name(disks[i + 1]) == name);
 }
 
-void strip_trailing_blanks(std::string& s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-}
-
-struct VolumeRun {
-    int mode = VOLUMES_ASKED;
-    bool with_comments = false;
-    bool screen = true;
-    int dest = console::DEST_SCREEN;
-    std::span<uint16_t> disks;
-    int lines_used = 0;
-    int page = 1;
-    bool header_shown = false;
-
-    void headers() {
-        page_header(lines_used, page,
-                    mode == VOLUMES_DUPLICATE ? " Duplicate Volume Listing" : " Volume Listing",
-                    screen);
-        if (output.headers) {
-            console::put_text(VOLUME_COLUMN_HEADERS, dest);
-            console::new_line(dest);
-            after_column_headers(lines_used, screen);
-        }
-        header_shown = true;
+// The disks from the open destination on. The duplicate listing shows its header only above
+// its first disk; `listed` tells whether any disk was.
+bool print_disks(PagedReport& report, int mode, bool with_comments, bool& listed) {
+    listed = false;
+    if (mode != VOLUMES_DUPLICATE) {
+        report.headers();
+        listed = true;
+        if (output_failed()) return report.output_error();
     }
-
-    bool stream_error() {
-        console::hit_any_key("Output error (full disk?)", 0);
-        return false;
-    }
-
-    // Lists the disks; false when it stopped early (quit, abort, output error).
-    bool run() {
-        if (mode != VOLUMES_DUPLICATE) {
-            headers();
-            if (output_failed()) return stream_error();
+    std::span<uint16_t> disks = report.entries;
+    if (!disks.empty()) disks[0] |= ENTRY_MARK;
+    std::size_t i = 0;
+    for (;;) {
+        if (i >= disks.size()) {
+            if (!listed || report.at_end(i) != PagedReport::Step::MOVED) return true;
+            continue;
         }
-        if (!disks.empty()) disks[0] |= ENTRY_MARK;
-        std::size_t i = 0;
-        bool after_header = true;
-        for (;;) {
-            if (i >= disks.size()) {
-                if (!screen || !header_shown) return true;
-                int position = static_cast<int>(disks.size());
-                if (screen_pager(position, page, true, disks) != 0) return true;
-                i = static_cast<std::size_t>(std::max(position, 0));
-                headers();
-                after_header = true;
-                continue;
-            }
-            if (ask_abort()) return false;
-            if (mode == VOLUMES_DUPLICATE && !name_repeated(disks, i)) {
-                ++i;
-                continue;
-            }
-            if (!header_shown) headers();
-            const uint16_t disk = disks[i] & FILE_NUMBER_MASK;
-            std::string line;
-            if (output.export_file) {
-                append_volume_export_record(line, disk, with_comments);
-                console::put_text(line, dest);
-            } else {
-                const int needed = format_volume_entry(line, disk, with_comments, output.line_width);
-                if (lines_used + needed > output.lines_per_page && !after_header) {
-                    disks[i] |= ENTRY_MARK;
-                    if (screen) {
-                        int position = static_cast<int>(i);
-                        if (screen_pager(position, page, false, disks) != 0) return true;
-                        i = static_cast<std::size_t>(std::max(position, 0));
-                        headers();
-                        after_header = true;
-                        continue;
-                    }
-                    headers();
-                }
-                strip_trailing_blanks(line);
-                console::move_by(output.left_margin, dest);
-                console::put_text(line, dest);
-                lines_used += needed;
-            }
-            console::new_line(dest);
-            after_header = false;
-            console::check_user_break();
-            if (output_failed()) return stream_error();
+        if (ask_abort()) return false;
+        if (mode == VOLUMES_DUPLICATE && !name_repeated(disks, i)) {
             ++i;
+            continue;
         }
+        if (!listed) {
+            report.headers();
+            listed = true;
+        }
+        const uint16_t disk = disks[i] & FILE_NUMBER_MASK;
+        std::string line;
+        if (output.export_file) {
+            append_volume_export_record(line, disk, with_comments);
+            console::put_text(line, report.dest);
+        } else {
+            const int lines = format_volume_entry(line, disk, with_comments, output.line_width);
+            const PagedReport::Step step = report.make_room(i, lines);
+            if (step == PagedReport::Step::DONE) return true;
+            if (step == PagedReport::Step::MOVED) continue;
+            report.print_line(std::move(line), lines);
+        }
+        if (!report.finish_entry()) return false;
+        ++i;
     }
-};
+}
 
 }  // namespace
 
@@ -162,22 +117,21 @@ void vollist(int mode) {
     if (disk_order != ORDER_UNSORTED)
         selection::sort_entries(disks.data(), disks.size(), compare_disks);
 
-    VolumeRun run;
-    run.mode = mode;
+    bool with_comments = false;
     if (mode == VOLUMES_ASKED) {
         clear_comment_map();
         console::put_strings(via_dos(), {"\nPrint volume comments and categories? "});
-        run.with_comments = console::ask_yes_no(0) == 1;
-        if (run.with_comments) fill_comment_map();
+        with_comments = console::ask_yes_no(0) == 1;
+        if (with_comments) fill_comment_map();
     }
     if (choose_output(mode != VOLUMES_ASKED, true, true) != 0) return;
-    run.screen = output.destination == DEST_SCREEN;
-    run.dest = run.screen ? console::DEST_SCREEN : console::DEST_REPORT;
-    run.disks = disks;
-    run.run();
+    PagedReport report(mode == VOLUMES_DUPLICATE ? " Duplicate Volume Listing" : " Volume Listing",
+                       VOLUME_COLUMN_HEADERS, disks);
+    bool listed = false;
+    print_disks(report, mode, with_comments, listed);
     // Also after an abort or an output error: the stream goes back to the console.
-    if (!run.screen) finish_output();
-    if (mode == VOLUMES_DUPLICATE && !run.header_shown)
+    if (!report.screen) finish_output();
+    if (mode == VOLUMES_DUPLICATE && !listed)
         console::put_strings(via_dos(), {"\nNo duplicated volume names found"});
 }
 

@@ -61,14 +61,7 @@ Read read_options() {
         disk_criteria.options.push_back(0);
         return Read::OK;
     }
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t start = line->find_first_not_of(", ", at);
-        if (start == std::string::npos) break;
-        std::size_t stop = line->find_first_of(", ", start);
-        if (stop == std::string::npos) stop = line->size();
-        const std::string token = line->substr(start, stop - start);
-        at = stop;
+    for (const std::string& token : common::split_list(*line)) {
         if (disk_criteria.options.size() == MAX_DISK_OPTIONS) {
             refuse("Too many selection options");
             return Read::FAILED;

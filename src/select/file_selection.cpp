@@ -93,15 +93,7 @@ Outcome read_option_list(std::vector<int>& options) {
         console::getname(OPTION_LINE_WIDTH, false, settings.selection_list);
     if (console::edit_escaped) return Outcome::CANCELLED;
     options.clear();
-    const std::string text = line.value_or("");
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t start = text.find_first_not_of(", ", at);
-        if (start == std::string::npos) break;
-        std::size_t stop = text.find_first_of(", ", start);
-        if (stop == std::string::npos) stop = text.size();
-        const std::string token = text.substr(start, stop - start);
-        at = stop;
+    for (const std::string& token : common::split_list(line.value_or(""))) {
         if (options.size() == MAX_SELECTION_OPTIONS) {
             refuse("Too many selection options\n");
             return Outcome::REFUSED;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "common/text.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
@@ -207,15 +208,7 @@ KeyLine read_key_line(SortKeys& keys) {
     int n = 0;
     for (int i = 0; i < keys.count; ++i)
         typed[n++] = keys.key[i] * (keys.direction[i] < 0 ? -1 : 1);
-    const std::string text = line.value_or("");
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t start = text.find_first_not_of(", ", at);
-        if (start == std::string::npos) break;
-        std::size_t stop = text.find_first_of(", ", start);
-        if (stop == std::string::npos) stop = text.size();
-        const std::string token = text.substr(start, stop - start);
-        at = stop;
+    for (const std::string& token : common::split_list(line.value_or(""))) {
         if (n == MAX_SORT_KEYS) {
             show_error("Too many sort keys");
             return KeyLine::RETRY;

@@ -1,0 +1,76 @@
+#include "report/paged_report.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/text.h"
+#include "console/keyboard.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "report/output.h"
+#include "select/selection_list.h"
+
+namespace report {
+
+PagedReport::PagedReport(std::string report_title, std::string headers_text,
+                         std::span<uint16_t> report_entries)
+    : title(std::move(report_title)),
+      column_headers(std::move(headers_text)),
+      entries(report_entries),
+      screen(output.destination == DEST_SCREEN),
+      dest(screen ? console::DEST_SCREEN : console::DEST_REPORT) {}
+
+void PagedReport::headers() {
+    page_header(lines_used, page, title, screen);
+    if (output.headers) {
+        console::put_text(column_headers, dest);
+        console::new_line(dest);
+        after_column_headers(lines_used, screen);
+    }
+    after_header = true;
+}
+
+PagedReport::Step PagedReport::make_room(std::size_t& index, int lines) {
+    // An entry longer than a page is printed on its page rather than turned over forever.
+    if (lines_used + lines <= output.lines_per_page || after_header) return Step::PRINT;
+    entries[index] |= selection::ENTRY_MARK;
+    if (screen) {
+        int position = static_cast<int>(index);
+        if (screen_pager(position, page, false, entries) != 0) return Step::DONE;
+        index = static_cast<std::size_t>(std::max(position, 0));
+        headers();
+        return Step::MOVED;
+    }
+    headers();
+    return Step::PRINT;
+}
+
+PagedReport::Step PagedReport::at_end(std::size_t& index) {
+    if (!screen) return Step::DONE;
+    int position = static_cast<int>(entries.size());
+    if (screen_pager(position, page, true, entries) != 0) return Step::DONE;
+    index = static_cast<std::size_t>(std::max(position, 0));
+    headers();
+    return Step::MOVED;
+}
+
+void PagedReport::print_line(std::string line, int lines) {
+    common::trim_blanks(line);
+    console::move_by(output.left_margin, dest);
+    console::put_text(line, dest);
+    lines_used += lines;
+}
+
+bool PagedReport::finish_entry() {
+    console::new_line(dest);
+    after_header = false;
+    console::check_user_break();
+    return output_failed() ? output_error() : true;
+}
+
+bool PagedReport::output_error() {
+    console::hit_any_key("Output error (full disk?)", 0);
+    return false;
+}
+
+}  // namespace report

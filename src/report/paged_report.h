@@ -1,0 +1,46 @@
+// The page loop that the listings share: the page header with the column headers below it,
+// the page-overflow protocol on a stream (a new page) and on the screen (the pager, which may
+// move the report to another entry), and what follows every printed entry.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace report {
+
+struct PagedReport {
+    // Uses the destination that choose_output opened.
+    PagedReport(std::string title, std::string column_headers, std::span<uint16_t> entries);
+
+    enum class Step {
+        PRINT,  // go on with the entry
+        MOVED,  // the pager moved the report: go on from the entry index it set
+        DONE,   // the user quit, or the report is over
+    };
+
+    void headers();
+    // Before the entry at `index` that needs `lines`: when it does not fit, it is marked as a
+    // page start and a new page begins (on the screen after the pager's prompt).
+    Step make_room(std::size_t& index, int lines);
+    // After the last entry: on the screen the pager's end prompt, which may go back.
+    Step at_end(std::size_t& index);
+    // A report line after the left margin, without its trailing blanks, counted as `lines`.
+    void print_line(std::string line, int lines);
+    // The new line after an entry, a look at the keyboard for Ctrl-C and Esc, and the stream
+    // check; false after an output error, which has been reported.
+    bool finish_entry();
+    // Reports a failed write; always false, for the caller to return.
+    bool output_error();
+
+    std::string title;
+    std::string column_headers;
+    std::span<uint16_t> entries;
+    bool screen = false;
+    int dest = 0;
+    int lines_used = 0;
+    int page = 1;
+    bool after_header = true;
+};
+
+}  // namespace report
