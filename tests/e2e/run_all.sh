@@ -55,6 +55,12 @@ start() {
     tm set-option -t e2e remain-on-exit on >/dev/null
 }
 
+# Waits until a file the program writes is there (up to 5 seconds): the menu it returns to
+# stays drawn while it writes.
+wait_for_file() {
+    for _ in $(seq 50); do [ -f "$1" ] && { sleep 0.2; return 0; }; sleep 0.1; done
+    return 1
+}
 expect_restored() {
     if wait_for "EXIT=$1"; then pass; else fail "$2: exit status $1 not seen"; fi
     sleep 0.2
@@ -333,7 +339,7 @@ tm send-keys -t e2e q;      expect_screen "File/volume listing Menu" "listing me
 tm send-keys -t e2e v;      expect_screen "Enter sort option 0,1,2,3,U or ESC:" "volume sort question"
 tm send-keys -t e2e 0 n d;  expect_screen "Enter disk file name:" "volume file question"
 tm send-keys -t e2e vols.txt Enter y
-expect_screen "File/volume listing Menu" "volume listing written"
+wait_for_file VOLS.TXT
 if grep -q "Volume Listing" VOLS.TXT && grep -qE "^UTILITIES +[0-9]+ +[0-9]+ +5 " VOLS.TXT; then pass; else fail "volume listing file"; cat VOLS.TXT; fi
 tm send-keys -t e2e C-v;    expect_line "^MANY +[0-9]+ +[0-9]+ +40 " "quick volume list"
 expect_screen "Hit any key to return to menu..." "quick volume list end"
@@ -342,7 +348,7 @@ tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "
 tm send-keys -t e2e 3 Enter many Enter
 expect_screen "Enter/edit sort options" "sort question again"
 tm send-keys -t e2e Enter d files.txt Enter n
-expect_screen "File/volume listing Menu" "file listing written"
+wait_for_file FILES.TXT
 if [ "$(grep -c '^FILE[0-9][0-9] *TXT' FILES.TXT)" = 40 ] && ! grep -q "page" FILES.TXT; then pass; else fail "file listing file"; cat FILES.TXT; fi
 tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu after the listings"
 tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "unsaved catalogue"
