@@ -145,6 +145,18 @@ TEST_F(ListFiles, DuplicateListingShowsOnlyTheRepeatedFiles) {
     EXPECT_FALSE(console_.term.input_left());
 }
 
+// README.TXT has a copy as new as itself on SPARE; the archive and its member have none.
+TEST_F(ListFiles, NotBackedUpListingShowsFilesWithoutACurrentCopy) {
+    console_.term.keys("work<Enter><Enter>S<Space>");
+    list_files(LIST_UNBACKED);
+    EXPECT_EQ(screen_row(0).substr(0, 42), "MYDISKS.DIR Unbacked up files on WORK     ");
+    EXPECT_EQ(screen_row(2).substr(0, 12), "NOTES    TXT");
+    EXPECT_EQ(screen_row(3).substr(0, 12), "PACK     ZIP");
+    EXPECT_EQ(screen_row(4), "");
+    EXPECT_FALSE(console_.term.input_left());
+    EXPECT_FALSE(selection::criteria.backup_check_active);
+}
+
 TEST_F(ListFiles, EscBeforeTheOutputListsNothing) {
     console_.term.keys("<Enter><Esc>");
     list_files(LIST_SORTED);
