@@ -14,7 +14,10 @@ TimeParts time_parts(uint16_t dos_time) {
 }
 
 std::array<unsigned, 3> date_in_style_order(uint16_t dos_date) {
-    const DateParts parts = date_parts(dos_date);
+    return in_style_order(date_parts(dos_date));
+}
+
+std::array<unsigned, 3> in_style_order(const DateParts& parts) {
     std::array<unsigned, 3> ordered{};
     for (int i = 0; i < 3; ++i) {
         switch (config::settings.date_field_order[i]) {

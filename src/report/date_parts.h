@@ -25,6 +25,9 @@ struct TimeParts {
 DateParts date_parts(uint16_t dos_date);
 TimeParts time_parts(uint16_t dos_time);
 
+// The three parts in the print order of "Date style" (day, month, year for 01-Jan-87).
+std::array<unsigned, 3> in_style_order(const DateParts& parts);
+
 // The three parts of a date in the print order of "Date style" (day, month, year for the
 // 01-Jan-87 style, which is how that style types and exports its dates).
 std::array<unsigned, 3> date_in_style_order(uint16_t dos_date);

@@ -1,6 +1,7 @@
 #include "report/output.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,9 @@
 #include "platform/host_path.h"
 #include "platform/printer_port.h"
 #include "platform/safe_replace.h"
+#include "report/date_parts.h"
 #include "report/postscript.h"
+#include "select/selection_list.h"
 
 namespace report {
 
@@ -28,10 +31,7 @@ namespace {
 
 constexpr std::string_view PORT_NAMES[config::PRINTER_PORT_CHOICES] = {"PRN", "LPT1", "LPT2",
                                                                        "LPT3", "EPT"};
-constexpr std::string_view MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr char FORM_FEED = 12;
-constexpr uint16_t PAGE_MARK = 0x8000;
 constexpr int DISK_NAME_WIDTH = 57;
 // The export destination never pages.
 constexpr int EXPORT_LINES_PER_PAGE = 63000;
@@ -247,21 +247,14 @@ int choose(bool screen_only, bool screen_geometry, bool export_allowed) {
 // Today's date as the page header shows it.
 std::string header_date() {
     const catalog::Today& t = catalog::program.today;
-    const unsigned year = static_cast<unsigned>(t.year) % 100;
+    const DateParts today{static_cast<unsigned>(t.day), static_cast<unsigned>(t.month),
+                          static_cast<unsigned>(t.year) % 100};
     char text[40];
-    if (config::choice_index(settings.date_style, config::DATE_STYLE_CHOICES) == 3) {
-        const std::string_view month = t.month >= 1 && t.month <= 12 ? MONTHS[t.month - 1] : "???";
-        std::snprintf(text, sizeof text, "%3u-%.3s-%2u", static_cast<unsigned>(t.day),
-                      month.data(), year);
+    if (month_name_style()) {
+        std::snprintf(text, sizeof text, "%3u-%.3s-%2u", today.day,
+                      month_abbreviation(today.month).data(), today.year);
     } else {
-        unsigned field[3];
-        for (int i = 0; i < 3; ++i) {
-            switch (settings.date_field_order[i]) {
-                case config::DATE_MONTH: field[i] = static_cast<unsigned>(t.month); break;
-                case config::DATE_DAY: field[i] = static_cast<unsigned>(t.day); break;
-                default: field[i] = year; break;
-            }
-        }
+        const std::array<unsigned, 3> field = in_style_order(today);
         std::snprintf(text, sizeof text, "%3u/%2u/%2u", field[0], field[1], field[2]);
     }
     return text;
@@ -281,7 +274,7 @@ std::string database_base_name() {
 int previous_page_start(int position, std::span<uint16_t> entries) {
     int marks = 0;
     for (int i = std::min(position, static_cast<int>(entries.size())) - 1; i >= 0; --i)
-        if ((entries[static_cast<size_t>(i)] & PAGE_MARK) && ++marks == 2) return i;
+        if ((entries[static_cast<size_t>(i)] & selection::ENTRY_MARK) && ++marks == 2) return i;
     return 0;
 }
 
