@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the built cataloguer on a real pseudo-terminal through tmux: start-up, the framed
-# colour menus, keys as a terminal sends them, the configuration menus and their file, and the
+# colour menus, keys as a terminal sends them, indexing the demo floppies, the file picker, the
+# configuration menus and their file, the listings on the screen and in files, and the
 # terminal put back as it was on exit and on SIGTERM. Runs in an empty directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
