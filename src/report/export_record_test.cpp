@@ -15,6 +15,7 @@ namespace {
 using config::settings;
 using test_support::dos_date;
 using test_support::dos_time;
+using test_support::only_fields;
 
 // A reader of delimited records as spreadsheets read them: a field that starts with a quote
 // runs to the closing quote, a doubled quote inside stands for one, and anything else runs to
@@ -55,16 +56,6 @@ std::vector<std::string> read_csv_record(std::string_view line, char separator) 
     return fields;
 }
 
-void only_fields(std::initializer_list<uint16_t config::Settings::*> on) {
-    for (uint16_t config::Settings::*field :
-         {&config::Settings::duplicate_flag, &config::Settings::show_size,
-          &config::Settings::show_date, &config::Settings::show_time,
-          &config::Settings::show_seconds, &config::Settings::show_volume,
-          &config::Settings::show_subdirectory, &config::Settings::show_archive_name,
-          &config::Settings::show_comment, &config::Settings::show_category})
-        settings.*field = 0;
-    for (uint16_t config::Settings::*field : on) settings.*field = 1;
-}
 using S = config::Settings;
 
 // Assigned as one character: g++ 12 warns falsely about a one-character literal here.

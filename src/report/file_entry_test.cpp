@@ -16,6 +16,7 @@ namespace {
 using config::settings;
 using test_support::dos_date;
 using test_support::dos_time;
+using test_support::only_fields;
 using test_support::printed_lines;
 
 std::string padded(std::string s, std::size_t width) {
@@ -28,16 +29,6 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-void only_fields(std::initializer_list<uint16_t config::Settings::*> on) {
-    for (uint16_t config::Settings::*field :
-         {&config::Settings::duplicate_flag, &config::Settings::show_size,
-          &config::Settings::show_date, &config::Settings::show_time,
-          &config::Settings::show_seconds, &config::Settings::show_volume,
-          &config::Settings::show_subdirectory, &config::Settings::show_archive_name,
-          &config::Settings::show_comment, &config::Settings::show_category})
-        settings.*field = 0;
-    for (uint16_t config::Settings::*field : on) settings.*field = 1;
-}
 
 using S = config::Settings;
 

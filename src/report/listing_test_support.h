@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -41,6 +43,18 @@ inline std::vector<std::string> printed_lines(const std::string& buffer) {
             lines.back() += c;
     }
     return lines;
+}
+
+// Turns on exactly the listed "Which fields to print" settings.
+inline void only_fields(std::initializer_list<uint16_t config::Settings::*> on) {
+    for (uint16_t config::Settings::*field :
+         {&config::Settings::duplicate_flag, &config::Settings::show_size,
+          &config::Settings::show_date, &config::Settings::show_time,
+          &config::Settings::show_seconds, &config::Settings::show_volume,
+          &config::Settings::show_subdirectory, &config::Settings::show_archive_name,
+          &config::Settings::show_comment, &config::Settings::show_category})
+        config::settings.*field = 0;
+    for (uint16_t config::Settings::*field : on) config::settings.*field = 1;
 }
 
 inline void reset_listing_state() {
