@@ -23,7 +23,9 @@ constexpr int FILES = 16384;
 constexpr int DISKS = 64;
 constexpr int SUBDIRS_PER_DISK = 8;
 
-int run(const std::string& command) { return std::system(command.c_str()); }
+int run(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -54,10 +56,11 @@ void build_catalog(FILE* tsv) {
                       'A' + (seed >> 13) % 26, (seed >> 16) % 100000);
         std::snprintf(r.ext, sizeof r.ext, "%s", EXTENSIONS[(seed >> 4) % 8]);
         r.disk = static_cast<uint16_t>(disk);
-        r.parent = static_cast<uint16_t>(1 + disk * SUBDIRS_PER_DISK + (seed >> 20) % SUBDIRS_PER_DISK);
+        r.parent =
+            static_cast<uint16_t>(1 + disk * SUBDIRS_PER_DISK + (seed >> 20) % SUBDIRS_PER_DISK);
         r.size = (seed >> 6) % 500000;
-        std::fprintf(tsv, "%s\t%s\t%s\t%s\n", r.name, r.ext, catalog::volume_of(c.disks[disk]).data(),
-                     c.subdirs[r.parent].path->c_str());
+        std::fprintf(tsv, "%s\t%s\t%s\t%s\n", r.name, r.ext,
+                     catalog::volume_of(c.disks[disk]).data(), c.subdirs[r.parent].path->c_str());
     }
     c.nf = FILES;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -68,6 +69,14 @@ void set_volume(DiskRecord& disk, std::string_view name) {
 
 std::string_view volume_of(const DiskRecord& disk) {
     return std::string_view(disk.volume, VOLUME_LENGTH);
+}
+
+std::string_view name_of(const FileRecord& file) {
+    return std::string_view(file.name, strnlen(file.name, sizeof file.name));
+}
+
+std::string_view ext_of(const FileRecord& file) {
+    return std::string_view(file.ext, strnlen(file.ext, sizeof file.ext));
 }
 
 // The free-memory figure stands in for a 16-bit DOS heap, so the arrays are charged at the

@@ -91,6 +91,18 @@ void set_volume(DiskRecord& disk, std::string_view name);
 // The 11 characters of the volume field.
 std::string_view volume_of(const DiskRecord& disk);
 
+// The name and extension fields as text. A field read from a damaged file may lack its NUL,
+// so the text never runs past the field.
+std::string_view name_of(const FileRecord& file);
+std::string_view ext_of(const FileRecord& file);
+inline bool is_member(const FileRecord& file) {
+    return (file.disk & MEMBER_BIT) != 0;
+}
+// A ".ID" entry: it stands for a disk or a subdirectory, not for a file.
+inline bool is_id_entry(const FileRecord& file) {
+    return file.name[0] == '\0' && !is_member(file);
+}
+
 // Bytes the record arrays and the selection list take for the given capacities, counted as
 // the DOS heap that the free-memory figure stands in for held them; more than that figure
 // fails the allocation.

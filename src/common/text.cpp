@@ -1,6 +1,8 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace common {
 
@@ -12,6 +14,13 @@ void append_bounded(std::string& text, std::size_t limit,
     }
 }
 
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+    return true;
+}
+
 std::vector<std::string> split_list(std::string_view text) {
     std::vector<std::string> pieces;
     std::size_t at = 0;
@@ -21,6 +30,22 @@ std::vector<std::string> split_list(std::string_view text) {
         at = std::min(text.find_first_of(", ", start), text.size());
         pieces.emplace_back(text.substr(start, at - start));
     }
+}
+
+bool parse_decimal(const std::string& text, long& value) {
+    const char* start = text.c_str();
+    char* end = nullptr;
+    const long v = std::strtol(start, &end, 10);
+    if (end == start || *end != '\0') return false;
+    value = v;
+    return true;
+}
+
+bool parse_int(const std::string& text, int& value) {
+    long v = 0;
+    if (!parse_decimal(text, v)) return false;
+    value = static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
+    return true;
 }
 
 std::size_t trim_blanks(std::string& text) {

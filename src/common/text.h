@@ -16,8 +16,22 @@ namespace common {
 void append_bounded(std::string& text, std::size_t limit,
                     std::initializer_list<std::string_view> further);
 
+// ASCII letters only: CP437 letters above 127 keep their case, as DOS upper-cased names.
+inline char upper_ascii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+// Equal apart from the case of ASCII letters.
+bool same_ignoring_case(std::string_view a, std::string_view b);
+
 // The pieces of a typed list such as "3, -5 1": split at commas and blanks, none empty.
 std::vector<std::string> split_list(std::string_view text);
+
+// The whole text as one decimal number (leading blanks and a sign allowed), clamped to the
+// range of long; false when anything else is there or no digit is.
+bool parse_decimal(const std::string& text, long& value);
+// The same clamped to the range of int: a typed option far out of range stays out of range
+// instead of wrapping into a legal one.
+bool parse_int(const std::string& text, int& value);
 
 // Removes trailing blanks (spaces only) in place; returns the new length.
 std::size_t trim_blanks(std::string& text);

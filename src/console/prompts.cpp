@@ -41,16 +41,6 @@ void show_message(std::string_view text) {
         put_highlighted(text);
 }
 
-// The whole text is one decimal number (leading blanks and a sign allowed), nothing after it.
-bool parse_whole_number(const std::string& text, long& value) {
-    const char* start = text.c_str();
-    char* end = nullptr;
-    long v = std::strtol(start, &end, 10);
-    if (end == start || *end != '\0') return false;
-    value = v;
-    return true;
-}
-
 // Up to three numbers separated by single slashes, stored as 16-bit values; returns how many
 // were read before the text stopped matching.
 int scan_date_fields(const std::string& text, int16_t (&fields)[3]) {
@@ -123,7 +113,7 @@ long get_number(long old, int width) {
     std::string text;
     edit_line(width, width, -1, 0, text, EDIT_MACROS | EDIT_PLACEHOLDER | EDIT_SWALLOW);
     long value = 0;
-    if (parse_whole_number(text, value)) return value;
+    if (common::parse_decimal(text, value)) return value;
     if (!text.empty()) {
         beep();
         number_error = true;

@@ -53,12 +53,9 @@ uint16_t disk_of(const FileRecord& file) {
     return file.disk & catalog::DISK_NUMBER_MASK;
 }
 
-bool is_member(const FileRecord& file) {
-    return (file.disk & MEMBER_BIT) != 0;
-}
-
-bool is_id_entry(const FileRecord& file) {
-    return !is_member(file) && file.name[0] == '\0' && std::strcmp(file.ext, "ID") == 0;
+// An ".ID" entry as indexing writes it: besides the empty name, the extension says so.
+bool is_id_record(const FileRecord& file) {
+    return catalog::is_id_entry(file) && std::strcmp(file.ext, "ID") == 0;
 }
 
 // The first file record of a disk (the records are grouped by disk in ascending order), or nf.
@@ -167,7 +164,7 @@ void fill_disk_counts(catalog::DiskRecord& disk, uint16_t new_first, uint16_t ne
         const FileRecord& file = catalog.files[k];
         // The ".ID" entries actually made are left out: the starting subdirectory has none,
         // and a limit may have refused one.
-        if (is_id_entry(file)) continue;
+        if (is_id_record(file)) continue;
         ++files;
         if (is_member(file)) continue;
         own_bytes += file.size;

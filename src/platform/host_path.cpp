@@ -6,24 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "common/text.h"
+
 namespace platform {
 
 namespace {
 
 bool is_separator(char c) {
     return c == '/' || c == '\\';
-}
-
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
 }
 
 bool entry_exists(const std::string& path) {
@@ -40,7 +30,7 @@ std::optional<std::string> case_insensitive_match(const std::string& directory,
     std::optional<std::string> best;
     while (const dirent* entry = readdir(dir)) {
         std::string_view entry_name(entry->d_name);
-        if (!same_ignoring_case(entry_name, component)) continue;
+        if (!common::same_ignoring_case(entry_name, component)) continue;
         if (!best || entry_name < *best) best = std::string(entry_name);
     }
     closedir(dir);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "common/text.h"
 #include "platform/dos.h"
 
 namespace platform {
@@ -17,18 +18,10 @@ namespace {
 struct sigaction saved_sigpipe;
 int open_pipes = 0;
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-}
-
 // The DKLPORTS entry of `port` (compared without regard to case); empty when none.
 std::string mapped_target(std::string_view port) {
     const std::optional<std::string> ports = get_env("DKLPORTS");
     if (!ports) return {};
-    const std::string wanted = upper(port);
     std::string_view rest = *ports;
     while (!rest.empty()) {
         const size_t comma = rest.find(',');
@@ -36,7 +29,8 @@ std::string mapped_target(std::string_view port) {
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
         const size_t eq = entry.find('=');
         if (eq == std::string_view::npos) continue;
-        if (upper(entry.substr(0, eq)) == wanted) return std::string(entry.substr(eq + 1));
+        if (common::same_ignoring_case(entry.substr(0, eq), port))
+            return std::string(entry.substr(eq + 1));
     }
     return {};
 }
@@ -71,7 +65,7 @@ PrinterTarget printer_target(std::string_view port) {
         t.where = "lpr";
         return t;
     }
-    t.where = upper(port);
+    for (char c : port) t.where += common::upper_ascii(c);
     t.fallback = true;
     return t;
 }

@@ -4,11 +4,18 @@
 #include "common/text.h"
 #include "config/settings.h"
 #include "report/date_parts.h"
+#include "report/file_entry.h"
 #include "report/output.h"
-#include "report/record_fields.h"
+#include "report/wrap_field.h"
 #include "select/file_match.h"
 
 namespace report {
+
+using catalog::ext_of;
+using catalog::is_id_entry;
+using catalog::is_member;
+using catalog::name_of;
+
 namespace {
 
 using catalog::FileRecord;
@@ -20,30 +27,10 @@ void append_text(std::string& out, std::string_view text) {
     const bool quoted = !output.quote.empty() ||
                         text.find(output.separator) != std::string_view::npos ||
                         text.find('"') != std::string_view::npos;
-    if (text.empty()) {
-        if (quoted) out += "\"\"";
-        return;
-    }
-    if (!quoted) {
+    if (quoted)
+        append_quoted(out, text);
+    else
         out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-// Always in double quotes, whatever the quoting choice.
-void append_quoted(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
 void append_number(std::string& out, unsigned long value) {
@@ -52,6 +39,15 @@ void append_number(std::string& out, unsigned long value) {
 }
 
 }  // namespace
+
+void append_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
 
 void write_export_field(std::string& out, std::optional<std::string_view> text) {
     out += output.separator;
@@ -110,7 +106,7 @@ void append_export_record(std::string& out, uint16_t file, std::optional<uint16_
         record += sep;
         if (is_member(f)) {
             const FileRecord& a = c.files[container];
-            append_text(record, std::string(name_of(a)) + "." + std::string(ext_of(a)));
+            append_text(record, format_file_name(name_of(a), ext_of(a), 1));
         } else if (!output.quote.empty()) {
             record += "\"\"";
         }
@@ -118,16 +114,9 @@ void append_export_record(std::string& out, uint16_t file, std::optional<uint16_
     common::trim_blanks(record);
     out += record;
 
-    const bool comment_first = settings.comments_before_categories != 0;
-    const auto text_of =
-        [](const std::optional<std::string>& t) -> std::optional<std::string_view> {
-        if (!t) return std::nullopt;
-        return std::string_view(*t);
-    };
-    const bool first_on = (comment_first ? settings.show_comment : settings.show_category) != 0;
-    const bool second_on = (comment_first ? settings.show_category : settings.show_comment) != 0;
-    if (first_on) write_export_field(out, text_of(comment_first ? f.comment : f.category));
-    if (second_on) write_export_field(out, text_of(comment_first ? f.category : f.comment));
+    const TextFields texts = text_fields_of(f);
+    if (texts.first_on) write_export_field(out, texts.first);
+    if (texts.second_on) write_export_field(out, texts.second);
 }
 
 }  // namespace report

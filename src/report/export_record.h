@@ -9,6 +9,10 @@
 
 namespace report {
 
+// Appends `text` in double quotes, each inner double quote doubled (volume names always go
+// out this way).
+void append_quoted(std::string& out, std::string_view text);
+
 // Appends the separator and one text field: in double quotes when quoting is on or when the
 // text holds the separator or a double quote, each inner double quote doubled. An empty or
 // missing text is "" when quoting is on and nothing when it is off.

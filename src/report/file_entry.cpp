@@ -7,11 +7,16 @@
 #include "config/settings.h"
 #include "report/date_parts.h"
 #include "report/format_number.h"
-#include "report/record_fields.h"
 #include "report/wrap_field.h"
 #include "select/file_match.h"
 
 namespace report {
+
+using catalog::ext_of;
+using catalog::is_id_entry;
+using catalog::is_member;
+using catalog::name_of;
+
 namespace {
 
 using catalog::FileRecord;
@@ -141,15 +146,10 @@ int format_entry(std::string& line, uint16_t file, std::optional<uint16_t> previ
         lines += wrap_field(line, line_width, subdir, lines);
     }
 
-    const bool comment_first = settings.comments_before_categories != 0;
-    const std::optional<std::string>& first_text = comment_first ? f.comment : f.category;
-    const std::optional<std::string>& second_text = comment_first ? f.category : f.comment;
-    const bool first_on = (comment_first ? settings.show_comment : settings.show_category) != 0;
-    const bool second_on = (comment_first ? settings.show_category : settings.show_comment) != 0;
-    const bool first_has = first_on && first_text && !first_text->empty();
-    const bool second_has = second_on && second_text && !second_text->empty();
-
-    if (settings.show_archive_name && (is_member(f) || first_has || second_has)) {
+    const TextFields texts = text_fields_of(f);
+    const bool has_text = (texts.first_on && texts.first && !texts.first->empty()) ||
+                          (texts.second_on && texts.second && !texts.second->empty());
+    if (settings.show_archive_name && (is_member(f) || has_text)) {
         std::string archive_name;
         if (is_member(f)) {
             const FileRecord& a = c.files[container];
@@ -162,22 +162,7 @@ int format_entry(std::string& line, uint16_t file, std::optional<uint16_t> previ
         archive.width = settings.archive_field_width;
         lines += wrap_field(line, line_width, archive, lines);
     }
-
-    if (first_has || second_has) {
-        WrapField first;
-        if (first_text) first.text = *first_text;
-        first.enabled = first_on;
-        first.delimiter = settings.comment_delimiter;
-        first.new_line = settings.comment_on_new_line != 0;
-        first.width = settings.comment_field_width;
-        lines += wrap_field(line, line_width, first, lines);
-        if (second_has) {
-            WrapField second;
-            second.text = *second_text;
-            second.new_line = first.new_line;
-            lines += wrap_field(line, line_width, second, lines);
-        }
-    }
+    lines += wrap_text_fields(line, line_width, texts, lines);
     return 1 + lines;
 }
 

@@ -70,9 +70,8 @@ int ask_group_blank_lines(int kind) {
     if (first_sort_key() != selection::KEY_NONE && output.destination != DEST_SCREEN &&
         !output.export_file && kind < LIST_UNBACKED) {
         const std::string shown = std::to_string(blank);
-        console::put_strings(via_dos(),
-                             {"How many blank lines do you want when first sort key changes? ",
-                              shown});
+        console::put_strings(
+            via_dos(), {"How many blank lines do you want when first sort key changes? ", shown});
         console::move_by(-static_cast<int>(shown.size()), console::DEST_SCREEN);
         blank = static_cast<int>(std::clamp(console::get_number(blank, 2), 0L, 99L));
     }
@@ -86,16 +85,20 @@ void clear_page_marks() {
 
 std::string title_of(int kind) {
     switch (kind) {
-        case LIST_UNBACKED: return unbacked_title();
-        case LIST_DUPLICATES: return " Duplicate File Listing";
-        case LIST_UNIQUE: return " Unique File Listing";
-        default: return " File Listing";
+        case LIST_UNBACKED:
+            return unbacked_title();
+        case LIST_DUPLICATES:
+            return " Duplicate File Listing";
+        case LIST_UNIQUE:
+            return " Unique File Listing";
+        default:
+            return " File Listing";
     }
 }
 
-// The entries from the open destination on; false when the listing stopped early (abort or
-// output error).
-bool print_entries(PagedReport& report, int group_blank_lines) {
+// The entries from the open destination on, until the end, a quit, an abort or an output
+// error.
+void print_entries(PagedReport& report, int group_blank_lines) {
     std::optional<uint16_t> previous;
     // After a move of the pager, the entry before the new one is what the duplicate flag and
     // the group gap compare with.
@@ -105,23 +108,27 @@ bool print_entries(PagedReport& report, int group_blank_lines) {
             previous = report.entries[at - 1] & FILE_NUMBER_MASK;
     };
     report.headers();
-    if (output_failed()) return report.output_error();
+    if (output_failed()) {
+        report.output_error();
+        return;
+    }
     std::size_t i = 0;
     for (;;) {
         if (i >= report.entries.size()) {
-            if (report.at_end(i) != PagedReport::Step::MOVED) return true;
+            if (report.at_end(i) != PagedReport::Step::MOVED) return;
             moved_to(i);
             continue;
         }
         const uint16_t file = report.entries[i] & FILE_NUMBER_MASK;
         if (!report.after_header && previous &&
             selection::compare_first_key(*previous, file) != 0) {
-            for (int n = 0; n < group_blank_lines && report.lines_used < output.lines_per_page; ++n) {
+            for (int n = 0; n < group_blank_lines && report.lines_used < output.lines_per_page;
+                 ++n) {
                 console::new_line(report.dest);
                 ++report.lines_used;
             }
         }
-        if (ask_abort()) return false;
+        if (ask_abort()) return;
         std::string line;
         if (output.export_file) {
             append_export_record(line, file, previous);
@@ -129,14 +136,14 @@ bool print_entries(PagedReport& report, int group_blank_lines) {
         } else {
             const int lines = format_entry(line, file, previous, output.line_width);
             const PagedReport::Step step = report.make_room(i, lines);
-            if (step == PagedReport::Step::DONE) return true;
+            if (step == PagedReport::Step::DONE) return;
             if (step == PagedReport::Step::MOVED) {
                 moved_to(i);
                 continue;
             }
             report.print_line(std::move(line), lines);
         }
-        if (!report.finish_entry()) return false;
+        if (!report.finish_entry()) return;
         previous = file;
         ++i;
     }
@@ -152,13 +159,10 @@ void list_files(int kind) {
     criteria.backup_check_active = false;
     criteria.exclude_id_entries = kind >= LIST_UNBACKED;
 
-    const bool selected = select_for(kind) == 0 && selection::selection.count > 0;
+    const bool ready = select_for(kind) == 0 && selection::selection.count > 0 &&
+                       !(kind == LIST_SORTED && selection::sort_files(0) != 0);
     criteria.exclude_id_entries = false;
-    if (!selected || (kind == LIST_SORTED && selection::sort_files(0) != 0)) {
-        criteria.backup_check_active = false;
-        return;
-    }
-    if (choose_output(kind <= LIST_TEXT_SEARCH, true, true) == 0) {
+    if (ready && choose_output(kind <= LIST_TEXT_SEARCH, true, true) == 0) {
         const int group_blank_lines = ask_group_blank_lines(kind);
         PagedReport report(title_of(kind), column_headers_text(),
                            {selection::selection.entries.data(), selection::selection.count});

@@ -36,8 +36,8 @@ class ListFiles : public test_support::ListingTest {
             add_file("README", "TXT", work, docs, 1234, dos_date(1994, 3, 5), dos_time(10, 30, 0));
         readme.comment = "Read me first";
         readme.category = "docs";
-        const uint16_t pack =
-            number_of(add_file("PACK", "ZIP", work, 0, 900, dos_date(1994, 2, 1), dos_time(9, 0, 0)));
+        const uint16_t pack = number_of(
+            add_file("PACK", "ZIP", work, 0, 900, dos_date(1994, 2, 1), dos_time(9, 0, 0)));
         add_file("NOTES", "TXT", work | catalog::MEMBER_BIT, pack, 300, dos_date(1994, 1, 1),
                  dos_time(8, 0, 0));
         add_file("README", "TXT", spare, 0, 1234, dos_date(1994, 3, 5), dos_time(10, 30, 0));
@@ -64,7 +64,8 @@ TEST_F(ListFiles, QuickFindListsTheMatchesOnTheScreen) {
     EXPECT_EQ(screen_row(2),
               "README   TXT    1234   3/ 5/94  10:30:00  WORK         \\DOCS  docs  Read me");
     EXPECT_EQ(screen_row(3), "first");
-    EXPECT_EQ(screen_row(4), "NOTES    TXT     300   1/ 1/94   8:00:00  WORK         Root  PACK.ZIP");
+    EXPECT_EQ(screen_row(4),
+              "NOTES    TXT     300   1/ 1/94   8:00:00  WORK         Root  PACK.ZIP");
     EXPECT_EQ(screen_row(5), "README   TXT    1234   3/ 5/94  10:30:00  SPARE        Root");
     EXPECT_EQ(screen_row(24), "Hit any key to return to menu...");
     EXPECT_FALSE(console_.term.input_left());
@@ -199,10 +200,10 @@ TEST_F(ListFiles, PostScriptListingsRenderInGhostscript) {
                       ".png' '" + ps + "' 2>&1",
                   status);
         EXPECT_EQ(status, 0) << name;
-        const std::string ppm = test::run(
-            "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 -sOutputFile=- '" + ps +
-                "' 2>/dev/null",
-            status);
+        const std::string ppm =
+            test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 -sOutputFile=- '" + ps +
+                          "' 2>/dev/null",
+                      status);
         EXPECT_EQ(status, 0) << name;
         const std::vector<long> pages = test::inked_pixels(ppm);
         ASSERT_EQ(pages.size(), 1u) << name;

@@ -10,12 +10,15 @@
 #include "config/settings.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "report/record_fields.h"
 #include "select/file_match.h"
 #include "select/selection_list.h"
 #include "select/sorting.h"
 
 namespace report {
+
+using catalog::ext_of;
+using catalog::name_of;
+
 namespace {
 
 using catalog::FileRecord;
@@ -131,15 +134,10 @@ int ask_backup_disk() {
     if (!typed || typed->empty()) return 1;
     std::string wanted = *typed;
     common::append_bounded(wanted, catalog::VOLUME_LENGTH, {"           "});
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
     const catalog::Catalog& c = catalog::catalog;
     const uint16_t disks = std::min<uint16_t>(c.nv, static_cast<uint16_t>(c.disks.size()));
     for (uint16_t d = 0; d < disks; ++d) {
-        const std::string_view volume = catalog::volume_of(c.disks[d]);
-        if (volume.size() != wanted.size()) continue;
-        if (!std::equal(volume.begin(), volume.end(), wanted.begin(),
-                        [&](char a, char b) { return upper(a) == upper(b); }))
-            continue;
+        if (!common::same_ignoring_case(catalog::volume_of(c.disks[d]), wanted)) continue;
         selection::criteria.backup_check_disk = d;
         selection::criteria.backup_check_active = true;
         return 0;

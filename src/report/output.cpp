@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalog/program.h"
+#include "common/file_names.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -46,13 +47,17 @@ struct Stream {
 };
 Stream stream;
 
-std::FILE* open_file() { return stream.file.stream ? stream.file.stream : stream.printer; }
+std::FILE* open_file() {
+    return stream.file.stream ? stream.file.stream : stream.printer;
+}
 
-bool via_dos() { return settings.dos_calls_for_prompts != 0; }
+bool via_dos() {
+    return settings.dos_calls_for_prompts != 0;
+}
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-int wrap_blanks() { return std::max(0, settings.wrap_indent + output.left_margin); }
+int wrap_blanks() {
+    return std::max(0, settings.wrap_indent + output.left_margin);
+}
 
 // Closes the stream; a disk or export file replaces its target unless a write failed.
 // 0, or 1 when a write, the flush or the close failed.
@@ -97,7 +102,9 @@ void set_geometry() {
     output.line_width = settings.paper_width;
 }
 
-void show_message(const std::string& text) { console::hit_any_key(text, 0); }
+void show_message(const std::string& text) {
+    console::hit_any_key(text, 0);
+}
 
 // The name of a disk or export file: 0 with the name, 1 after Esc.
 int ask_disk_file_name(std::string& name) {
@@ -108,8 +115,8 @@ int ask_disk_file_name(std::string& name) {
         // The field shows 57 characters as on DOS; longer host paths scroll in it.
         console::edit_line(console::FILE_NAME_CAPACITY, DISK_NAME_WIDTH, console::screen.cursor_col,
                            console::screen.cursor_row, name,
-                           console::EDIT_MACROS | console::EDIT_UPPER |
-                               console::EDIT_PLACEHOLDER | console::EDIT_SWALLOW);
+                           console::EDIT_MACROS | console::EDIT_UPPER | console::EDIT_PLACEHOLDER |
+                               console::EDIT_SWALLOW);
         if (console::edit_escaped) {
             console::put_prompt("*** Command aborted ***\n");
             return 1;
@@ -127,7 +134,7 @@ int ask_export_format() {
     do key = console::get_key();
     while (key > 0xFF);  // an extended key is no character
     if (key == console::KEY_ESC) return 1;
-    output.separator = upper(static_cast<char>(key));
+    output.separator = common::upper_ascii(static_cast<char>(key));
     if (static_cast<uint8_t>(output.separator) >= 32) console::put_prompt_char(output.separator);
     console::new_line(console::DEST_SCREEN);
     console::put_prompt("Put quotes around all strings? ");
@@ -231,7 +238,8 @@ int choose(bool screen_only, bool screen_geometry, bool export_allowed) {
     }
 
     console::report_stream.write = out_text;
-    console::report_stream.left_margin = static_cast<uint16_t>(std::clamp(output.left_margin, 0, 0xFFFF));
+    console::report_stream.left_margin =
+        static_cast<uint16_t>(std::clamp(output.left_margin, 0, 0xFFFF));
     if (answer == DEST_SCREEN) {
         console::user_break = 0;
         return 0;
@@ -262,10 +270,9 @@ std::string header_date() {
 
 // The database file's name and extension, without drive or directory, in upper case.
 std::string database_base_name() {
-    const std::string& path = catalog::program.database_name;
-    const size_t cut = path.find_last_of("\\/:");
-    std::string base = cut == std::string::npos ? path : path.substr(cut + 1);
-    for (char& c : base) c = upper(c);
+    const common::FileNameParts parts = common::split_file_name(catalog::program.database_name);
+    std::string base = parts.name + parts.extension;
+    for (char& c : base) c = common::upper_ascii(c);
     return base;
 }
 
@@ -297,7 +304,9 @@ void write_raw(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) stream.failed = true;
 }
 
-void out_char(uint8_t c) { out_text(std::string_view(reinterpret_cast<const char*>(&c), 1)); }
+void out_char(uint8_t c) {
+    out_text(std::string_view(reinterpret_cast<const char*>(&c), 1));
+}
 
 void out_text(std::string_view s) {
     if (!open_file()) return;
@@ -346,7 +355,8 @@ void page_header(int& lines_used, int& page, std::string_view title, bool screen
     const std::string text = database_base_name() + std::string(title) + header_date();
     char number[16];
     std::snprintf(number, sizeof number, "page%4d", page);
-    const int pad = output.line_width - static_cast<int>(text.size()) - static_cast<int>(std::strlen(number));
+    const int pad =
+        output.line_width - static_cast<int>(text.size()) - static_cast<int>(std::strlen(number));
     console::move_by(output.left_margin, dest);
     console::put_text(text, dest);
     console::move_by(std::max(pad, 1), dest);
@@ -387,14 +397,16 @@ int screen_pager(int& position, int& page, bool at_end, std::span<uint16_t> entr
         prompt = "---Top: " + forward + " or Q for menu---";
     else
         prompt = "---" + back + "/" + forward + " or Q for menu---";
-    console::hit_any_key(prompt, console::HIT_LAST_LINE | console::HIT_NO_BEEP | console::HIT_NO_WAIT);
+    console::hit_any_key(prompt,
+                         console::HIT_LAST_LINE | console::HIT_NO_BEEP | console::HIT_NO_WAIT);
     // Bounded by the user: every round waits for a key.
     for (;;) {
         const uint16_t key = console::get_key();
         switch (key) {
             case console::KEY_ESC:
             case 'Q':
-            case 'q': return 1;
+            case 'q':
+                return 1;
             case console::KEY_HOME:
                 page = 1;
                 position = -1;
@@ -407,7 +419,8 @@ int screen_pager(int& position, int& page, bool at_end, std::span<uint16_t> entr
             case console::KEY_PGDN:
                 if (at_end) break;
                 return 0;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -453,7 +466,8 @@ int ask_overwrite(std::string_view name) {
     if (indexing::Readychk(n) != 0) return 1;
     if (std::FILE* f = std::fopen(platform::host_path(n).c_str(), "r")) {
         std::fclose(f);
-        console::put_strings(via_dos(), {"File ", n, " already exists, OK to overwrite it (Y/N)? "});
+        console::put_strings(via_dos(),
+                             {"File ", n, " already exists, OK to overwrite it (Y/N)? "});
         if (!console::ask_yes_no(2)) return 1;
     }
     return 0;

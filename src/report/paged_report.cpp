@@ -65,12 +65,13 @@ bool PagedReport::finish_entry() {
     console::new_line(dest);
     after_header = false;
     console::check_user_break();
-    return output_failed() ? output_error() : true;
+    if (!output_failed()) return true;
+    output_error();
+    return false;
 }
 
-bool PagedReport::output_error() {
+void PagedReport::output_error() {
     console::hit_any_key("Output error (full disk?)", 0);
-    return false;
 }
 
 }  // namespace report

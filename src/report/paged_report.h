@@ -30,8 +30,8 @@ struct PagedReport {
     // The new line after an entry, a look at the keyboard for Ctrl-C and Esc, and the stream
     // check; false after an output error, which has been reported.
     bool finish_entry();
-    // Reports a failed write; always false, for the caller to return.
-    bool output_error();
+    // Reports a failed write.
+    void output_error();
 
     std::string title;
     std::string column_headers;

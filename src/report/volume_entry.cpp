@@ -9,11 +9,13 @@
 #include "report/export_record.h"
 #include "report/format_number.h"
 #include "report/output.h"
-#include "report/record_fields.h"
 #include "report/wrap_field.h"
 #include "select/selection_list.h"
 
 namespace report {
+
+using catalog::is_id_entry;
+
 namespace {
 
 using catalog::FileRecord;
@@ -31,21 +33,13 @@ const catalog::DiskRecord* disk_record(uint16_t disk) {
     return &c.disks[disk];
 }
 
-struct DiskTexts {
-    std::optional<std::string_view> first, second;
-};
-
-// The comment first when "Print comments bEfore categories" is on, else the category.
-DiskTexts texts_of(uint16_t disk) {
-    DiskTexts t;
+// The texts of the disk's own ".ID" entry, both printed whatever the "Comment" and
+// "CateGory" field settings say.
+TextFields texts_of(uint16_t disk) {
     const std::optional<uint16_t> entry = comment_entry_of(disk);
-    if (!entry) return t;
-    const FileRecord& f = catalog::catalog.files[*entry];
-    const bool comment_first = settings.comments_before_categories != 0;
-    const std::optional<std::string>& first = comment_first ? f.comment : f.category;
-    const std::optional<std::string>& second = comment_first ? f.category : f.comment;
-    if (first) t.first = *first;
-    if (second) t.second = *second;
+    if (!entry) return {};
+    TextFields t = text_fields_of(catalog::catalog.files[*entry]);
+    t.first_on = t.second_on = true;
     return t;
 }
 
@@ -103,32 +97,14 @@ int format_volume_entry(std::string& line, uint16_t disk, bool with_comments, in
     line += buf;
     if (!with_comments || !comment_entry_of(disk)) return 1;
 
-    // Both texts are printed whatever the "Comment" and "CateGory" field settings say.
-    const DiskTexts t = texts_of(disk);
-    int lines = 0;
-    WrapField first;
-    first.text = t.first;
-    first.delimiter = settings.comment_delimiter;
-    first.new_line = settings.comment_on_new_line != 0;
-    first.width = settings.comment_field_width;
-    lines += wrap_field(line, line_width, first, lines);
-    WrapField second;
-    second.text = t.second;
-    second.new_line = first.new_line;
-    lines += wrap_field(line, line_width, second, lines);
-    return 1 + lines;
+    return 1 + wrap_text_fields(line, line_width, texts_of(disk), 0);
 }
 
 void append_volume_export_record(std::string& out, uint16_t disk, bool with_comments) {
     const catalog::DiskRecord* d = disk_record(disk);
     if (!d) return;
     const char sep = output.separator;
-    out += '"';
-    for (char ch : catalog::volume_of(*d)) {
-        if (ch == '"') out += '"';  // a label holding a quote must not end the field
-        out += ch;
-    }
-    out += '"';
+    append_quoted(out, catalog::volume_of(*d));  // a quote in a label must not end the field
     for (unsigned long value :
          {static_cast<unsigned long>(d->free_bytes), static_cast<unsigned long>(d->total_bytes),
           static_cast<unsigned long>(d->file_count), static_cast<unsigned long>(d->subdir_count)}) {
@@ -142,7 +118,7 @@ void append_volume_export_record(std::string& out, uint16_t disk, bool with_comm
     out += sep;
     out += printable(d->bootable);
     if (!with_comments) return;
-    const DiskTexts t = texts_of(disk);
+    const TextFields t = texts_of(disk);
     for (const std::optional<std::string_view>& text : {t.first, t.second}) {
         if (text && !text->empty())
             write_export_field(out, text);

@@ -60,24 +60,27 @@ bool name_repeated(std::span<const uint16_t> disks, std::size_t i) {
            (i + 1 < disks.size() && volume_name(disks[i + 1]) == name);
 }
 
-// The disks from the open destination on. The duplicate listing shows its header only above
-// its first disk; `listed` tells whether any disk was.
-bool print_disks(PagedReport& report, int mode, bool with_comments, bool& listed) {
-    listed = false;
+// The disks from the open destination on; whether any disk was listed (the duplicate listing
+// shows its header only above its first disk).
+bool print_disks(PagedReport& report, int mode, bool with_comments) {
+    bool listed = false;
     if (mode != VOLUMES_DUPLICATE) {
         report.headers();
         listed = true;
-        if (output_failed()) return report.output_error();
+        if (output_failed()) {
+            report.output_error();
+            return listed;
+        }
     }
     std::span<uint16_t> disks = report.entries;
     if (!disks.empty()) disks[0] |= ENTRY_MARK;
     std::size_t i = 0;
     for (;;) {
         if (i >= disks.size()) {
-            if (!listed || report.at_end(i) != PagedReport::Step::MOVED) return true;
+            if (!listed || report.at_end(i) != PagedReport::Step::MOVED) return listed;
             continue;
         }
-        if (ask_abort()) return false;
+        if (ask_abort()) return listed;
         if (mode == VOLUMES_DUPLICATE && !name_repeated(disks, i)) {
             ++i;
             continue;
@@ -94,11 +97,11 @@ bool print_disks(PagedReport& report, int mode, bool with_comments, bool& listed
         } else {
             const int lines = format_volume_entry(line, disk, with_comments, output.line_width);
             const PagedReport::Step step = report.make_room(i, lines);
-            if (step == PagedReport::Step::DONE) return true;
+            if (step == PagedReport::Step::DONE) return listed;
             if (step == PagedReport::Step::MOVED) continue;
             report.print_line(std::move(line), lines);
         }
-        if (!report.finish_entry()) return false;
+        if (!report.finish_entry()) return listed;
         ++i;
     }
 }
@@ -127,8 +130,7 @@ void vollist(int mode) {
     if (choose_output(mode != VOLUMES_ASKED, true, true) != 0) return;
     PagedReport report(mode == VOLUMES_DUPLICATE ? " Duplicate Volume Listing" : " Volume Listing",
                        VOLUME_COLUMN_HEADERS, disks);
-    bool listed = false;
-    print_disks(report, mode, with_comments, listed);
+    const bool listed = print_disks(report, mode, with_comments);
     // Also after an abort or an output error: the stream goes back to the console.
     if (!report.screen) finish_output();
     if (mode == VOLUMES_DUPLICATE && !listed)

@@ -161,4 +161,36 @@ int wrap_field(std::string& line, int line_width, const WrapField& field, int li
     return p.added;
 }
 
+TextFields text_fields_of(const catalog::FileRecord& file) {
+    const bool comment_first = settings.comments_before_categories != 0;
+    const std::optional<std::string>& first = comment_first ? file.comment : file.category;
+    const std::optional<std::string>& second = comment_first ? file.category : file.comment;
+    TextFields t;
+    if (first) t.first = *first;
+    if (second) t.second = *second;
+    t.first_on = (comment_first ? settings.show_comment : settings.show_category) != 0;
+    t.second_on = (comment_first ? settings.show_category : settings.show_comment) != 0;
+    return t;
+}
+
+int wrap_text_fields(std::string& line, int line_width, const TextFields& texts, int lines_used) {
+    const bool first_has = texts.first_on && texts.first && !texts.first->empty();
+    const bool second_has = texts.second_on && texts.second && !texts.second->empty();
+    if (!first_has && !second_has) return 0;
+    WrapField first;
+    first.text = texts.first;
+    first.enabled = texts.first_on;
+    first.delimiter = settings.comment_delimiter;
+    first.new_line = settings.comment_on_new_line != 0;
+    first.width = settings.comment_field_width;
+    int added = wrap_field(line, line_width, first, lines_used);
+    if (second_has) {
+        WrapField second;
+        second.text = texts.second;
+        second.new_line = first.new_line;
+        added += wrap_field(line, line_width, second, lines_used + added);
+    }
+    return added;
+}
+
 }  // namespace report

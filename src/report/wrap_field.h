@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/catalog.h"
+
 namespace report {
 
 struct WrapField {
@@ -26,5 +28,19 @@ struct WrapField {
 // continuation lines per entry, of which `lines_used` are taken already; what cannot be
 // placed is cut. Returns the continuation lines added.
 int wrap_field(std::string& line, int line_width, const WrapField& field, int lines_used);
+
+// A file's comment and category in print order ("Print comments bEfore categories"), each
+// with its "Comment" / "CateGory" field switch.
+struct TextFields {
+    std::optional<std::string_view> first, second;
+    bool first_on = true;
+    bool second_on = true;
+};
+TextFields text_fields_of(const catalog::FileRecord& file);
+
+// The two text fields after a report line, when either is switched on and has text: the first
+// with the comment delimiter, width and new-line setting, the second without delimiter in its
+// own width. Returns the continuation lines added.
+int wrap_text_fields(std::string& line, int line_width, const TextFields& texts, int lines_used);
 
 }  // namespace report

@@ -1,8 +1,6 @@
 #include "select/disk_selection.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
 #include <string_view>
 
 #include "catalog/catalog.h"
@@ -21,7 +19,6 @@ DiskCriteria disk_criteria;
 namespace {
 
 constexpr int OPTION_LINE_LENGTH = 19;
-constexpr std::size_t VOLUME_LENGTH = 11;
 
 bool via_dos() {
     return config::settings.dos_calls_for_prompts != 0;
@@ -37,23 +34,14 @@ int refuse(const std::string& message) {
     return 1;
 }
 
-bool parse_option(const std::string& token, int& value) {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0') return false;
-    value = (errno == ERANGE || v > INT_MAX || v < INT_MIN) ? INT_MAX : static_cast<int>(v);
-    return true;
-}
-
 enum class Read { OK, FAILED };
 
 Read read_options() {
     say("\nAvailable selection options (* and ? wildcards allowed in names):\n   1 - disk name\n"
         "   2 - date indexed\n   3 - disk size\n");
-    console::put_strings(via_dos(),
-                         {"Enter list of selection options, 0 or RETURN for all disks, or ", "ESC",
-                          ":\n"});
+    console::put_strings(
+        via_dos(),
+        {"Enter list of selection options, 0 or RETURN for all disks, or ", "ESC", ":\n"});
     const std::optional<std::string> line = console::getname(OPTION_LINE_LENGTH, true, "");
     if (console::edit_escaped) return Read::FAILED;
     disk_criteria.options.clear();
@@ -67,7 +55,7 @@ Read read_options() {
             return Read::FAILED;
         }
         int value = 0;
-        if (!parse_option(token, value)) {
+        if (!common::parse_int(token, value)) {
             refuse("Error, bad selection option " + token);
             return Read::FAILED;
         }
@@ -84,11 +72,20 @@ bool ask_size_class() {
     say("\f3\t.5\", \f5\t.25\" or \fO\tther (3, 5, O): ");
     const uint16_t key = console::ask_char(console::NO_DEFAULT);
     switch (key) {
-        case '3': disk_criteria.size_class = SIZE_3_5; return true;
-        case '5': disk_criteria.size_class = SIZE_5_25; return true;
-        case 'O': disk_criteria.size_class = SIZE_OTHER; return true;
-        case 27: return false;
-        default: refuse("Don't recognize that size"); return false;
+        case '3':
+            disk_criteria.size_class = SIZE_3_5;
+            return true;
+        case '5':
+            disk_criteria.size_class = SIZE_5_25;
+            return true;
+        case 'O':
+            disk_criteria.size_class = SIZE_OTHER;
+            return true;
+        case 27:
+            return false;
+        default:
+            refuse("Don't recognize that size");
+            return false;
     }
 }
 
@@ -100,12 +97,10 @@ bool ask_criteria() {
                 break;
             case 1: {
                 say("Enter disk name: ");
-                std::optional<std::string> name =
-                    console::getname(static_cast<int>(VOLUME_LENGTH), true, "");
+                const std::optional<std::string> name =
+                    console::getname(static_cast<int>(catalog::VOLUME_LENGTH), true, "");
                 if (console::edit_escaped) return false;
-                if (name && name->find('*') == std::string::npos)
-                    common::append_bounded(*name, VOLUME_LENGTH, {"           "});
-                disk_criteria.name_pattern = name;
+                if (name) disk_criteria.name_pattern = volume_pattern(*name);
                 break;
             }
             case 2:
@@ -146,8 +141,8 @@ bool disk_passes(uint16_t disk) {
     const catalog::DiskRecord& d = cat.disks[disk];
     if (option_listed(1) && !match_pattern(disk_criteria.name_pattern, catalog::volume_of(d)))
         return false;
-    if (option_listed(2) &&
-        (d.date_indexed < disk_criteria.earliest_date || d.date_indexed > disk_criteria.latest_date))
+    if (option_listed(2) && (d.date_indexed < disk_criteria.earliest_date ||
+                             d.date_indexed > disk_criteria.latest_date))
         return false;
     if (option_listed(3) && size_class_of(d.total_bytes) != disk_criteria.size_class) return false;
     return true;

@@ -32,9 +32,10 @@ class SelectDisks : public ::testing::Test {
             const char* name;
             uint32_t total;
             uint16_t date;
-        } disks[] = {{"DD525", 362496, dos_date(1986, 1, 1)}, {"DD35", 730112, dos_date(1988, 5, 5)},
-                     {"HD525", 1213952, dos_date(1990, 1, 1)}, {"HD35", 1457664, dos_date(1991, 12, 31)},
-                     {"HARD", 10485760, dos_date(1992, 1, 1)}, {"ZERO", 0, dos_date(1989, 3, 3)}};
+        } disks[] = {
+            {"DD525", 362496, dos_date(1986, 1, 1)},  {"DD35", 730112, dos_date(1988, 5, 5)},
+            {"HD525", 1213952, dos_date(1990, 1, 1)}, {"HD35", 1457664, dos_date(1991, 12, 31)},
+            {"HARD", 10485760, dos_date(1992, 1, 1)}, {"ZERO", 0, dos_date(1989, 3, 3)}};
         for (const auto& d : disks) {
             catalog::DiskRecord rec;
             catalog::set_volume(rec, d.name);
@@ -132,10 +133,10 @@ TEST(SizeClass, BoundariesOfTheClasses) {
     const struct {
         uint32_t bytes;
         int size_class;
-    } cases[] = {{0, SIZE_5_25},        {699999, SIZE_5_25},  {700000, SIZE_3_5},
-                 {739999, SIZE_3_5},    {740000, SIZE_OTHER}, {1099999, SIZE_OTHER},
-                 {1100000, SIZE_5_25},  {1299999, SIZE_5_25}, {1300000, SIZE_3_5},
-                 {2999999, SIZE_3_5},   {3000000, SIZE_OTHER}};
+    } cases[] = {{0, SIZE_5_25},       {699999, SIZE_5_25},  {700000, SIZE_3_5},
+                 {739999, SIZE_3_5},   {740000, SIZE_OTHER}, {1099999, SIZE_OTHER},
+                 {1100000, SIZE_5_25}, {1299999, SIZE_5_25}, {1300000, SIZE_3_5},
+                 {2999999, SIZE_3_5},  {3000000, SIZE_OTHER}};
     for (const auto& c : cases) EXPECT_EQ(size_class_of(c.bytes), c.size_class) << c.bytes;
 }
 

@@ -1,9 +1,9 @@
 #include "select/file_match.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "catalog/catalog.h"
+#include "common/text.h"
 #include "config/settings.h"
 #include "extract/extractor.h"
 
@@ -19,20 +19,14 @@ char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }
 
-// The text of a fixed name field, which need not hold its NUL when the data is damaged.
-template <std::size_t N>
-std::string_view field(const char (&text)[N]) {
-    return std::string_view(text, strnlen(text, N));
-}
-
 // Byte-wise, so that names in the PC code page order as DOS ordered them.
 bool at_least(std::string_view value, std::string_view initial) {
     return value.compare(initial) >= 0;
 }
 
 bool spec_matches(const FileSpec& spec, const FileRecord& f) {
-    return match_pattern(spec_name(spec), field(f.name)) &&
-           match_pattern(spec_ext(spec), field(f.ext));
+    return match_pattern(spec_name(spec), catalog::name_of(f)) &&
+           match_pattern(spec_ext(spec), catalog::ext_of(f));
 }
 
 // Deleted entries (both patterns empty) keep their place in the list but match nothing.
@@ -72,10 +66,10 @@ Verdict test_option(int option, uint16_t file) {
             result = match_pattern(criteria.disk_pattern[side], disk_name_of(file)) == select;
             break;
         case 4:
-            result = at_least(field(f.name), criteria.initial_name[side]) == select;
+            result = at_least(catalog::name_of(f), criteria.initial_name[side]) == select;
             break;
         case 5:
-            result = at_least(field(f.ext), criteria.initial_ext[side]) == select;
+            result = at_least(catalog::ext_of(f), criteria.initial_ext[side]) == select;
             break;
         case 6:
             result =
@@ -114,14 +108,14 @@ Verdict test_option(int option, uint16_t file) {
             break;
         case 15:
             result = (f.disk & catalog::MEMBER_BIT) != 0 ||
-                     extract::is_extractor_extension(field(f.ext));
+                     extract::is_extractor_extension(catalog::ext_of(f));
             break;
         case 16:
             result = spec_matches(criteria.archive_spec, container);
             break;
         case 17:
             for (const std::string& s : criteria.search_strings) {
-                if (match_pattern(s, field(f.name)) || match_pattern(s, field(f.ext)) ||
+                if (match_pattern(s, catalog::name_of(f)) || match_pattern(s, catalog::ext_of(f)) ||
                     match_pattern(s, f.comment) || match_pattern(s, f.category))
                     return Verdict::PASSES_AT_ONCE;
             }
@@ -181,6 +175,12 @@ FileSpec split_file_spec(std::string_view spec) {
     return make_file_spec(name, ext);
 }
 
+std::string volume_pattern(std::string typed) {
+    if (typed.find('*') == std::string::npos)
+        common::append_bounded(typed, catalog::VOLUME_LENGTH, {"           "});
+    return typed;
+}
+
 int32_t disk_number_of(std::string_view disk_name) {
     std::size_t at = 0;
     while (at < disk_name.size() && !(disk_name[at] >= '0' && disk_name[at] <= '9')) ++at;
@@ -202,7 +202,7 @@ uint16_t container_of(uint16_t file) {
 std::string_view disk_name_of(uint16_t file) {
     const uint16_t disk = catalog::catalog.files[file].disk & catalog::DISK_NUMBER_MASK;
     if (disk >= catalog::catalog.nv || disk >= catalog::catalog.disks.size()) return {};
-    return field(catalog::catalog.disks[disk].volume);
+    return catalog::volume_of(catalog::catalog.disks[disk]);
 }
 
 std::optional<std::string_view> subdir_path_of(uint16_t file) {

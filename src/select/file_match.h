@@ -66,6 +66,10 @@ bool match_pattern(std::optional<std::string_view> pattern, std::optional<std::s
 // and one without gets none ("ABC" takes only files without extension).
 FileSpec split_file_spec(std::string_view spec);
 
+// A typed disk name ready to compare with the blank-padded volume fields: padded to their 11
+// characters, unless a '*' makes it a pattern that stops comparing there.
+std::string volume_pattern(std::string typed);
+
 // The decimal number from the first digit of a disk name on (BACKUP 12 gives 12); 0 when it
 // has no digit. Beyond 32 bits the value wraps, as the 32-bit arithmetic it stands for did.
 int32_t disk_number_of(std::string_view disk_name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/file_names.h"
+#include "common/text.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
@@ -33,17 +34,6 @@ constexpr std::string_view HELP = "Space/enter - select, arrows or PgUp/PgDn - m
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
-}
-
-char fold(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
 }
 
 std::vector<std::string> components(std::string_view path) {
@@ -109,7 +99,7 @@ std::string host_spelling(const std::string& dir, const std::string& dos_name) {
         return dos_name;
     for (const platform::HostEntry& e : entries) {
         if (e.entry.name != dos_name) continue;
-        return same_ignoring_case(e.host_name, dos_name) ? dos_name : e.host_name;
+        return common::same_ignoring_case(e.host_name, dos_name) ? dos_name : e.host_name;
     }
     return dos_name;
 }

@@ -1,8 +1,7 @@
 #include "select/file_selection.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +29,6 @@ constexpr int LOWEST_OPTION = -10;
 constexpr int HIGHEST_OPTION = 19;
 constexpr int OPTION_SELECT_FROM_SUBSET = 18;
 constexpr int OPTION_ADD_TO_SUBSET = 19;
-constexpr std::size_t VOLUME_LENGTH = 11;
 
 constexpr std::string_view OPTION_MENU[] = {
     "Available selection options (-1 through -10 are rejection options):\n",
@@ -69,22 +67,8 @@ void print_option_menu() {
         say(std::string(SECOND_COLUMN - last, ' ') + "18 - select from previous subset\n" +
             std::string(SECOND_COLUMN, ' ') + "19 - add to previous subset");
     }
-    console::put_strings(via_dos(),
-                         {"\nEnter/edit list of desired options (none for all files) or ", "ESC",
-                          ":\n"});
-}
-
-// A whole token as one decimal number; values beyond int are refused as options later, so
-// they are clamped rather than wrapped into a legal one.
-bool parse_option(const std::string& token, int& value) {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0') return false;
-    value = v > INT_MAX || errno == ERANGE ? (v < 0 ? INT_MIN : INT_MAX)
-            : v < INT_MIN                ? INT_MIN
-                                         : static_cast<int>(v);
-    return true;
+    console::put_strings(
+        via_dos(), {"\nEnter/edit list of desired options (none for all files) or ", "ESC", ":\n"});
 }
 
 Outcome read_option_list(std::vector<int>& options) {
@@ -99,7 +83,7 @@ Outcome read_option_list(std::vector<int>& options) {
             return Outcome::REFUSED;
         }
         int value = 0;
-        if (!parse_option(token, value)) {
+        if (!common::parse_int(token, value)) {
             refuse("Error, bad selection option " + token + "\n");
             return Outcome::REFUSED;
         }
@@ -136,13 +120,6 @@ Answer ask_text(std::string_view question, int length) {
     return a;
 }
 
-// Volume names are stored blank-padded, so a name to compare with them is padded too, unless
-// a '*' makes it a pattern that stops comparing there.
-std::string padded_volume(std::string text) {
-    if (text.find('*') == std::string::npos) common::append_bounded(text, VOLUME_LENGTH, {"           "});
-    return text;
-}
-
 bool ask_spec_list(int side) {
     FileSpecList& list = criteria.file_specs[side];
     for (;;) {  // asked again while empty; only the user keeps it going
@@ -155,7 +132,8 @@ bool ask_spec_list(int side) {
 }
 
 bool ask_disk_number(int side) {
-    say(side == SIDE_SELECT ? "Enter initial disk number: " : "Enter initial disk number to reject: ");
+    say(side == SIDE_SELECT ? "Enter initial disk number: "
+                            : "Enter initial disk number to reject: ");
     // An answer that is not a number cancels, so "nothing typed" needs a value no one types.
     const long value = console::get_number(LONG_MIN, 11);
     if (console::edit_escaped || value == LONG_MIN) return false;
@@ -208,10 +186,11 @@ bool ask_option(int option) {
             break;
         case 3:
             a = ask_text(select ? "Enter disk name: " : "Enter disk rejection name: ", 11);
-            if (a.text) criteria.disk_pattern[side] = padded_volume(*a.text);
+            if (a.text) criteria.disk_pattern[side] = volume_pattern(*a.text);
             break;
         case 4:
-            a = ask_text(select ? "Enter initial file name: " : "Enter initial file name to reject: ", 8);
+            a = ask_text(
+                select ? "Enter initial file name: " : "Enter initial file name to reject: ", 8);
             criteria.initial_name[side] = a.text.value_or("");
             break;
         case 5:
@@ -221,14 +200,15 @@ bool ask_option(int option) {
             criteria.initial_ext[side] = a.text.value_or("");
             break;
         case 6:
-            a = ask_text(select ? "Enter initial subdirectory: "
-                                : "Enter initial subdirectory to reject: ",
-                         60);
+            a = ask_text(
+                select ? "Enter initial subdirectory: " : "Enter initial subdirectory to reject: ",
+                60);
             criteria.initial_subdir[side] = a.text.value_or("");
             break;
         case 7:
-            a = ask_text(select ? "Enter initial disk name: " : "Enter initial disk name to reject: ", 11);
-            if (a.text) criteria.initial_disk[side] = padded_volume(*a.text);
+            a = ask_text(
+                select ? "Enter initial disk name: " : "Enter initial disk name to reject: ", 11);
+            if (a.text) criteria.initial_disk[side] = volume_pattern(*a.text);
             break;
         case 8:
             return ask_disk_number(side);
@@ -319,7 +299,8 @@ int run_selection() {
     catalog::Catalog& cat = catalog::catalog;
     const std::size_t capacity = selection.entries.size();
     const uint16_t files = static_cast<uint16_t>(std::min<std::size_t>(cat.nf, cat.files.size()));
-    const uint16_t previous = static_cast<uint16_t>(std::min<std::size_t>(selection.count, capacity));
+    const uint16_t previous =
+        static_cast<uint16_t>(std::min<std::size_t>(selection.count, capacity));
     if (option_listed(OPTION_ADD_TO_SUBSET)) {
         for (uint16_t f = 0; f < files; ++f) cat.files[f].flags = 0;
         for (uint16_t i = 0; i < previous; ++i) {

@@ -33,15 +33,15 @@ class Select : public ::testing::Test {
         c.nv = 3;
         c.subdirs = {{0, "Root"}, {1, "\\WORK"}};
         c.ns = 2;
-        add("", "", 0, 0);                                    // 0
+        add("", "", 0, 0);                                      // 0
         add("README", "DOC", 0, 0).comment = "Monthly report";  // 1
-        add("OLD", "BAK", 0, 0);                              // 2
-        add("PACK", "ZIP", 0, 0);                             // 3
-        add("OLD", "BAK", MEMBER_BIT, 3);                     // 4
-        add("", "", 1, 0);                                    // 5
-        add("DOCUMENT", "TXT", 1, 1);                         // 6
-        add("NOTES", "TXT", 1, 0).category = "docs";          // 7
-        add("REPORT", "TXT", 2, 0);                           // 8
+        add("OLD", "BAK", 0, 0);                                // 2
+        add("PACK", "ZIP", 0, 0);                               // 3
+        add("OLD", "BAK", MEMBER_BIT, 3);                       // 4
+        add("", "", 1, 0);                                      // 5
+        add("DOCUMENT", "TXT", 1, 1);                           // 6
+        add("NOTES", "TXT", 1, 0).category = "docs";            // 7
+        add("REPORT", "TXT", 2, 0);                             // 8
         allocate_selection_list(static_cast<uint16_t>(c.files.size()));
     }
     void TearDown() override { reset(); }
@@ -107,7 +107,6 @@ TEST_F(Select, OptionPromptSelectsByTheTypedOptions) {
     }
 }
 
-
 // Refused lists show their message and the menu again; Esc anywhere leaves the list as it was.
 TEST_F(Select, RefusedListsAskAgainAndEscCancels) {
     const PromptCase cases[] = {
@@ -118,7 +117,9 @@ TEST_F(Select, RefusedListsAskAgainAndEscCancels) {
         {"1,1<Enter>*.BAK<Enter><Enter><Esc>", 1, {7}, "Duplicate selection option 1"},
         {"3,x<Enter><Esc>", 1, {7}, "Error, bad selection option x"},
         {"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0<Enter><Esc>",
-         1, {7}, "Too many selection options"},
+         1,
+         {7},
+         "Too many selection options"},
         {"3<Enter><Esc>", 1, {7}, "Command aborted"},
         {"8<Enter><Enter>", 1, {7}, ""},  // no number typed: cancelled without a message
         {"16<Enter><Enter>", 1, {7}, ""},
@@ -184,7 +185,7 @@ TEST_F(Select, StoredModeAsksOnlyTheStoredOptions) {
         {"MONTH<Enter>BETA<Enter><Enter>", 0, {1}, "1 files match"},
         {"NOTES<Enter>REPORT<Enter><Enter>", 0, {1, 7, 8}, "3 files match"},  // the union
         {"<Enter>TXT<Enter><Enter>", 0, {6, 7, 8}, "3 files match"},  // asked again while empty
-        {"NOTES<Enter><Esc>", 1, {7}, "Command aborted"},  // Esc at the second string
+        {"NOTES<Enter><Esc>", 1, {7}, "Command aborted"},             // Esc at the second string
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;

@@ -1,10 +1,8 @@
 #include "select/sorting.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +32,6 @@ constexpr int KEY_LINE_WIDTH = 79;
 
 bool via_dos() {
     return settings.dos_calls_for_prompts != 0;
-}
-
-template <std::size_t N>
-std::string_view field(const char (&text)[N]) {
-    return std::string_view(text, strnlen(text, N));
 }
 
 template <typename T>
@@ -115,8 +108,8 @@ int compare_by_keys(uint16_t entry_a, uint16_t entry_b, int count, bool tie_brea
                     if (!a_member && member_of(fb, a)) return -1;
                     if (!b_member && member_of(fa, b)) return 1;
                 }
-                r = key == KEY_NAME ? compare_bytes(field(fa.name), field(fb.name))
-                                    : compare_bytes(field(fa.ext), field(fb.ext));
+                r = key == KEY_NAME ? compare_bytes(catalog::name_of(fa), catalog::name_of(fb))
+                                    : compare_bytes(catalog::ext_of(fa), catalog::ext_of(fb));
                 break;
             case KEY_DISK_NAME:
                 r = compare_bytes(disk_name_of(ka), disk_name_of(kb));
@@ -141,13 +134,13 @@ int compare_by_keys(uint16_t entry_a, uint16_t entry_b, int count, bool tie_brea
                 r = compare_texts(fa.comment, fb.comment);
                 break;
             case KEY_ARCHIVE_NAME:
-                r = compare_bytes(field(catalog::catalog.files[ka].name),
-                                  field(catalog::catalog.files[kb].name));
+                r = compare_bytes(catalog::name_of(catalog::catalog.files[ka]),
+                                  catalog::name_of(catalog::catalog.files[kb]));
                 if (r == 0) archive_name_equal = true;
                 break;
             case KEY_ARCHIVE_EXT:
-                r = compare_bytes(field(catalog::catalog.files[ka].ext),
-                                  field(catalog::catalog.files[kb].ext));
+                r = compare_bytes(catalog::ext_of(catalog::catalog.files[ka]),
+                                  catalog::ext_of(catalog::catalog.files[kb]));
                 if (r == 0) archive_ext_equal = true;
                 break;
             case KEY_ON_CHECKED_DISK:
@@ -181,11 +174,8 @@ void show_error(const std::string& message) {
 
 // A whole token as one signed decimal number that fits an int.
 bool parse_key_token(const std::string& token, int& value) {
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        return false;
+    long v = 0;
+    if (!common::parse_decimal(token, v) || v < INT_MIN || v > INT_MAX) return false;
     value = static_cast<int>(v);
     return true;
 }
