@@ -26,29 +26,12 @@
 #include "extract/zoo.h"
 #include "platform/dos_errors.h"
 #include "platform/terminal.h"
+#include "support/target_support.h"
 
 namespace {
 
-#define check(condition)                                      \
-    do {                                                      \
-        if (!(condition)) {                                   \
-            std::fprintf(stderr, "broken: %s\n", #condition); \
-            __builtin_trap();                                 \
-        }                                                     \
-    } while (0)
-
 // Answers every wait for a key with the space bar.
-class AnsweringTerminal final : public platform::Terminal {
-  public:
-    void write(std::string_view) override {}
-    void flush() override {}
-    int read_byte(int timeout_ms) override {
-        return timeout_ms >= 0 ? platform::READ_TIMEOUT : ' ';
-    }
-    platform::TermSize size() const override { return {80, 25}; }
-};
-
-AnsweringTerminal terminal;
+fuzz_support::AnsweringTerminal terminal(' ');
 std::vector<uint8_t> file;
 std::size_t opens = 0;
 

@@ -17,6 +17,7 @@
 #include "dbfile/read_database.h"
 #include "dbfile/write_database.h"
 #include "platform/terminal.h"
+#include "support/target_support.h"
 
 namespace {
 
@@ -24,25 +25,9 @@ using catalog::catalog;
 using catalog::DISK_NUMBER_MASK;
 using catalog::MEMBER_BIT;
 
-// Answers every wait for a key at once, so that no message holds the loader up.
-class AnsweringTerminal final : public platform::Terminal {
-  public:
-    void write(std::string_view) override {}
-    void flush() override {}
-    int read_byte(int) override { return ' '; }
-    platform::TermSize size() const override { return {80, 25}; }
-};
-
-AnsweringTerminal terminal;
-
-// Names the broken condition before stopping, so a crash report says what went wrong.
-#define check(condition)                                      \
-    do {                                                      \
-        if (!(condition)) {                                   \
-            std::fprintf(stderr, "broken: %s\n", #condition); \
-            __builtin_trap();                                 \
-        }                                                     \
-    } while (0)
+// Esc for every key: any key ends a message, and Esc also ends the pagers (the duplicate-
+// volume listing of a merge waits for Q, Esc or PgDn).
+fuzz_support::AnsweringTerminal terminal(27);
 
 void allocate(bool small) {
     config::settings.max_files_setting = small ? 24 : 400;

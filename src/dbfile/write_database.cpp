@@ -43,18 +43,25 @@ int write_count(std::FILE* stream, uint16_t value) {
 // it for part of a DOS line end; a text longer than the reader's bound would run into the
 // next record. So the text is cut to its bound, a line feed inside it becomes a blank and
 // carriage returns at its end are left out.
-int write_text_line(std::FILE* stream, std::string_view text, std::size_t longest) {
+std::string line_text(std::string_view text, std::size_t longest) {
     std::string line(text.substr(0, std::min(text.size(), longest)));
     std::replace(line.begin(), line.end(), '\n', ' ');
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    return common::write_line(line, stream);
+    return line;
 }
 
+int write_text_line(std::FILE* stream, std::string_view text, std::size_t longest) {
+    return common::write_line(line_text(text, longest), stream);
+}
+
+// A text that leaves an empty line (one made only of carriage returns) is read back as no
+// text, so it is saved as none: a second save then gives the same bytes.
 int write_marked_text(std::FILE* stream, const std::optional<std::string>& text,
                       std::size_t longest) {
-    if (!text) return std::fputc(NO_TEXT_MARKER, stream) == EOF ? 1 : 0;
+    const std::string line = text ? line_text(*text, longest) : std::string();
+    if (line.empty()) return std::fputc(NO_TEXT_MARKER, stream) == EOF ? 1 : 0;
     if (std::fputc(TEXT_MARKER, stream) == EOF) return 1;
-    return write_text_line(stream, *text, longest);
+    return common::write_line(line, stream);
 }
 
 bool same_file_name(std::string_view a, std::string_view b) {

@@ -230,8 +230,9 @@ TEST_F(WriteDatabase, ReleaseOneFileIsWrittenInTheCurrentForm) {
 }
 
 // A text is written so that it reads back as one line of its field: cut to the reader's
-// bound, a line feed inside it made a blank, carriage returns at its end left out. A comment
-// held as an empty text is written with its marker and reads back as none.
+// bound, a line feed inside it made a blank, carriage returns at its end left out. A text
+// that leaves nothing (empty, or only carriage returns) is written as none, so that saving
+// what was loaded gives the same bytes.
 TEST_F(WriteDatabase, TextsAlwaysReadBackAsOneLine) {
     add_disk("D", 0, 0, 3, 1, 0, 'N');
     add_subdir(0, std::string(300, 'p'));
@@ -246,15 +247,42 @@ TEST_F(WriteDatabase, TextsAlwaysReadBackAsOneLine) {
                   .subdir(0, "Root")
                   .subdir(0, std::string(254, 'p'))
                   .file("A", "TXT", 0, 0, 0, 0, 1, std::string(1023, 'c'), std::string(254, 'k'))
-                  .file("B", "TXT", 0, 0, 0, 0, 1, "two lines", "")
-                  .file("C", "TXT", 0, 0, 0, 0, 1, "")
+                  .file("B", "TXT", 0, 0, 0, 0, 1, "two lines")
+                  .file("C", "TXT", 0, 0, 0, 0, 1)
                   .bytes);
+    const std::string first = file_bytes(NAME);
     config::settings.longest_comment = 1023;
     load(NAME);
     EXPECT_EQ(catalog.nf, 3);
     EXPECT_EQ(catalog.files[1].comment, "two lines");
     EXPECT_FALSE(catalog.files[1].category);
     EXPECT_FALSE(catalog.files[2].comment);
+    save();
+    EXPECT_EQ(file_bytes(NAME), first);
+}
+
+// Found by fuzzing: a comment made only of carriage returns, loaded from a damaged file.
+TEST_F(WriteDatabase, CommentOfCarriageReturnsSavesTheSameWayTwice) {
+    write_file(NAME, DatabaseBytes()
+                         .header(1, 1, 1)
+                         .disk("D", 0, 0, 1, 0, 0, 'N')
+                         .subdir(0, "Root")
+                         .file("A", "TXT", 0, 0, 0, 0, 0, "\r\r\r", "\r")
+                         .bytes);
+    config::settings.longest_comment = 1023;
+    load(NAME);
+    ASSERT_EQ(catalog.nf, 1);
+    save();
+    const std::string first = file_bytes(NAME);
+    EXPECT_EQ(first, DatabaseBytes()
+                         .header(1, 1, 1)
+                         .disk("D", 0, 0, 1, 0, 0, 'N')
+                         .subdir(0, "Root")
+                         .file("A", "TXT", 0, 0, 0, 0, 0)
+                         .bytes);
+    load(NAME);
+    save();
+    EXPECT_EQ(file_bytes(NAME), first);
 }
 
 // Saving twice with backups on: the second save makes the first file the .BAK file, the
