@@ -99,7 +99,6 @@ int out_of_memory() {
 
 int apply_descriptions(std::string_view directory, uint16_t first, std::string_view subdir_name) {
     if (!config::settings.extract_description_files) return 0;
-    catalog::Catalog& c = catalog::catalog;
     const std::string path = std::string(directory) + "DESCRIPT.ION";
     // 4DOS keeps the file hidden; its size bounds what is read.
     std::vector<platform::DosDirEntry> found;
@@ -109,7 +108,12 @@ int apply_descriptions(std::string_view directory, uint16_t first, std::string_v
         return 0;
     std::vector<uint8_t> data;
     platform::drive_read_file(path, data, std::min<std::size_t>(found[0].size, MAX_FILE_BYTES));
+    return apply_description_lines(data, first, subdir_name);
+}
 
+int apply_description_lines(const std::vector<uint8_t>& data, uint16_t first,
+                            std::string_view subdir_name) {
+    catalog::Catalog& c = catalog::catalog;
     const bool for_id = first == c.nf;
     const std::size_t end = std::min<std::size_t>(c.nf, c.files.size());
     if (first >= c.files.size()) return 0;

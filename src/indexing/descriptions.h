@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace indexing {
 
@@ -16,5 +17,9 @@ namespace indexing {
 // 0 when done (also when the setting is off or there is no file); 1 after "Out of memory
 // while processing 4/NDOS descriptions", with indexing stopped.
 int apply_descriptions(std::string_view directory, uint16_t first, std::string_view subdir_name);
+
+// The same for the bytes of a description file already read.
+int apply_description_lines(const std::vector<uint8_t>& data, uint16_t first,
+                            std::string_view subdir_name);
 
 }  // namespace indexing

@@ -6,14 +6,13 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <set>
 
-#include "platform/cp437.h"
+#include "platform/drive_map.h"
 #include "platform/dos.h"
+#include "platform/dos_names.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
 
@@ -60,24 +59,10 @@ void load_drives() {
     if (loaded) return;
     loaded = true;
     drives.clear();
-    std::string spec = get_env("DKLDRIVES").value_or("");
-    size_t start = 0;
-    while (start <= spec.size()) {
-        size_t end = spec.find(',', start);
-        if (end == std::string::npos) end = spec.size();
-        std::string item = spec.substr(start, end - start);
-        start = end + 1;
-        if (item.size() < 3 || item[1] != '=' || !std::isalpha(static_cast<unsigned char>(item[0])))
-            continue;
+    for (const DriveMapping& m : parse_drive_map(get_env("DKLDRIVES").value_or(""))) {
         DriveSource src;
-        std::string source = item.substr(2);
-        bool listed = source.find(';') != std::string::npos;
-        size_t from = 0;
-        while (from <= source.size()) {
-            size_t to = source.find(';', from);
-            if (to == std::string::npos) to = source.size();
-            std::string one = expand_home(source.substr(from, to - from));
-            from = to + 1;
+        for (const std::string& source : m.sources) {
+            std::string one = expand_home(source);
             if (one.empty()) continue;
             if (one.find_first_of("*?[") != std::string::npos) {
                 auto matches = glob_paths(one);
@@ -87,13 +72,13 @@ void load_drives() {
                 src.images.push_back(one);
             }
         }
-        src.queue = src.queue || listed;
+        src.queue = src.queue || m.listed;
         if (!src.queue && src.images.size() == 1 && is_directory(src.images[0])) {
             src.kind = DriveSource::DIRECTORY;
             src.directory = src.images[0];
             src.images.clear();
         }
-        drives[upper(item[0])] = std::move(src);
+        drives[m.letter] = std::move(src);
     }
 }
 
@@ -237,79 +222,6 @@ void dos_time_of(std::time_t t, uint16_t& date, uint16_t& time) {
     }
     date = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
     time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-}
-
-bool dos_name_char(unsigned char c) {
-    if (c >= 128) return true;
-    if (std::isupper(c) || std::isdigit(c)) return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// The host name in the PC code page, upper-cased; characters with no CP437 form become '_'.
-std::string to_cp437_upper(std::string_view host) {
-    std::string out;
-    for (size_t i = 0; i < host.size();) {
-        unsigned char c = static_cast<unsigned char>(host[i]);
-        char32_t cp = c;
-        size_t n = 1;
-        if (c >= 0x80) {
-            n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            cp = n == 1 ? 0xFFFD : c & (0x3F >> (n - 1));
-            for (size_t k = 1; k < n; ++k) {
-                unsigned char cc = i + k < host.size() ? static_cast<unsigned char>(host[i + k]) : 0;
-                if ((cc & 0xC0) != 0x80) {
-                    cp = 0xFFFD;
-                    n = k;
-                    break;
-                }
-                cp = cp << 6 | (cc & 0x3F);
-            }
-            auto b = cp437_from_unicode(cp);
-            out += b ? static_cast<char>(*b) : '_';
-        } else {
-            out += upper(static_cast<char>(c));
-        }
-        i += n;
-    }
-    return out;
-}
-
-// The name itself when it is a valid 8.3 name, else empty.
-std::string plain_83(const std::string& upper_name) {
-    if (upper_name.empty() || upper_name[0] == '.' || upper_name == "..") return {};
-    size_t dot = upper_name.find('.');
-    std::string base = upper_name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : upper_name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos)
-        return {};
-    if (dot != std::string::npos && ext.empty()) return {};
-    for (char c : base + ext)
-        if (!dos_name_char(static_cast<unsigned char>(c))) return {};
-    return upper_name;
-}
-
-std::string keep_dos_chars(std::string_view s) {
-    std::string out;
-    for (char c : s)
-        if (dos_name_char(static_cast<unsigned char>(c))) out += c;
-    return out;
-}
-
-// A short alias "BASIS~N.EXT" unique among `taken`.
-std::string make_alias(const std::string& upper_name, const std::set<std::string>& taken) {
-    std::string stem = upper_name;
-    while (!stem.empty() && stem[0] == '.') stem.erase(0, 1);
-    size_t dot = stem.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : keep_dos_chars(stem.substr(dot + 1)).substr(0, 3);
-    std::string basis = keep_dos_chars(dot == std::string::npos ? stem : stem.substr(0, dot));
-    if (basis.empty()) basis = "_";
-    for (int n = 1; n < 1000000; ++n) {
-        std::string tail = "~" + std::to_string(n);
-        std::string name = basis.substr(0, 8 - tail.size()) + tail;
-        if (!ext.empty()) name += "." + ext;
-        if (!taken.count(name)) return name;
-    }
-    return "_";
 }
 
 }  // namespace
@@ -481,27 +393,24 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
     closedir(d);
     std::sort(names.begin(), names.end());
 
-    std::set<std::string> taken;
-    std::vector<std::pair<std::string, std::string>> plain;  // host name, 8.3 name or ""
+    // What DOS does not show (dangling links, devices, FIFOs) takes no name from the others.
+    std::vector<std::string> shown;
+    std::vector<struct stat> stats;
     for (const auto& n : names) {
-        std::string p = plain_83(to_cp437_upper(n));
-        if (!p.empty() && taken.insert(p).second)
-            plain.emplace_back(n, p);
-        else
-            plain.emplace_back(n, "");
-    }
-    for (auto& [host, dos_name] : plain) {
         struct stat st;
-        std::string full = host_dir + "/" + host;
+        std::string full = host_dir + "/" + n;
         if (stat(full.c_str(), &st) != 0) continue;  // a dangling link is not there for DOS
         if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-        if (dos_name.empty()) {
-            dos_name = make_alias(to_cp437_upper(host), taken);
-            taken.insert(dos_name);
-        }
+        shown.push_back(n);
+        stats.push_back(st);
+    }
+    const std::vector<std::string> dos_names = dos_names_for(shown);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string& host = shown[i];
+        const struct stat& st = stats[i];
         HostEntry e;
         e.host_name = host;
-        e.entry.name = dos_name;
+        e.entry.name = dos_names[i];
         e.entry.attributes = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
         if (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0) e.entry.attributes |= DOS_ATTR_READ_ONLY;
         if (host[0] == '.') e.entry.attributes |= DOS_ATTR_HIDDEN;

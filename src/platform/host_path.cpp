@@ -21,25 +21,32 @@ bool entry_exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The entry of `directory` that equals `component` but for case; the least in byte order
-// when there are several, so that the choice does not depend on the directory's order.
-std::optional<std::string> case_insensitive_match(const std::string& directory,
-                                                  std::string_view component) {
+bool list_names(const std::string& directory, std::vector<std::string>& names) {
     DIR* dir = opendir(directory.c_str());
-    if (!dir) return std::nullopt;
-    std::optional<std::string> best;
-    while (const dirent* entry = readdir(dir)) {
-        std::string_view entry_name(entry->d_name);
-        if (!common::same_ignoring_case(entry_name, component)) continue;
-        if (!best || entry_name < *best) best = std::string(entry_name);
-    }
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
     closedir(dir);
-    return best;
+    return true;
+}
+
+// The name that equals `component` but for case; the least in byte order when there are
+// several, so that the choice does not depend on the directory's order.
+std::optional<std::string> case_insensitive_match(const std::vector<std::string>& names,
+                                                  std::string_view component) {
+    const std::string* best = nullptr;
+    for (const std::string& name : names)
+        if (common::same_ignoring_case(name, component) && (!best || name < *best)) best = &name;
+    if (!best) return std::nullopt;
+    return *best;
 }
 
 }  // namespace
 
 std::string host_path(std::string_view name) {
+    return resolve_host_path(name, PathLookup{entry_exists, list_names});
+}
+
+std::string resolve_host_path(std::string_view name, const PathLookup& lookup) {
     if (name.size() >= 2 && name[1] == ':') return std::string(name);
     if (name.empty()) return {};
 
@@ -60,8 +67,11 @@ std::string host_path(std::string_view name) {
 
         if (resolving && component != "." && component != "..") {
             const std::string exact = directory + "/" + component;
-            if (!entry_exists(exact)) {
-                if (auto match = case_insensitive_match(directory, component))
+            if (!lookup.exists(exact)) {
+                std::vector<std::string> names;
+                std::optional<std::string> match;
+                if (lookup.list(directory, names)) match = case_insensitive_match(names, component);
+                if (match)
                     component = *match;
                 else
                     resolving = false;

@@ -3,8 +3,10 @@
 // program opens, creates, renames or deletes goes through host_path first.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -19,5 +21,16 @@ namespace platform {
 // their sources by the drive layer, not here. Names without one are host paths, relative to
 // the current directory unless they start with a separator.
 std::string host_path(std::string_view name);
+
+// What the resolution asks of the file system, so that it can also run over a tree held in
+// memory: whether a path names an entry (a link counts as itself), and the names in a
+// directory (false when it cannot be read).
+struct PathLookup {
+    std::function<bool(const std::string& path)> exists;
+    std::function<bool(const std::string& directory, std::vector<std::string>& names)> list;
+};
+
+// host_path over the given file system.
+std::string resolve_host_path(std::string_view name, const PathLookup& lookup);
 
 }  // namespace platform

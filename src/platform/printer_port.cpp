@@ -55,7 +55,8 @@ bool program_on_path(std::string_view name) {
 PrinterTarget printer_target(std::string_view port) {
     PrinterTarget t;
     const std::string mapped = mapped_target(port);
-    if (!mapped.empty()) {
+    // An entry that names no file and no command leaves the port unmapped.
+    if (!mapped.empty() && mapped != "|") {
         t.pipe = mapped[0] == '|';
         t.where = t.pipe ? mapped.substr(1) : mapped;
         return t;

@@ -23,6 +23,7 @@ TEST(PrinterPort, TargetsFromTheMap) {
         {"lpt1=out.txt", "LPT1", false, "out.txt", false},
         {"junk,EPT=|cat,LPT3=", "EPT", true, "cat", false},
         {"junk,EPT=|cat,LPT3=", "LPT3", false, "LPT3", true},  // empty: not mapped
+        {"PRN=|", "PRN", false, "PRN", true},  // a pipe to no command: not mapped
         {"", "PRN", false, "PRN", true},
     };
     ScopedEnv path("PATH", "/nonexistent");  // no lpr to fall back on

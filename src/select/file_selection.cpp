@@ -76,21 +76,10 @@ Outcome read_option_list(std::vector<int>& options) {
     const std::optional<std::string> line =
         console::getname(OPTION_LINE_WIDTH, false, settings.selection_list);
     if (console::edit_escaped) return Outcome::CANCELLED;
-    options.clear();
-    for (const std::string& token : common::split_list(line.value_or(""))) {
-        if (options.size() == MAX_SELECTION_OPTIONS) {
-            refuse("Too many selection options\n");
-            return Outcome::REFUSED;
-        }
-        int value = 0;
-        if (!common::parse_int(token, value)) {
-            refuse("Error, bad selection option " + token + "\n");
-            return Outcome::REFUSED;
-        }
-        options.push_back(value);
-    }
-    if (options.empty()) options.push_back(0);
-    return Outcome::OK;
+    const std::string refusal = parse_option_list(line.value_or(""), options);
+    if (refusal.empty()) return Outcome::OK;
+    refuse(refusal);
+    return Outcome::REFUSED;
 }
 
 // The per-run criteria go; the kept select and reject lists, the option list and the flags
@@ -333,6 +322,18 @@ int run_selection() {
 }
 
 }  // namespace
+
+std::string parse_option_list(std::string_view line, std::vector<int>& options) {
+    options.clear();
+    for (const std::string& token : common::split_list(line)) {
+        if (options.size() == MAX_SELECTION_OPTIONS) return "Too many selection options\n";
+        int value = 0;
+        if (!common::parse_int(token, value)) return "Error, bad selection option " + token + "\n";
+        options.push_back(value);
+    }
+    if (options.empty()) options.push_back(0);
+    return {};
+}
 
 int select_files(int mode) {
     if (mode == SELECT_STORED) {

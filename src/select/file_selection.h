@@ -3,6 +3,10 @@
 // that pass them all.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace selection {
 
 enum SelectMode : int {
@@ -14,5 +18,10 @@ enum SelectMode : int {
 // in which case the selection list is as before (except after a run that matched nothing,
 // which empties it and clears subset_valid).
 int select_files(int mode);
+
+// A typed option line ("1,5,-3"): empty when it reads, with `options` then its numbers (a
+// lone 0 for an empty line), else the message that refuses it. Whether each number is an
+// option is for the questions that follow.
+std::string parse_option_list(std::string_view line, std::vector<int>& options);
 
 }  // namespace selection

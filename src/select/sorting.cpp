@@ -194,42 +194,10 @@ KeyLine read_key_line(SortKeys& keys) {
     const std::optional<std::string> line = console::getname(width, false, settings.sort_keys);
     if (console::edit_escaped) return KeyLine::CANCELLED;
 
-    int typed[MAX_SORT_KEYS] = {};
-    int n = 0;
-    for (int i = 0; i < keys.count; ++i)
-        typed[n++] = keys.key[i] * (keys.direction[i] < 0 ? -1 : 1);
-    for (const std::string& token : common::split_list(line.value_or(""))) {
-        if (n == MAX_SORT_KEYS) {
-            show_error("Too many sort keys");
-            return KeyLine::RETRY;
-        }
-        if (!parse_key_token(token, typed[n])) {
-            show_error("Error, bad sort option " + token);
-            return KeyLine::RETRY;
-        }
-        ++n;
-    }
-    if (n == 0) typed[n++] = KEY_NONE;
-
-    SortKeys result;
-    for (int i = 0; i < n; ++i) {
-        const int key = typed[i] < 0 ? -typed[i] : typed[i];
-        for (int j = 0; j < i; ++j) {
-            if (result.key[j] == key) {
-                show_error("Duplicate sort option " + std::to_string(key));
-                return KeyLine::RETRY;
-            }
-        }
-        if (key > HIGHEST_TYPED_KEY) {
-            show_error("Illegal sort option " + std::to_string(typed[i]));
-            return KeyLine::RETRY;
-        }
-        result.key[i] = static_cast<uint8_t>(key);
-        result.direction[i] = static_cast<int8_t>(typed[i] < 0 ? -1 : 1);
-    }
-    result.count = static_cast<uint16_t>(n);
-    keys = result;
-    return KeyLine::OK;
+    const std::string refusal = parse_sort_keys(line.value_or(""), keys);
+    if (refusal.empty()) return KeyLine::OK;
+    show_error(refusal);
+    return KeyLine::RETRY;
 }
 
 void sort_selection() {
@@ -238,6 +206,33 @@ void sort_selection() {
 }
 
 }  // namespace
+
+std::string parse_sort_keys(std::string_view line, SortKeys& keys) {
+    int typed[MAX_SORT_KEYS] = {};
+    int n = 0;
+    for (int i = 0; i < keys.count && i < MAX_SORT_KEYS; ++i)
+        typed[n++] = keys.key[i] * (keys.direction[i] < 0 ? -1 : 1);
+    for (const std::string& token : common::split_list(line)) {
+        if (n == MAX_SORT_KEYS) return "Too many sort keys";
+        if (!parse_key_token(token, typed[n])) return "Error, bad sort option " + token;
+        ++n;
+    }
+    if (n == 0) typed[n++] = KEY_NONE;
+
+    SortKeys result;
+    for (int i = 0; i < n; ++i) {
+        // Widened first: the lowest int has no positive counterpart.
+        const long key = typed[i] < 0 ? -static_cast<long>(typed[i]) : typed[i];
+        for (int j = 0; j < i; ++j)
+            if (result.key[j] == key) return "Duplicate sort option " + std::to_string(key);
+        if (key > HIGHEST_TYPED_KEY) return "Illegal sort option " + std::to_string(typed[i]);
+        result.key[i] = static_cast<uint8_t>(key);
+        result.direction[i] = static_cast<int8_t>(typed[i] < 0 ? -1 : 1);
+    }
+    result.count = static_cast<uint16_t>(n);
+    keys = result;
+    return {};
+}
 
 int compare_files(uint16_t a, uint16_t b) {
     return compare_by_keys(a, b, sort_keys.count, true);

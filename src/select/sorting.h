@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace selection {
 
@@ -43,6 +45,11 @@ extern SortKeys sort_keys;
 // without asking (nothing when the first key is 0). Mode 2: ask with the stored keys as a
 // fixed prefix and append what is typed. 0 when done, 1 when cancelled.
 int sort_files(int mode);
+
+// A typed key line ("1,-6,3") after the fixed prefix that `keys` holds: empty when it reads,
+// with `keys` then the whole list (a lone KEY_NONE for an empty one), else the message that
+// refuses it, `keys` unchanged.
+std::string parse_sort_keys(std::string_view line, SortKeys& keys);
 
 // Two selection entries (the page mark is ignored) by the stored keys: negative, 0 or
 // positive. With "STable sorts" on, equal keys fall back to file-number order, so the result

@@ -166,6 +166,8 @@ TEST_F(Sort, KeyPrompt) {
         {0, {}, "6,-6<Enter><Esc>", 1, "Duplicate sort option 6", unchanged},
         {0, {}, "12<Enter><Esc>", 1, "Illegal sort option 12", unchanged},
         {0, {}, "-12<Enter><Esc>", 1, "Illegal sort option -12", unchanged},
+        // Found by fuzzing: the lowest int, which has no positive counterpart.
+        {0, {}, "-2147483648<Enter><Esc>", 1, "Illegal sort option -2147483648", unchanged},
         {0, {}, "6 x<Enter><Esc>", 1, "Error, bad sort option x", unchanged},
         {0, {}, "1,2,3,4,5,6,7,8,9,10,11,0,1<Enter><Esc>", 1, "Too many sort keys", unchanged},
         {0, {}, "6,-6<Enter>-6<Enter>", 0, "Duplicate sort option 6", {2, 1, 4, 5, 3, 8, 7, 0, 6}},
