@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "catalog/program.h"
-#include "config/config_file.h"
+#include "config/program.h"
+#include "setup/config_file.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "testing/scripted_terminal.h"
@@ -42,12 +42,12 @@ class KeyboardMacroScreen : public ::testing::Test {
     KeyboardMacroScreen() {
         std::string pattern = (fs::temp_directory_path() / "disklore-macros-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
-        catalog::program = catalog::ProgramState{};
-        catalog::program.config_name = (dir_ / "DISKLORE.CNF").string();
+        config::program = config::ProgramState{};
+        config::program.config_name = (dir_ / "DISKLORE.CNF").string();
     }
     ~KeyboardMacroScreen() override {
         fs::remove_all(dir_);
-        catalog::program = catalog::ProgramState{};
+        config::program = config::ProgramState{};
         for (auto& m : macros) m.clear();
     }
     // Runs the screen on the given keys; every script ends with a key that leaves it.
@@ -135,14 +135,14 @@ TEST_F(KeyboardMacroScreen, EditingChangesOneMacroAndAsksToSaveOnlyWhenChanged) 
 TEST_F(KeyboardMacroScreen, AnsweringYesSavesTheConfigurationFile) {
     run("<Alt-C>cd \\games<Enter>xy<Enter>");
     EXPECT_FALSE(c.term.input_left());
-    const std::string& name = catalog::program.config_name;
+    const std::string& name = config::program.config_name;
     std::ifstream in(name, std::ios::binary);
     ASSERT_TRUE(in) << name;
     std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(bytes.substr(0, 10), "DKLCONfig\n");
     // What was saved is the changed macro: reading the file back restores it.
     for (auto& m : macros) m.clear();
-    EXPECT_EQ(config::getconf(1), 0);
+    EXPECT_EQ(setup::getconf(1), 0);
     EXPECT_EQ(macros[2], "cd \\games");
 }
 
