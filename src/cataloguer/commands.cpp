@@ -6,7 +6,7 @@
 #include "setup/colour_selection.h"
 #include "setup/config_file.h"
 #include "setup/config_menus.h"
-#include "setup/init_settings.h"
+#include "cataloguer/init_settings.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -28,7 +28,7 @@ using namespace console;  // command numbers
 int do_command(int command, int argument) {
     switch (command) {
         case CMD_ABOUT: show_banner(); break;
-        case CMD_APPLY_SETTINGS: return setup::init_settings(argument);
+        case CMD_APPLY_SETTINGS: return cataloguer::init_settings(argument);
         case CMD_INDEX_DISK: indexing::diskadd(argument); break;
         case CMD_SCREEN_METHOD: console::select_screen_method(argument); break;
         case CMD_DOS_SHELL: push_to_dos(); break;

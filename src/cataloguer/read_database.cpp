@@ -11,7 +11,7 @@
 #include "catalog/catalog.h"
 #include "config/program.h"
 #include "common/text.h"
-#include "setup/init_settings.h"
+#include "cataloguer/init_settings.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
@@ -426,7 +426,7 @@ void read_database(int kind) {
         // Reads the configuration file and then, through read_database, the database of the
         // same name. When the catalog could not be allocated there is no read to end the
         // merge, so it ends here.
-        if (setup::init_settings(3) != 0) catalog.merging = false;
+        if (cataloguer::init_settings(3) != 0) catalog.merging = false;
         return;
     }
 

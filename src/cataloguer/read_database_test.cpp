@@ -11,7 +11,7 @@
 #include "cataloguer/commands.h"
 #include "config/program.h"
 #include "setup/config_file.h"
-#include "setup/init_settings.h"
+#include "cataloguer/init_settings.h"
 #include "config/settings.h"
 #include "console/screen.h"
 #include "cataloguer/database_test_support.h"
@@ -649,7 +649,7 @@ TEST_F(ReadDatabase, StartUpLoadsTheDefaultDatabase) {
     clear();
     c.term.keys(" <Enter>");  // the missing configuration file, then the name prompt
     config::program.no_prompt = true;
-    EXPECT_EQ(setup::init_settings(0), 0);
+    EXPECT_EQ(cataloguer::init_settings(0), 0);
     EXPECT_FALSE(c.term.input_left());
     EXPECT_EQ(catalog.nv, 2);
     EXPECT_EQ(catalog.nf, 7);
@@ -669,7 +669,7 @@ TEST_F(ReadDatabase, StartUpLoadsTheDefaultDatabase) {
     config::program.config_name = "DISKLORE.CNF";
     config::program.no_prompt = true;
     clear();
-    EXPECT_EQ(setup::init_settings(0), 0);
+    EXPECT_EQ(cataloguer::init_settings(0), 0);
     EXPECT_FALSE(c.term.input_left());
     EXPECT_EQ(catalog.nf, 7);
     EXPECT_FALSE(config::program.no_prompt);

@@ -12,7 +12,8 @@
 #include "cataloguer/self_check.h"
 #include "common/file_names.h"
 #include "setup/config_menus.h"
-#include "setup/init_settings.h"
+#include "setup/program_start.h"
+#include "cataloguer/init_settings.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/menu.h"
@@ -41,24 +42,7 @@ using config::settings;
 
 namespace {
 
-void restore_break_checking() { dos_break_checking(2); }
-
 bool via_dos() { return settings.dos_calls_for_prompts != 0; }
-
-// The banner stays for between one and two seconds: until the clock's seconds have been
-// seen to change three times, the first reading counting as a change.
-void banner_pause() {
-    int changes = 0;
-    int last = -1;
-    while (changes < 3) {
-        int s = platform::now().second;
-        if (s != last) {
-            ++changes;
-            last = s;
-        }
-        if (changes < 3) platform::nap(20);
-    }
-}
 
 }  // namespace
 
@@ -110,6 +94,9 @@ void choose_file_names(int argc, char** argv, std::optional<std::string> cwd) {
 void show_banner() {
     put_strings(via_dos(), {"\nDISKLORE disk indexing program version ", VERSION_TEXT, " - ",
                             RELEASE_DATE, "\n", EDITION_TEXT, "\n"});
+    if (screen.screen_method == config::METHOD_DOS && settings.screen_height > 24)
+        put_text("If you see garbage characters below, see the overview section of the manual.\n\n",
+                 DEST_SCREEN);
 }
 
 void menu_check() {
@@ -167,32 +154,17 @@ void push_to_dos() {
 }
 
 int run_disklore(int argc, char** argv) {
-    program.critical_answer = platform::dos.version / 100 > 2 ? 3 : 0;
     catalog.nf = catalog.nv = 0;
     catalog.modified = false;
-    dos_break_checking(0);
-    std::atexit(restore_break_checking);
-
-    select_screen_method(-1);
-    clear_screen(DEST_SCREEN);
-    show_banner();
-    if (screen.screen_method == config::METHOD_DOS && settings.screen_height > 24)
-        put_text("If you see garbage characters below, see the overview section of the manual.\n\n",
-                 DEST_SCREEN);
-    present_screen();
-    banner_pause();
+    setup::start_program({show_banner, selection::selwin});
     check_date();
-    platform::install_break_handler(ctrl_break_handler);
 
     choose_file_names(argc, argv, platform::current_directory());
-    keyboard_macros(0);
     menu_status_check = menu_check;
     command_dispatcher = do_command;
-    // Tab in the file-name prompts: the console cannot reach the picker itself.
-    file_picker = selection::selwin;
 
     // Memory too short for the limits, and the user stays: let the limits be lowered first.
-    if (setup::init_settings(0) != 0) menu_loop(setup::size_limits_menu, 0);
+    if (init_settings(0) != 0) menu_loop(setup::size_limits_menu, 0);
     for (;;) menu_loop(main_menu, 1);
 }
 

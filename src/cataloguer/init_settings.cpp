@@ -1,18 +1,19 @@
-#include "setup/init_settings.h"
+#include "cataloguer/init_settings.h"
 
 #include "catalog/catalog.h"
 #include "config/program.h"
 #include "common/file_names.h"
 #include "setup/config_file.h"
+#include "setup/program_start.h"
 #include "config/settings.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "cataloguer/read_database.h"
 #include "platform/memory.h"
 
-namespace setup {
+namespace cataloguer {
 
-using namespace config;  // the settings these files read, write and edit
+using config::settings;
 
 using catalog::catalog;
 
@@ -20,11 +21,9 @@ int init_settings(int mode) {
     bool reallocate = false;
     if (mode == 0) {
         reallocate = true;
-        set_default_settings(platform::free_memory());
-        console::clear_screen(console::DEST_SCREEN);
-        if (getconf(1) != 0) config::program.no_prompt = false;
+        if (setup::read_settings() != 0) config::program.no_prompt = false;
     } else if (mode == 3) {
-        getconf(1);
+        setup::getconf(1);
     }
     if (settings.max_files_setting != catalog.max_files ||
         settings.max_subdirs_setting != catalog.max_subdirs ||
@@ -59,4 +58,4 @@ int init_settings(int mode) {
     return 0;
 }
 
-}  // namespace setup
+}  // namespace cataloguer

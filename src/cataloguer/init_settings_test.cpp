@@ -1,4 +1,4 @@
-#include "setup/init_settings.h"
+#include "cataloguer/init_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
 
-namespace setup {
+namespace cataloguer {
 
 using namespace config;  // the settings these files read, write and edit
 namespace {
@@ -204,4 +204,4 @@ TEST_F(InitSettings, Mode6ShowsTheStatistics) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace cataloguer
