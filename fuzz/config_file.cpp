@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/program.h"
-#include "config/config_file.h"
+#include "config/program.h"
+#include "setup/config_file.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -52,13 +52,13 @@ std::string bytes_of(const char* name) {
 }
 
 int read_config(const char* name) {
-    catalog::program.config_name = name;
-    return config::getconf(1);
+    config::program.config_name = name;
+    return setup::getconf(1);
 }
 
 std::string saved_config() {
-    catalog::program.config_name = SAVED;
-    check(config::save_config() == 0);
+    config::program.config_name = SAVED;
+    check(setup::save_config() == 0);
     return bytes_of(SAVED);
 }
 

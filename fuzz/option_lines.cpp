@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/selection_list.h"
 #include "config/settings.h"
+#include "platform/terminal.h"
 #include "select/file_match.h"
 #include "select/file_selection.h"
-#include "select/selection_list.h"
 #include "select/sorting.h"
-#include "platform/terminal.h"
 #include "support/target_support.h"
 
 namespace {
