@@ -3,7 +3,6 @@
 // read, reading that back and saving again must give the same bytes (a setting that does not
 // survive its own file would change each time the program starts).
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +27,10 @@ namespace {
 // Enter for every key: it ends every message and takes the name the save prompt offers.
 fuzz_support::AnsweringTerminal terminal('\r');
 
-constexpr const char* INPUT = "FUZZ.CNF";
-constexpr const char* SAVED = "SAVED.CNF";
-
+// The files live in a directory of this run's own, gone when the run ends. The names are
+// absolute: libFuzzer's own paths may be relative to the current directory.
 char directory[] = "/tmp/dklfuzzcnfXXXXXX";
+std::string input_name, saved_name;
 
 void remove_directory() {
     std::filesystem::remove_all(directory);
@@ -40,26 +39,26 @@ void remove_directory() {
 void prepare() {
     platform::set_terminal(&terminal);
     console::select_screen_method(0);
-    // The files live in a directory of this run's own, gone when the run ends.
     check(mkdtemp(directory) != nullptr);
-    check(chdir(directory) == 0);
     std::atexit(remove_directory);
+    input_name = std::string(directory) + "/FUZZ.CNF";
+    saved_name = std::string(directory) + "/SAVED.CNF";
 }
 
-std::string bytes_of(const char* name) {
+std::string bytes_of(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-int read_config(const char* name) {
+int read_config(const std::string& name) {
     config::program.config_name = name;
     return setup::getconf(1);
 }
 
 std::string saved_config() {
-    config::program.config_name = SAVED;
+    config::program.config_name = saved_name;
     check(setup::save_config() == 0);
-    return bytes_of(SAVED);
+    return bytes_of(saved_name);
 }
 
 }  // namespace
@@ -70,13 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     config::settings = config::Settings{};
     for (std::string& macro : console::macros) macro.clear();
     {
-        std::ofstream out(INPUT, std::ios::binary | std::ios::trunc);
+        std::ofstream out(input_name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    if (read_config(INPUT) != 0) return 0;
+    if (read_config(input_name) != 0) return 0;
 
     const std::string first = saved_config();
-    check(read_config(SAVED) == 0);
+    check(read_config(saved_name) == 0);
     check(saved_config() == first);
     return 0;
 }

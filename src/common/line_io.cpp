@@ -30,4 +30,9 @@ int write_line(std::string_view text, std::FILE* stream) {
     return std::fputc('\n', stream) == EOF ? 1 : 0;
 }
 
+std::string_view without_final_returns(std::string_view text) {
+    while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace common

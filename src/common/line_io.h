@@ -22,4 +22,8 @@ int read_text_line(std::string& out, std::size_t limit, std::FILE* stream, bool 
 // may fail only later, at flush or close, which the caller must check too.
 int write_line(std::string_view text, std::FILE* stream);
 
+// The text without the carriage returns at its end: what a line written with it reads back
+// as, since a reader takes a carriage return before the line feed for part of the line end.
+std::string_view without_final_returns(std::string_view text);
+
 }  // namespace common

@@ -71,9 +71,8 @@ int read_line(std::FILE* in, std::string& text, std::size_t longest) {
 // A reader takes a carriage return just before the line feed for part of a DOS line end, and
 // a line longer than its bound would run into the next record.
 std::string line_text(std::string_view text, std::size_t longest) {
-    std::string line(text.substr(0, std::min(text.size(), longest)));
+    std::string line(common::without_final_returns(text.substr(0, std::min(text.size(), longest))));
     std::replace(line.begin(), line.end(), '\n', ' ');
-    while (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 

@@ -338,8 +338,10 @@ std::string cut(std::string_view text, std::size_t capacity) {
     return std::string(text.substr(0, capacity));
 }
 
+// Carriage returns at the end of a text would read back as part of the line end, and the
+// next save would differ; they are left out.
 void append_line(std::string& out, std::string_view text) {
-    out.append(text);
+    out.append(common::without_final_returns(text));
     out.push_back('\n');
 }
 
@@ -384,8 +386,11 @@ std::string config_bytes() {
     for (const uint16_t* slot : colour_table(s)) append_word(out, *slot);
 
     for (const common::FileSpec& spec : s.exception_list.entries) {
-        // A deleted entry would write the list's end mark and lose the entries after it.
-        if (spec.name[0] == '\0' && spec.ext[0] == '\0') continue;
+        // A deleted entry, or one of carriage returns only, would write the list's end mark
+        // and lose the entries after it.
+        if (common::without_final_returns(common::spec_name(spec)).empty() &&
+            common::without_final_returns(common::spec_ext(spec)).empty())
+            continue;
         append_line(out, common::spec_name(spec));
         append_line(out, common::spec_ext(spec));
     }

@@ -144,6 +144,25 @@ TEST_F(ConfigFile, DefaultsAreWrittenAsTheLayoutGives) {
     EXPECT_EQ(files_here(), std::vector<std::string>{NAME});
 }
 
+// Found by fuzzing: carriage returns read from a damaged file at the end of a text would be
+// written before the line feed, read back as part of the line end, and saved differently the
+// next time; an exception entry of them only would end the list early.
+TEST_F(ConfigFile, CarriageReturnsAtTheEndOfATextAreNotWritten) {
+    Groups damaged;
+    damaged.macros = "X\r\r\n" + std::string(25, '\n');
+    damaged.exceptions = "\r\r\n\r\r\nAB\r\r\nC\r\r\n\n\n";
+    ASSERT_EQ(load(damaged.bytes()), 0);
+    ASSERT_EQ(console::macros[0], "X\r");
+    Groups expected;
+    expected.macros = "X\n" + std::string(25, '\n');
+    expected.exceptions = "AB\nC\n\n\n";
+    const std::string saved = save();
+    EXPECT_EQ(saved, expected.bytes());
+    ASSERT_EQ(load(saved), 0);
+    EXPECT_EQ(save(), saved);
+    console::macros[0].clear();
+}
+
 TEST_F(ConfigFile, ExceptionListIsNameAndExtensionLinesEndedByTwoEmptyLines) {
     settings.exception_list = {{common::make_file_spec("*", "BAK"),
                                 common::make_file_spec("", ""),  // deleted: not written
