@@ -20,32 +20,48 @@ seed() {  # seed TARGET NAME: standard input into fuzz/seeds/TARGET/NAME
     cat > "$out/$1/$2"
 }
 
-# --- database_loader: option byte, then a database file --------------------------------------
-disk() {  # volume, then 26 bytes in all
+# --- database_loader, database_codec: databases -------------------------------------------
+# Counts and record numbers are 16 bits wide in the standard variant, 32 in the extended one.
+width=16
+num() { if [ "$width" = 32 ]; then u32 "$1"; else u16 "$1"; fi; }
+disk() {  # volume, then 26 bytes in all (28 extended)
     printf '%-11s' "$1"
-    printf "$(u32 1457664)$(u32 20480)$(u16 3)$(u16 1)$(u16 $((14 << 9 | 3 << 5 | 15)))N"
+    printf "$(u32 1457664)$(u32 20480)$(num 3)$(u16 1)$(u16 $((14 << 9 | 3 << 5 | 15)))N"
 }
-file() {  # name ext disk parent comment category ('-' for none)
+file() {  # name ext disk member parent comment category ('-' for none)
+    local member=0
+    [ "$4" = 1 ] && member=$((width == 32 ? 1 << 31 : 1 << 15))
     field "$1" 9
     field "$2" 4
-    printf "$(u16 $((14 << 9 | 3 << 5 | 15)))$(u16 $((12 << 11 | 30 << 5)))$(u32 1234)$(u16 "$3")$(u16 "$4")"
-    if [ "$5" = - ]; then printf ' '; else printf 'C%s\n' "$5"; fi
+    printf "$(u16 $((14 << 9 | 3 << 5 | 15)))$(u16 $((12 << 11 | 30 << 5)))$(u32 1234)"
+    printf "$(num $(($3 | member)))$(num "$5")"
     if [ "$6" = - ]; then printf ' '; else printf 'C%s\n' "$6"; fi
+    if [ "$7" = - ]; then printf ' '; else printf 'C%s\n' "$7"; fi
 }
-database() {
-    printf 'DISKLORE\n5.33\n'
-    printf "$(u16 2)$(u16 3)$(u16 4)"
+# The records after the magic line.
+records() {
+    printf '5.33\n'
+    printf "$(num 2)$(num 3)$(num 4)"
     disk "DISK ONE"
     disk "DISK TWO"
-    printf "$(u16 0)Root\n$(u16 0)\\\\DOCS\n$(u16 1)\\\\SRC\\\\OLD\n"
-    file README TXT 0 1 "the read-me" docs
-    file ARCHIVE ZIP 0 0 - -
-    file MEMBER C $((0x8001)) 1 "in the archive" -
-    file MAIN CPP 1 2 - code
+    printf "$(num 0)Root\n$(num 0)\\\\DOCS\n$(num 1)\\\\SRC\\\\OLD\n"
+    file README TXT 0 0 1 "the read-me" docs
+    file ARCHIVE ZIP 0 0 0 - -
+    file MEMBER C 0 1 1 "in the archive" -
+    file MAIN CPP 1 0 2 - code
 }
-# Plain and merged, small and large capacities, the comment limits.
+byte() { printf "$(printf '\\x%02x' "$1")"; }
+# database_loader: plain and merged, small and large capacities, the comment limits.
 for option in 0 1 3 6 8 9; do
-    { printf "$(printf '\\x%02x' "$option")"; database; } | seed database_loader "database-$option"
+    { byte "$option"; printf 'DISKLORE\n'; records; } | seed database_loader "database-$option"
+done
+# database_codec: the magic comes from the option byte (bit 0 extended); bit 1 utility markers.
+for option in 0 2 4; do
+    { byte "$option"; records; } | seed database_codec "standard-$option"
+done
+width=32
+for option in 1 3 9; do
+    { byte "$option"; records; } | seed database_codec "extended-$option"
 done
 
 # --- config_file: a configuration file as the layout gives it, the defaults' shape -----------
