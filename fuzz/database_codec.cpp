@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "config/program.h"
 #include "dbfile/database_codec.h"
 #include "support/target_support.h"
 
@@ -66,7 +67,9 @@ Records read_records(std::FILE* in, const dbfile::TextLimits& limits) {
     return r;
 }
 
-// The records written again, with the counts of what was read.
+// The records written again, with the counts of what was read. Records are always written in
+// the current form (with a category marker), so a release-1 file is written under the current
+// version, as the cataloguer saves it.
 std::string written(const Records& r, const dbfile::TextLimits& limits) {
     char* data = nullptr;
     std::size_t size = 0;
@@ -76,6 +79,7 @@ std::string written(const Records& r, const dbfile::TextLimits& limits) {
     header.disks = static_cast<uint32_t>(r.disks.size());
     header.subdirs = static_cast<uint32_t>(r.subdirs.size());
     header.files = static_cast<uint32_t>(r.files.size());
+    if (header.release1()) header.version = config::VERSION_TEXT;
     const Variant v = header.variant;
     check(dbfile::write_header(out, header) == 0);
     for (const auto& disk : r.disks) check(dbfile::write_disk(out, v, disk) == 0);
@@ -117,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string once = written(first, limits);
     const Records second = read_bytes(once, limits);
     check(second.has_header && second.header.variant == first.header.variant);
+    check(!second.header.release1());
     check(second.disks.size() == first.disks.size());
     check(second.subdirs.size() == first.subdirs.size());
     check(second.files.size() == first.files.size());
