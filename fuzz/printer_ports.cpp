@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/printer_port.h"
 #include "support/target_support.h"
@@ -16,13 +17,26 @@ namespace {
 
 constexpr const char* PORTS[] = {"PRN", "LPT1", "LPT2", "LPT3", "EPT", "lpt2"};
 
+// setenv keeps every value it was given, which millions of runs would pile up; the entry is
+// this buffer instead, handed to putenv again whenever it moves.
+std::vector<char> entry;
+
+void set_ports(const std::string& value) {
+    const std::string text = "DKLPORTS=" + value;
+    entry.assign(text.begin(), text.end());
+    entry.push_back('\0');
+    check(putenv(entry.data()) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const std::string value(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
-    check(setenv("DKLPORTS", value.c_str(), 1) == 0);
     // No lpr to fall back on, so that an unmapped port is told from a mapped one.
-    check(setenv("PATH", "/nonexistent", 1) == 0);
+    static const bool ready = setenv("PATH", "/nonexistent", 1) == 0;
+    check(ready);
+    const char* text = reinterpret_cast<const char*>(data);
+    const std::string value(text, strnlen(text, size));
+    set_ports(value);
     for (const char* port : PORTS) {
         const platform::PrinterTarget t = platform::printer_target(port);
         check(!t.where.empty());
