@@ -252,7 +252,10 @@ TEST_F(DiskAccess, EmptyDriveOffersRetryUntilNo) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         DriveMap map(k.drives);
-        if (k.past_queue) platform::drive_next_disk(k.letter);
+        if (k.past_queue) {
+            platform::drive_next_disk(k.letter);  // the first disk goes in
+            platform::drive_next_disk(k.letter);  // and the next, of which there is none
+        }
         console::clear_screen(console::DEST_SCREEN);
         c.term.keys("yn");
         const std::string spec = std::string(1, k.letter) + ":\\*.*";

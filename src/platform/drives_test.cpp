@@ -89,9 +89,9 @@ TEST(DrivesHostDirectory, NamesAttributesDatesAndSizes) {
     EXPECT_EQ(m["README.TXT"].entry.attributes, DOS_ATTR_ARCHIVE);
     EXPECT_EQ(m["README.TXT"].entry.date, (14 << 9) | (9 << 5) | 4);
     EXPECT_EQ(m["README.TXT"].entry.time, (13 << 11) | (45 << 5) | 15);
-    EXPECT_EQ(m["LONGFI~1.TEX"].host_name, "Long File Name.text");
-    EXPECT_EQ(m["LONGFI~2.TEX"].host_name, "longfile name2.text");
-    EXPECT_EQ(m["PROFIL~1"].entry.attributes, DOS_ATTR_ARCHIVE | DOS_ATTR_HIDDEN);
+    EXPECT_EQ(m["LOKLD3~1.TEX"].host_name, "Long File Name.text");
+    EXPECT_EQ(m["LOOJVN~1.TEX"].host_name, "longfile name2.text");
+    EXPECT_EQ(m["PR8W6A~1"].entry.attributes, DOS_ATTR_ARCHIVE | DOS_ATTR_HIDDEN);
     EXPECT_EQ(m["OLD.TXT"].entry.attributes, DOS_ATTR_ARCHIVE | DOS_ATTR_READ_ONLY);
     EXPECT_EQ(m["OLD.TXT"].entry.date, (0 << 9) | (1 << 5) | 1);
     EXPECT_EQ(m["SUB"].entry.attributes, DOS_ATTR_DIRECTORY);
@@ -113,22 +113,22 @@ TEST(DrivesMapping, DirectoryDriveSearchesAndReadsFiles) {
     ASSERT_EQ(drive_find("D:\\*.*", 0, found), DOS_OK);
     auto m = by_name(found);
     EXPECT_TRUE(m.count("README.TXT"));
-    EXPECT_FALSE(m.count("SUBDIR~1"));   // directories only when asked for
-    EXPECT_FALSE(m.count("HIDDEN~1"));   // hidden files likewise
+    EXPECT_FALSE(m.count("SU3A3Y~1"));   // directories only when asked for
+    EXPECT_FALSE(m.count("HI0879~1"));   // hidden files likewise
     ASSERT_EQ(drive_find("d:\\*.*", DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN, found), DOS_OK);
     m = by_name(found);
-    EXPECT_TRUE(m.count("SUBDIR~1"));
-    EXPECT_TRUE(m.count("HIDDEN~1"));
+    EXPECT_TRUE(m.count("SU3A3Y~1"));
+    EXPECT_TRUE(m.count("HI0879~1"));
     EXPECT_FALSE(m.count("."));  // the root of a drive has no dot entries
 
-    ASSERT_EQ(drive_find("D:\\SUBDIR~1\\*.*", DOS_ATTR_DIRECTORY, found), DOS_OK);
+    ASSERT_EQ(drive_find("D:\\SU3A3Y~1\\*.*", DOS_ATTR_DIRECTORY, found), DOS_OK);
     m = by_name(found);
     EXPECT_TRUE(m.count("."));
     EXPECT_TRUE(m.count(".."));
     EXPECT_TRUE(m.count("INNER.DAT"));
 
     std::vector<uint8_t> data;
-    ASSERT_EQ(drive_read_file("D:\\SUBDIR~1\\INNER.DAT", data, 100), DOS_OK);
+    ASSERT_EQ(drive_read_file("D:\\SU3A3Y~1\\INNER.DAT", data, 100), DOS_OK);
     EXPECT_EQ(std::string(data.begin(), data.end()), "inside");
     EXPECT_EQ(drive_read_file("D:\\NOPE.TXT", data, 100), DOS_NOT_FOUND);
     EXPECT_EQ(drive_find("D:\\NOPE\\*.*", 0, found), DOS_NOT_FOUND);
@@ -162,6 +162,9 @@ TEST(DrivesMapping, ImageQueueMovesOnAtEveryNextDisk) {
     testing_support::DriveMap env("A=" + dir.path + "/*.img");
 
     VolumeLabelInfo label;
+    ASSERT_EQ(drive_read_label('A', label), DOS_OK);
+    EXPECT_EQ(label.name, "FIRST      ");
+    drive_next_disk('A');  // the first moment puts in the disk that was read already
     ASSERT_EQ(drive_read_label('A', label), DOS_OK);
     EXPECT_EQ(label.name, "FIRST      ");
     std::vector<DosDirEntry> found;
