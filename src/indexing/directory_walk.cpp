@@ -227,6 +227,8 @@ void make_id_entry(IdKind kind) {
 
 void dklifl(std::string_view path, int mode, bool dummy) {
     if (console::indexing_stopped) return;
+    // Each host directory is listed once for the whole walk.
+    const platform::HostListingScope listings;
     catalog::Catalog& c = catalog;
     const std::string spec = std::string(path) + "*.*";
 

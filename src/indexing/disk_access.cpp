@@ -124,6 +124,10 @@ int Readychk(std::string_view path) {
         status = trap_critical(platform::drive_space(letter, space));
         restore_critical_handler();
         if (critical_error == 0) break;
+        // A mapping that gives the drive nothing says why before the DOS question.
+        const std::string problem = platform::drive_mapping_problem(letter);
+        if (!problem.empty())
+            console::hit_any_key(problem, console::HIT_NO_WAIT | console::HIT_NO_BEEP);
         console::hit_any_key(
             with_letter("Error reading drive %c:, is disk properly inserted?\n", letter),
             console::HIT_NO_WAIT);
