@@ -491,6 +491,41 @@ TEST_F(DiskAccess, ListDirectoryOfTheWholeDiskRecordsNothing) {
     EXPECT_FALSE(c.term.input_left());
 }
 
+TEST_F(DiskAccess, ListDirectoryPagesShowEveryLineBelowTheMenu) {
+    FatImage img(d.path, "a.img", 1440, "PAGES");
+    std::vector<std::string> lines = {"Volume label is PAGES      ", "A:\\*.*"};
+    for (int i = 1; i <= 40; ++i) {
+        const std::string name = "F" + std::to_string(100 + i) + ".TXT";
+        img.put(name, "x");
+        lines.push_back("  " + name);
+    }
+    DriveMap map("A=" + img.path());
+    // As the main menu leaves the screen: the menu above row 18, messages scrolling below it.
+    console::screen.message_top = console::screen.scroll_top = 18;
+    console::go_to(0, 18, console::DEST_SCREEN);
+    c.term.keep_screens = true;
+    // The whole disk, then a key at each of two "--More--" pauses and at the last prompt.
+    c.term.keys("<Enter>");
+    for (int pause = 0; pause < 3; ++pause) {
+        c.term.wait_for_prompt();
+        c.term.keys(" ");
+    }
+    EXPECT_EQ(catalog::do_command(catalog::CMD_LIST_DIRECTORY, 0), 0);
+    EXPECT_FALSE(c.term.input_left());
+
+    // Each line is on the screen at one of the pauses.
+    for (const std::string& line : lines) {
+        std::string trimmed = line;
+        while (trimmed.back() == ' ') trimmed.pop_back();
+        bool seen = false;
+        for (const auto& rows : c.term.screens)
+            seen = seen || std::find(rows.begin(), rows.end(), trimmed) != rows.end();
+        EXPECT_TRUE(seen) << trimmed;
+    }
+    ASSERT_EQ(c.term.screens.size(), 4u);  // the path prompt, two pauses, the last prompt
+    EXPECT_EQ(c.term.screens[1][24], "--More-- - hit any key");
+}
+
 TEST_F(DiskAccess, ListDirectoryEscReturnsAtOnce) {
     c.term.keys("a:<Esc>");
     EXPECT_EQ(catalog::do_command(catalog::CMD_LIST_DIRECTORY, 0), 0);
