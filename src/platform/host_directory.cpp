@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <unordered_set>
 
 #include "common/text.h"
@@ -82,34 +81,35 @@ AliasParts alias_parts(const std::string& host, const std::string& upper_name) {
 // Gives every entry its DOS name. `entries` are in host-name order, names not yet set.
 void assign_dos_names(std::vector<HostEntry>& entries) {
     std::unordered_set<std::string> taken;
-    std::vector<std::size_t> aliased;
+    taken.reserve(entries.size());
+    struct Aliased {
+        std::size_t entry;
+        AliasParts parts;
+    };
+    std::vector<Aliased> aliased;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-        const std::string p = plain_83(host_name_upper(entries[k].host_name));
-        if (!p.empty() && taken.insert(p).second)
-            entries[k].entry.name = p;
+        const std::string upper = host_name_upper(entries[k].host_name);
+        const std::string plain = plain_83(upper);
+        if (!plain.empty() && taken.insert(plain).second)
+            entries[k].entry.name = plain;
         else
-            aliased.push_back(k);
+            aliased.push_back({k, alias_parts(entries[k].host_name, upper)});
     }
     // Names that give one alias take their numbers in host-name order.
-    std::map<std::string, std::vector<std::size_t>> groups;
-    std::map<std::string, AliasParts> parts_of;
-    for (std::size_t k : aliased) {
-        AliasParts parts = alias_parts(entries[k].host_name, host_name_upper(entries[k].host_name));
-        const std::string key = parts.stem + parts.ext;
-        groups[key].push_back(k);
-        parts_of.emplace(key, std::move(parts));
-    }
-    for (const auto& [key, members] : groups) {
-        const AliasParts& parts = parts_of.at(key);
-        int n = 0;
-        for (std::size_t k : members) {
-            std::string name;
-            do {
-                const std::string tail = "~" + std::to_string(++n);
-                name = parts.stem.substr(0, 8 - tail.size()) + tail + parts.ext;
-            } while (!taken.insert(name).second);
-            entries[k].entry.name = name;
-        }
+    std::stable_sort(aliased.begin(), aliased.end(), [](const Aliased& a, const Aliased& b) {
+        return a.parts.stem != b.parts.stem ? a.parts.stem < b.parts.stem : a.parts.ext < b.parts.ext;
+    });
+    int n = 0;
+    for (std::size_t i = 0; i < aliased.size(); ++i) {
+        const AliasParts& parts = aliased[i].parts;
+        if (i == 0 || parts.stem != aliased[i - 1].parts.stem || parts.ext != aliased[i - 1].parts.ext)
+            n = 0;
+        std::string name;
+        do {
+            const std::string tail = "~" + std::to_string(++n);
+            name = parts.stem.substr(0, 8 - tail.size()) + tail + parts.ext;
+        } while (!taken.insert(name).second);
+        entries[aliased[i].entry].entry.name = std::move(name);
     }
 }
 
@@ -207,6 +207,15 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
 }
 
 const HostEntry* HostListing::find(std::string_view name) const {
+    if (!indexed) {
+        by_host_name.reserve(entries.size());
+        by_dos_name.reserve(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            by_host_name.emplace(entries[k].host_name, k);
+            by_dos_name.emplace(dos_key(entries[k].entry.name), k);
+        }
+        indexed = true;
+    }
     auto exact = by_host_name.find(std::string(name));
     if (exact != by_host_name.end()) return &entries[exact->second];
     auto by_dos = by_dos_name.find(dos_key(name));
@@ -224,12 +233,6 @@ int host_listing(const std::string& host_dir, std::shared_ptr<const HostListing>
     auto fresh = std::make_shared<HostListing>();
     const int status = list_host_directory(host_dir, fresh->entries);
     if (status != DOS_OK) return status;
-    fresh->by_host_name.reserve(fresh->entries.size());
-    fresh->by_dos_name.reserve(fresh->entries.size());
-    for (std::size_t k = 0; k < fresh->entries.size(); ++k) {
-        fresh->by_host_name.emplace(fresh->entries[k].host_name, k);
-        fresh->by_dos_name.emplace(dos_key(fresh->entries[k].entry.name), k);
-    }
     listing = fresh;
     if (cache.depth > 0) cache.listings.emplace(host_dir, std::move(fresh));
     return DOS_OK;

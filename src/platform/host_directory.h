@@ -41,10 +41,14 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
 // One listing with its names looked up without a scan.
 struct HostListing {
     std::vector<HostEntry> entries;
-    std::unordered_map<std::string, std::size_t> by_host_name;
-    std::unordered_map<std::string, std::size_t> by_dos_name;  // upper-case ASCII
     // The entry of a name: its host name exactly, else its DOS name without regard to case.
     const HostEntry* find(std::string_view name) const;
+
+  private:
+    // Built at the first look-up: a walk that opens no file of a directory needs none.
+    mutable bool indexed = false;
+    mutable std::unordered_map<std::string, std::size_t> by_host_name;
+    mutable std::unordered_map<std::string, std::size_t> by_dos_name;  // upper-cased
 };
 
 // The listing of a host directory. While a HostListingScope is open each directory is listed
