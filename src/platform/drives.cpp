@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "common/text.h"
 #include "platform/dos.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
@@ -31,8 +32,6 @@ struct DriveSource {
 
 std::map<char, DriveSource> drives;
 bool loaded = false;
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::string expand_home(std::string s) {
     if (!s.empty() && s[0] == '~' && (s.size() == 1 || s[1] == '/'))
@@ -87,7 +86,7 @@ void load_drives() {
                 auto matches = glob_paths(one);
                 if (matches.empty())
                     src.problem += (src.problem.empty() ? "" : "; ") + std::string("DKLDRIVES: ") +
-                                   upper(item[0]) + "=" + one + " matches no file";
+                                   common::upper_ascii(item[0]) + "=" + one + " matches no file";
                 src.images.insert(src.images.end(), matches.begin(), matches.end());
                 src.queue = true;
             } else {
@@ -100,7 +99,7 @@ void load_drives() {
             src.directory = src.images[0];
             src.images.clear();
         }
-        drives[upper(item[0])] = std::move(src);
+        drives[common::upper_ascii(item[0])] = std::move(src);
     }
 }
 
@@ -108,7 +107,7 @@ void load_drives() {
 // falls back to the current directory.
 DriveSource* source_of(char letter) {
     load_drives();
-    letter = upper(letter);
+    letter = common::upper_ascii(letter);
     auto it = drives.find(letter);
     if (it != drives.end()) return &it->second;
     if (letter != CURRENT_DRIVE) return nullptr;
@@ -138,7 +137,7 @@ struct SplitSpec {
 SplitSpec split_spec(std::string_view spec) {
     SplitSpec s;
     if (spec.size() >= 2 && spec[1] == ':') {
-        s.letter = upper(spec[0]);
+        s.letter = common::upper_ascii(spec[0]);
         spec.remove_prefix(2);
     }
     size_t cut = spec.find_last_of("\\/");
@@ -292,13 +291,13 @@ void reset_drives() {
 }
 
 char drive_of(std::string_view dos_path) {
-    if (dos_path.size() >= 2 && dos_path[1] == ':') return upper(dos_path[0]);
+    if (dos_path.size() >= 2 && dos_path[1] == ':') return common::upper_ascii(dos_path[0]);
     return CURRENT_DRIVE;
 }
 
 void drive_reset(char letter) {
     load_drives();
-    auto it = drives.find(upper(letter));
+    auto it = drives.find(common::upper_ascii(letter));
     if (it == drives.end()) return;
     it->second.volume.close();
     it->second.mounted = false;
@@ -306,7 +305,7 @@ void drive_reset(char letter) {
 
 void drive_next_disk(char letter) {
     drive_reset(letter);
-    auto it = drives.find(upper(letter));
+    auto it = drives.find(common::upper_ascii(letter));
     if (it == drives.end() || !it->second.queue) return;
     DriveSource& src = it->second;
     if (src.presented && src.position < src.images.size()) ++src.position;
@@ -315,7 +314,7 @@ void drive_next_disk(char letter) {
 
 std::string drive_mapping_problem(char letter) {
     load_drives();
-    auto it = drives.find(upper(letter));
+    auto it = drives.find(common::upper_ascii(letter));
     return it == drives.end() ? std::string() : it->second.problem;
 }
 
@@ -442,7 +441,7 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
                     for (size_t k = i; k < width; ++k) out[at + k] = '?';
                     return;
                 }
-                out[at + i] = upper(part[i]);
+                out[at + i] = common::upper_ascii(part[i]);
             }
         };
         fill(base, 0, 8);
