@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -55,10 +56,22 @@ std::size_t next_header(const Bytes& b, std::size_t at) {
 
 using ArjTest = hand_built::ReaderTest;
 
+// TZ set for the life of the object; the C library's idea of local time follows both ways.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* tz) : env_(std::in_place, "TZ", tz) { tzset(); }
+    ~TimeZone() {
+        env_.reset();
+        tzset();
+    }
+
+  private:
+    std::optional<testing_support::ScopedEnv> env_;
+};
+
 TEST_F(ArjTest, RealArchiveGivesOneRecordPerMemberWithItsUnixTimeAsDosStamp) {
     // The fixture was made in universal time; so is the stamp shown here.
-    testing_support::ScopedEnv tz("TZ", "UTC");
-    tzset();
+    const TimeZone utc("UTC");
     EXPECT_EQ(run(arjadd, "MEMBERS.ARJ", arj("members.arj")), EXTRACT_DONE);
     EXPECT_EQ(members(), MEMBERS_ARJ);
     const std::vector<uint32_t> sizes = {16, 11, 13, 6};
@@ -83,8 +96,7 @@ TEST_F(ArjTest, UnixStampIsShownInLocalTime) {
     const std::string path = hand_built::fixture_path("arj", "tokyo.arj");
     for (const Case k : {Case{"Asia/Tokyo", 12}, Case{"UTC", 3}, Case{"America/New_York", 22}}) {
         SCOPED_TRACE(k.tz);
-        testing_support::ScopedEnv tz("TZ", k.tz);
-        tzset();
+        const TimeZone zone(k.tz);
         forget_members();
         EXPECT_EQ(run(arjadd, "TOKYO.ARJ", arj("tokyo.arj")), EXTRACT_DONE);
         const catalog::FileRecord& m = catalog.files[archive + 1];
@@ -98,7 +110,6 @@ TEST_F(ArjTest, UnixStampIsShownInLocalTime) {
         std::snprintf(shown, sizeof shown, "94-03-%02u %02u:30:44", day, k.hour);
         EXPECT_NE(listing.find(shown), std::string::npos) << listing;
     }
-    tzset();
 }
 
 TEST_F(ArjTest, DosHostStampIsTakenAsStored) {
@@ -112,6 +123,8 @@ TEST_F(ArjTest, DosHostStampIsTakenAsStored) {
 }
 
 TEST_F(ArjTest, ListsTheSameMembersAsLsar) {
+    // lsar shows the Unix times of these archives as universal time, arj as local time.
+    const TimeZone utc("UTC");
     for (const char* name : {"members.arj", "comments.arj"}) {
         forget_members();
         EXPECT_EQ(run(arjadd, "LIST.ARJ", arj(name)), EXTRACT_DONE);
