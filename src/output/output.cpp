@@ -43,7 +43,8 @@ struct Stream {
     std::FILE* printer = nullptr;  // printer file or pipe
     bool pipe = false;
     platform::ReplacementFile file;
-    bool failed = false;  // a write failed
+    bool borrowed = false;  // `printer` is the caller's stream: flushed at the end, not closed
+    bool failed = false;    // a write failed
 };
 Stream stream;
 
@@ -70,7 +71,9 @@ int close_stream() {
             failed = platform::finish_replacement(stream.file) != 0 ||
                      platform::commit_replacement(stream.file) != 0;
     }
-    if (stream.printer) {
+    if (stream.printer && stream.borrowed) {
+        failed = std::fflush(stream.printer) != 0 || std::ferror(stream.printer) != 0 || failed;
+    } else if (stream.printer) {
         failed = std::ferror(stream.printer) != 0 || failed;
         if (stream.pipe)
             failed = platform::close_pipe(stream.printer) != 0 || failed;
@@ -79,6 +82,7 @@ int close_stream() {
     }
     stream.printer = nullptr;
     stream.pipe = false;
+    stream.borrowed = false;
     stream.failed = false;
     return failed ? 1 : 0;
 }
@@ -140,6 +144,12 @@ int ask_export_format() {
     console::put_prompt("Put quotes around all strings? ");
     state.quote = console::ask_yes_no(0) ? "\"" : "";
     return 0;
+}
+
+// What every report stream gets first, once it is open.
+void begin_stream() {
+    if (state.postscript) write_prolog();
+    console::user_break = 0;
 }
 
 // Opens the printer, disk or export stream named `name`: 0, or 1 after the failure message.
@@ -247,8 +257,7 @@ int choose(bool screen_only, bool screen_geometry, bool export_allowed) {
     state.line_width -= state.left_margin;
     if (answer != DEST_PRINTER && console::Readychk(name) != 0) return 1;
     if (open_stream(name) != 0) return 1;
-    if (state.postscript) write_prolog();
-    console::user_break = 0;
+    begin_stream();
     return 0;
 }
 
@@ -441,6 +450,26 @@ bool ask_abort() {
     const int prompt_row = std::min<int>(row, std::max(0, console::screen.cursor_row - 1));
     console::clear_rows(prompt_row, console::screen.cursor_row);
     return false;
+}
+
+void output_to_stream(std::FILE* f, bool export_file, char separator, bool quotes) {
+    if (open_file()) discard_stream();
+    set_geometry();
+    state.destination = export_file ? DEST_EXPORT : DEST_DISK;
+    state.export_file = export_file;
+    state.headers = false;
+    state.left_margin = 0;  // the disk-file question's answer without headers
+    state.postscript = !export_file && settings.use_postscript && settings.disk_output_postscript;
+    if (export_file) {
+        state.lines_per_page = EXPORT_LINES_PER_PAGE;
+        state.separator = common::upper_ascii(separator);
+        state.quote = quotes ? "\"" : "";
+    }
+    console::report_stream.write = out_text;
+    console::report_stream.left_margin = 0;
+    stream.printer = f;
+    stream.borrowed = true;
+    begin_stream();
 }
 
 int finish_output() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ extern OutputState state;
 // Asks where the output goes (unless screen_only) and opens it; 0 when ready, 1 when the
 // user cancelled or the open failed (the message has been shown).
 int choose_output(bool screen_only, bool screen_geometry, bool export_allowed);
+
+// The report goes to `f`, which the caller owns, as it would go to a disk file without headers
+// (or to an export file with the given separator and quotes): for runs from the command line
+// that write to standard output. finish_output flushes `f` and leaves it open.
+void output_to_stream(std::FILE* f, bool export_file, char separator, bool quotes);
 
 // Write to the open stream, plain or PostScript-encoded; code 1 is the wrapped-line mark.
 void out_char(uint8_t c);

@@ -155,31 +155,56 @@ void print_entries(PagedReport& report, int group_blank_lines) {
     }
 }
 
-}  // namespace
-
-void list_files(int kind) {
+// The criteria and keys a listing of `kind` starts from, and what it leaves behind.
+void begin_listing(int kind) {
     using selection::criteria;
     criteria.options = {static_cast<int16_t>(kind == LIST_TEXT_SEARCH ? 17 : 1)};
     selection::sort_keys.key[0] = selection::KEY_NONE;
     selection::sort_keys.count = std::max<uint16_t>(selection::sort_keys.count, 1);
     criteria.backup_check_active = false;
     criteria.exclude_id_entries = kind >= LIST_UNBACKED;
+}
 
+void end_listing() {
+    selection::criteria.backup_check_active = false;
+    selection::sort_keys.count = 1;
+}
+
+}  // namespace
+
+void list_files(int kind) {
+    begin_listing(kind);
     const bool ready = select_for(kind) == 0 && selection::selection.count > 0 &&
                        !(kind == LIST_SORTED && selection::sort_files(0) != 0);
-    criteria.exclude_id_entries = false;
-    if (ready && choose_output(kind <= LIST_TEXT_SEARCH, true, true) == 0) {
-        const int group_blank_lines = ask_group_blank_lines(kind);
-        PagedReport report(title_of(kind), column_headers_text(),
-                           {selection::selection.entries.data(), selection::selection.count});
-        clear_page_marks();
-        print_entries(report, group_blank_lines);
-        // Also after an abort or an output error: the stream goes back to the console.
-        if (!report.screen) finish_output();
-        clear_page_marks();
+    selection::criteria.exclude_id_entries = false;
+    if (ready && choose_output(kind <= LIST_TEXT_SEARCH, true, true) == 0) print_selection(kind);
+    end_listing();
+}
+
+int list_matching_files(std::FILE* out, const common::FileSpecList& specs, bool export_file,
+                        char separator, bool quotes) {
+    begin_listing(LIST_QUICK_FIND);
+    int result = selection::select_by_specs(specs) == 0 && selection::selection.count > 0 ? 0 : 1;
+    selection::criteria.exclude_id_entries = false;
+    if (result == 0) {
+        output::output_to_stream(out, export_file, separator, quotes);
+        if (print_selection(LIST_QUICK_FIND) != 0) result = 2;
     }
-    criteria.backup_check_active = false;
-    selection::sort_keys.count = 1;
+    end_listing();
+    return result;
+}
+
+int print_selection(int kind) {
+    const int group_blank_lines = ask_group_blank_lines(kind);
+    PagedReport report(title_of(kind), column_headers_text(),
+                       {selection::selection.entries.data(), selection::selection.count});
+    clear_page_marks();
+    print_entries(report, group_blank_lines);
+    // Also after an abort or an output error: the stream goes back to the console.
+    int result = 0;
+    if (!report.screen) result = finish_output();
+    clear_page_marks();
+    return result;
 }
 
 }  // namespace report

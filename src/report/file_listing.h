@@ -2,6 +2,10 @@
 // where the output goes and prints one report line (or export record) per file.
 #pragma once
 
+#include <cstdio>
+
+#include "common/file_spec.h"
+
 namespace report {
 
 enum ListingKind : int {
@@ -16,5 +20,15 @@ enum ListingKind : int {
 
 // The whole listing command of `kind`; returns when the listing ended or was cancelled.
 void list_files(int kind);
+
+// The current selection, in its order, to the output already open, as `kind` prints it; 0, or 1
+// when the output failed.
+int print_selection(int kind);
+
+// The quick-find listing for the command line: the files matching `specs` as report lines (or
+// export records) to `out`, as a disk file without headers holds them. 0 listed, 1 nothing
+// matched, 2 the output failed.
+int list_matching_files(std::FILE* out, const common::FileSpecList& specs, bool export_file,
+                        char separator, bool quotes);
 
 }  // namespace report
