@@ -185,5 +185,42 @@ TEST_F(Covers, AdvanceOfTheSingleByteZeroIsLeftOut) {
     EXPECT_NE(covers.find("  +------------------------------------+\n  +---"), std::string::npos);
 }
 
+// The covers of the PostScript example definition: ghostscript takes the file, one page per
+// disk, each with the long rules of its frame and the text inside.
+TEST_F(Columns, PostScriptCoversRenderWithTheirFrames) {
+    if (!test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
+    load_shipped_definition("postscr.def");
+    settings.use_postscript = 1;
+    settings.disk_output_postscript = 1;
+    console_.term.keys("2<Enter>Dcovers.ps<Enter>Y<Enter>1<Enter><Enter>");
+    print_columns(COLUMNS_COVERS);
+    EXPECT_FALSE(console_.term.input_left());
+    const std::string ps = file("COVERS.PS");
+    EXPECT_NE(ps.find(") L\ngsave 12 \ndup scale .05 setlinewidth"), std::string::npos);
+    int status = 0;
+    const std::string ppm = render("COVERS.PS", 72, status);
+    EXPECT_EQ(status, 0);
+    const std::vector<long> pages = test::inked_pixels(ppm);
+    ASSERT_EQ(pages.size(), 2u);
+    // 60 lines of 12 points and 76 columns of 6 points at 72 dots an inch: the sides run
+    // down most of 720 dots, the top and bottom across most of 456.
+    const test::InkRuns runs = test::longest_ink_runs(ppm);
+    EXPECT_GT(runs.vertical, 650);
+    EXPECT_GT(runs.horizontal, 420);
+    // Text inside the frame: far more ink than the four rules alone.
+    EXPECT_GT(pages[0], 2 * (runs.vertical + runs.horizontal) + 500);
+
+    // Without the frame strings there are no rules.
+    printer_definition.box_side = printer_definition.box_top = "";
+    printer_definition.box_upper_left = printer_definition.box_upper_right = "";
+    printer_definition.box_lower_left = printer_definition.box_lower_right = "";
+    console_.term.keys("2<Enter>Dcovers.ps<Enter>YY<Enter>1<Enter><Enter>");
+    print_columns(COLUMNS_COVERS);
+    const test::InkRuns bare = test::longest_ink_runs(render("COVERS.PS", 72, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(bare.vertical, 30);
+    EXPECT_LT(bare.horizontal, 100);
+}
+
 }  // namespace
 }  // namespace report

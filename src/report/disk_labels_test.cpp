@@ -170,5 +170,23 @@ TEST_F(Labels, NothingWithoutDefinitions) {
     EXPECT_FALSE(std::filesystem::exists(scratch_.dir / "LABELS.TXT"));
 }
 
+TEST_F(Labels, PostScriptLabelsRender) {
+    if (!test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
+    load_shipped_definition("postscr.def");
+    settings.use_postscript = 1;
+    settings.disk_output_postscript = 1;
+    console_.term.keys("<Enter>Dlabels.ps<Enter>YN");
+    print_labels();
+    EXPECT_FALSE(console_.term.input_left());
+    // Labels 25 wide (the text is cut there), 2 apart; the id after each label's files.
+    EXPECT_NE(file("LABELS.PS").find("(DISK1        362K, 1K fre  DISK2"), std::string::npos);
+    EXPECT_NE(file("LABELS.PS").find("(Catalogued with Disklore) n"), std::string::npos);
+    int status = 0;
+    const std::vector<long> pages = test::inked_pixels(render("LABELS.PS", 36, status));
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(pages[0], 300);
+}
+
 }  // namespace
 }  // namespace report

@@ -2,8 +2,11 @@
 // printer definitions set in place as if read from a file.
 #pragma once
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "report/ghostscript_test_support.h"
 #include "report/listing_test_support.h"
 #include "report/output_test_support.h"
 #include "report/printer_definition.h"
@@ -36,6 +39,27 @@ class PrintingTest : public ListingTest {
         def.box_top = "-";
         def.box_upper_left = def.box_upper_right = def.box_lower_left = def.box_lower_right = "+";
         return def;
+    }
+
+    // One of the example definitions shipped in printers/, read as the program reads it.
+    static void load_shipped_definition(const char* name) {
+        const std::filesystem::path path =
+            std::filesystem::path(__FILE__).parent_path() / "../../printers" / name;
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << path;
+        const DefinitionRead r = parse_printer_definition(f, printer_definition, false);
+        std::fclose(f);
+        ASSERT_EQ(r.status, 0) << r.problem;
+        printer_definition.loaded = true;
+    }
+
+    // The pages of a PostScript file written here, rendered by ghostscript as binary PPM at
+    // `dpi`; `status` is gs's exit status.
+    std::string render(const std::string& name, int dpi, int& status) const {
+        const std::string ps = (scratch_.dir / name).string();
+        return test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" +
+                             std::to_string(dpi) + " -sOutputFile=- '" + ps + "' 2>/dev/null",
+                         status);
     }
 
     std::string file(const std::string& name) const { return scratch_.file(name); }
