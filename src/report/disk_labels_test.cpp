@@ -178,8 +178,8 @@ TEST_F(Labels, PostScriptLabelsRender) {
     console_.term.keys("<Enter>Dlabels.ps<Enter>YN");
     print_labels();
     EXPECT_FALSE(console_.term.input_left());
-    // Labels 25 wide (the text is cut there), 2 apart; the id after each label's files.
-    EXPECT_NE(file("LABELS.PS").find("(DISK1        362K, 1K fre  DISK2"), std::string::npos);
+    // Labels 36 wide, 4 apart; the id after each label's files.
+    EXPECT_NE(file("LABELS.PS").find("(DISK1        362K, 1K free              DISK2"), std::string::npos);
     EXPECT_NE(file("LABELS.PS").find("(Catalogued with Disklore) n"), std::string::npos);
     int status = 0;
     const std::vector<long> pages = test::inked_pixels(render("LABELS.PS", 36, status));

@@ -156,6 +156,7 @@ int group_blank_lines(uint8_t group_key, bool may_ask) {
     if (may_ask && group_key != selection::KEY_NONE && output.destination != DEST_SCREEN &&
         !output.export_file) {
         const std::string shown = std::to_string(blank);
+        console::fresh_line();  // after "Sorting..."
         console::put_strings(
             via_dos(), {"How many blank lines do you want when first sort key changes? ", shown});
         console::move_by(-static_cast<int>(shown.size()), console::DEST_SCREEN);

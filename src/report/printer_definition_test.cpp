@@ -178,8 +178,8 @@ TEST(PrinterDefinition, ShippedExamplesReadCompletely) {
         PrinterDefinition def;
         const DefinitionRead r = parse_printer_definition(f.get(), def, false);
         EXPECT_EQ(r.status, 0) << name << ": " << r.problem;
-        EXPECT_EQ(def.label_columns, 3) << name;
-        EXPECT_EQ(def.label_width, 25) << name;
+        EXPECT_EQ(def.label_columns, 2) << name;
+        EXPECT_EQ(def.label_width, 36) << name;
         EXPECT_EQ(def.label_printable_length, 11) << name;
         EXPECT_EQ(def.cover_width, 76) << name;
     }
@@ -208,7 +208,7 @@ TEST_F(ReadPrinterDefinition, ProposesDklprintAndReportsWhatItRead) {
     EXPECT_EQ(screen_row(1), "defs/PLAIN.DEF");
     EXPECT_EQ(screen_row(2), "Configured for Plain text printer");
     EXPECT_TRUE(printer_definition.loaded);
-    EXPECT_EQ(printer_definition.label_columns, 3);
+    EXPECT_EQ(printer_definition.label_columns, 2);
     // Loaded: nothing is asked unless forced.
     EXPECT_EQ(read_printer_definition(false), 0);
     EXPECT_FALSE(console_.term.input_left());
