@@ -18,15 +18,29 @@
 #include "report/file_entry.h"
 #include "report/file_listing.h"
 #include "report/listing_filters.h"
-#include "report/output.h"
-#include "report/postscript.h"
+#include "output/output.h"
+#include "output/postscript.h"
 #include "report/printer_definition.h"
 #include "select/disk_selection.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
 
 namespace report {
+
+using output::abandon_output;
+using output::after_column_headers;
+using output::ask_abort;
+using output::choose_output;
+using output::DEST_PRINTER;
+using output::DEST_SCREEN;
+using output::encode_char;
+using output::finish_output;
+using output::header_line;
+using output::output_failed;
+using output::start_sheet;
+using output::write_box_string;
+using output::write_raw;
 
 namespace {
 
@@ -86,7 +100,7 @@ class ColumnPages {
           count_(count),
           width_(geometry.width),
           total_(geometry.total),
-          screen_(output.destination == DEST_SCREEN),
+          screen_(output::state.destination == DEST_SCREEN),
           dest_(screen_ ? console::DEST_SCREEN : console::DEST_REPORT),
           columns_(static_cast<std::size_t>(count)) {}
 
@@ -115,7 +129,7 @@ class ColumnPages {
         if (covers_ && selection::sort_keys.count < 2) return false;
         return selection::compare_first_keys(a, b, keys) != 0;
     }
-    int room() const { return output.lines_per_page - head_lines_; }
+    int room() const { return output::state.lines_per_page - head_lines_; }
     bool line_done();
 
     const int kind_;
@@ -134,7 +148,7 @@ class ColumnPages {
 
 void ColumnPages::frame_rule(std::string_view left, std::string_view right) {
     const PrinterDefinition& def = printer_definition;
-    console::move_by(output.left_margin, dest_);
+    console::move_by(output::state.left_margin, dest_);
     frame(left);
     for (int i = 0; i < total_ + 2; ++i) frame(def.box_top);
     frame(right);
@@ -142,7 +156,7 @@ void ColumnPages::frame_rule(std::string_view left, std::string_view right) {
 }
 
 void ColumnPages::framed_line(std::string text) {
-    console::move_by(output.left_margin, dest_);
+    console::move_by(output::state.left_margin, dest_);
     frame(printer_definition.box_side);
     console::put_text(" " + fitted(std::move(text), total_ + 1), dest_);
     frame(printer_definition.box_side);
@@ -152,7 +166,7 @@ void ColumnPages::framed_line(std::string text) {
 void ColumnPages::cover_advance() {
     const std::string& advance = printer_definition.cover_page_advance;
     if (screen_ || advance == std::string_view("\0", 1)) return;
-    if (!output.postscript) {
+    if (!output::state.postscript) {
         write_raw(advance);
         return;
     }
@@ -164,7 +178,7 @@ void ColumnPages::cover_advance() {
 void ColumnPages::start_page(uint16_t disk) {
     const PrinterDefinition& def = printer_definition;
     if (covers_) {
-        if (output.destination == DEST_PRINTER && def.cover_page_advance.empty())
+        if (output::state.destination == DEST_PRINTER && def.cover_page_advance.empty())
             console::ready_printer();
         frame_rule(def.box_upper_left, def.box_upper_right);
     } else if (!screen_) {
@@ -177,7 +191,7 @@ void ColumnPages::start_page(uint16_t disk) {
     started_ = true;
     has_entries_ = false;
     cover_disk_ = disk;
-    if (output.headers) {
+    if (output::state.headers) {
         if (covers_) {
             const catalog::DiskRecord& d = catalog::catalog.disks[disk];
             framed_line(disk_size_line(d, "  "));
@@ -192,7 +206,7 @@ void ColumnPages::start_page(uint16_t disk) {
                 head_lines_ += 2;
             }
         } else {
-            console::move_by(output.left_margin, dest_);
+            console::move_by(output::state.left_margin, dest_);
             console::put_text(header_line(title_of(kind_), page_, total_), dest_);
             console::new_line(dest_);
             head_lines_ = 1;
@@ -201,12 +215,12 @@ void ColumnPages::start_page(uint16_t disk) {
         }
     }
     ++page_;
-    if (output.headers && !covers_) {
+    if (output::state.headers && !covers_) {
         const std::string header = fitted(column_headers_text(), width_);
         std::string line = header;
         for (int i = 1; i < count_; ++i) line += "  " + header;
         common::trim_blanks(line);
-        console::move_by(output.left_margin, dest_);
+        console::move_by(output::state.left_margin, dest_);
         console::put_text(line, dest_);
         console::new_line(dest_);
         after_column_headers(head_lines_, screen_);
@@ -233,7 +247,7 @@ bool ColumnPages::print_page() {
             line += fitted(r < column.size() ? column[r] : std::string(), width_ + 2);
         }
         common::trim_blanks(line);
-        console::move_by(output.left_margin, dest_);
+        console::move_by(output::state.left_margin, dest_);
         if (covers_) {
             frame(def.box_side);
             console::put_text(" " + fitted(std::move(line), total_ + 1), dest_);
@@ -335,11 +349,11 @@ void run(int kind) {
 
     const PrinterDefinition& def = printer_definition;
     if (kind == COLUMNS_COVERS) {
-        output.lines_per_page = def.cover_length - 2;
-        output.left_margin = def.cover_margin;
-        output.line_width = def.cover_width - def.cover_margin - 4;
+        output::state.lines_per_page = def.cover_length - 2;
+        output::state.left_margin = def.cover_margin;
+        output::state.line_width = def.cover_width - def.cover_margin - 4;
     }
-    const ColumnGeometry geometry = column_geometry(output.line_width, static_cast<int>(count));
+    const ColumnGeometry geometry = column_geometry(output::state.line_width, static_cast<int>(count));
     if (count < 1 || geometry.width < NARROWEST_COLUMN) {
         abandon_output();
         console::hit_any_key("Columns too narrow", 0);
@@ -348,7 +362,7 @@ void run(int kind) {
     column_count = static_cast<int>(count);
     const std::size_t page_bytes =
         static_cast<std::size_t>(count * (geometry.width + 3) - 2) *
-            static_cast<std::size_t>(std::max(output.lines_per_page, 0)) +
+            static_cast<std::size_t>(std::max(output::state.lines_per_page, 0)) +
         static_cast<std::size_t>(count) * 512;
     if (!indexing::memory_for(page_bytes)) {
         abandon_output();
@@ -362,9 +376,9 @@ void run(int kind) {
     const int blank_lines = group_blank_lines(group_key(kind), kind != COLUMNS_UNBACKED);
 
     ColumnPages pages(kind, static_cast<int>(count), geometry);
-    const bool screen = output.destination == DEST_SCREEN;
-    if (output.destination == DEST_PRINTER) console::ready_printer();
-    if (output.headers && !screen)
+    const bool screen = output::state.destination == DEST_SCREEN;
+    if (output::state.destination == DEST_PRINTER) console::ready_printer();
+    if (output::state.headers && !screen)
         write_byte_string(kind == COLUMNS_COVERS ? def.cover_init : def.columns_init,
                           console::DEST_REPORT);
     const selection::SelectionList& list = selection::selection;
@@ -374,7 +388,7 @@ void run(int kind) {
         if (going) console::wait_for_menu();
         return;
     }
-    if (going && output.headers) write_byte_string(def.deinit, console::DEST_REPORT);
+    if (going && output::state.headers) write_byte_string(def.deinit, console::DEST_REPORT);
     finish_output(false);
 }
 

@@ -188,7 +188,7 @@ TEST_F(Covers, AdvanceOfTheSingleByteZeroIsLeftOut) {
 // The covers of the PostScript example definition: ghostscript takes the file, one page per
 // disk, each with the long rules of its frame and the text inside.
 TEST_F(Columns, PostScriptCoversRenderWithTheirFrames) {
-    if (!test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
+    if (!output::test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
     load_shipped_definition("postscr.def");
     settings.use_postscript = 1;
     settings.disk_output_postscript = 1;
@@ -200,11 +200,11 @@ TEST_F(Columns, PostScriptCoversRenderWithTheirFrames) {
     int status = 0;
     const std::string ppm = render("COVERS.PS", 72, status);
     EXPECT_EQ(status, 0);
-    const std::vector<long> pages = test::inked_pixels(ppm);
+    const std::vector<long> pages = output::test::inked_pixels(ppm);
     ASSERT_EQ(pages.size(), 2u);
     // 60 lines of 12 points and 76 columns of 6 points at 72 dots an inch: the sides run
     // down most of 720 dots, the top and bottom across most of 456.
-    const test::InkRuns runs = test::longest_ink_runs(ppm);
+    const output::test::InkRuns runs = output::test::longest_ink_runs(ppm);
     EXPECT_GT(runs.vertical, 650);
     EXPECT_GT(runs.horizontal, 420);
     // Text inside the frame: far more ink than the four rules alone.
@@ -216,7 +216,7 @@ TEST_F(Columns, PostScriptCoversRenderWithTheirFrames) {
     printer_definition.box_lower_left = printer_definition.box_lower_right = "";
     console_.term.keys("2<Enter>Dcovers.ps<Enter>YY<Enter>1<Enter><Enter>");
     print_columns(COLUMNS_COVERS);
-    const test::InkRuns bare = test::longest_ink_runs(render("COVERS.PS", 72, status));
+    const output::test::InkRuns bare = output::test::longest_ink_runs(render("COVERS.PS", 72, status));
     EXPECT_EQ(status, 0);
     EXPECT_LT(bare.vertical, 30);
     EXPECT_LT(bare.horizontal, 100);

@@ -14,16 +14,27 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "indexing/directory_walk.h"
-#include "report/date_parts.h"
+#include "output/date_parts.h"
 #include "report/disk_summary.h"
-#include "report/format_number.h"
-#include "report/output.h"
+#include "config/format_number.h"
+#include "output/output.h"
 #include "report/printer_definition.h"
 #include "select/disk_selection.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
 
 namespace report {
+
+using config::format_number;
+using config::thousands_separator_char;
+using output::ask_abort;
+using output::choose_output;
+using output::DEST_PRINTER;
+using output::DEST_SCREEN;
+using output::finish_output;
+using output::listing_date;
+using output::month_name_style;
+using output::output_failed;
 
 namespace {
 
@@ -131,7 +142,7 @@ bool LabelRow::print(int dest) {
     for (std::string& text : text_) {
         std::string line = text;
         common::trim_blanks(line);
-        console::move_by(output.left_margin, dest);
+        console::move_by(output::state.left_margin, dest);
         console::put_text(line, dest);
         console::new_line(dest);
         text = blank_line();
@@ -194,9 +205,9 @@ void print_labels() {
     selection::set_sort_keys({3, -6, 1, 2, 5});
     selection::sort_files(1);
 
-    const bool screen = output.destination == DEST_SCREEN;
+    const bool screen = output::state.destination == DEST_SCREEN;
     const int dest = screen ? console::DEST_SCREEN : console::DEST_REPORT;
-    if (output.destination == DEST_PRINTER) console::ready_printer();
+    if (output::state.destination == DEST_PRINTER) console::ready_printer();
     if (!screen) write_byte_string(def.label_init, console::DEST_REPORT);
 
     bool going = true;

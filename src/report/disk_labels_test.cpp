@@ -171,7 +171,7 @@ TEST_F(Labels, NothingWithoutDefinitions) {
 }
 
 TEST_F(Labels, PostScriptLabelsRender) {
-    if (!test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
+    if (!output::test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
     load_shipped_definition("postscr.def");
     settings.use_postscript = 1;
     settings.disk_output_postscript = 1;
@@ -182,7 +182,7 @@ TEST_F(Labels, PostScriptLabelsRender) {
     EXPECT_NE(file("LABELS.PS").find("(DISK1        362K, 1K free              DISK2"), std::string::npos);
     EXPECT_NE(file("LABELS.PS").find("(Catalogued with Disklore) n"), std::string::npos);
     int status = 0;
-    const std::vector<long> pages = test::inked_pixels(render("LABELS.PS", 36, status));
+    const std::vector<long> pages = output::test::inked_pixels(render("LABELS.PS", 36, status));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_GT(pages[0], 300);

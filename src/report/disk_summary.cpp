@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "report/date_parts.h"
+#include "output/date_parts.h"
 
 namespace report {
+
+using output::date_parts;
+using output::DateParts;
+using output::in_style_order;
+using output::month_abbreviation;
+using output::month_name_style;
 
 std::string disk_size_line(const catalog::DiskRecord& disk, std::string_view gap) {
     char text[80];

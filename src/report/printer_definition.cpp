@@ -12,12 +12,15 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "indexing/directory_walk.h"
-#include "indexing/disk_access.h"
+#include "console/drive_ready.h"
 #include "platform/dos.h"
 #include "platform/host_path.h"
-#include "report/output.h"
+#include "output/output.h"
 
 namespace report {
+
+using output::out_text;
+using output::write_raw;
 
 PrinterDefinition printer_definition;
 
@@ -273,7 +276,7 @@ int read_printer_definition(bool force) {
     if (printer_definition.loaded && !force) return 0;
     if (!printer_definition.loaded) name = proposed_name();
     if (ask_name(name) != 0) return 1;
-    if (indexing::Readychk(name) != 0) return 1;
+    if (console::Readychk(name) != 0) return 1;
     std::unique_ptr<std::FILE, FileCloser> f(std::fopen(platform::host_path(name).c_str(), "rb"));
     if (!f) {
         console::hit_any_key("File " + name + " not found", console::HIT_NO_WAIT);
@@ -297,7 +300,7 @@ void write_byte_string(std::string_view bytes, int dest) {
         for (char c : bytes) console::put_char(static_cast<uint8_t>(c), dest);
         return;
     }
-    if (output.postscript)
+    if (output::state.postscript)
         out_text(bytes);
     else
         write_raw(bytes);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "report/output_test_support.h"
+#include "output/output_test_support.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
@@ -194,7 +194,7 @@ TEST(PrinterDefinition, ShippedExamplesReadCompletely) {
 class ReadPrinterDefinition : public ::testing::Test {
   protected:
     ~ReadPrinterDefinition() override { printer_definition = PrinterDefinition{}; }
-    test::ScratchCurrentDirectory scratch_;
+    output::test::ScratchCurrentDirectory scratch_;
     testing_support::ScriptedConsole console_;
 };
 

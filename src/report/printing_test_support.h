@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "report/ghostscript_test_support.h"
+#include "output/ghostscript_test_support.h"
 #include "report/listing_test_support.h"
-#include "report/output_test_support.h"
+#include "output/output_test_support.h"
 #include "report/printer_definition.h"
 
 namespace report::test_support {
@@ -57,14 +57,14 @@ class PrintingTest : public ListingTest {
     // `dpi`; `status` is gs's exit status.
     std::string render(const std::string& name, int dpi, int& status) const {
         const std::string ps = (scratch_.dir / name).string();
-        return test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" +
+        return output::test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r" +
                              std::to_string(dpi) + " -sOutputFile=- '" + ps + "' 2>/dev/null",
                          status);
     }
 
     std::string file(const std::string& name) const { return scratch_.file(name); }
 
-    test::ScratchCurrentDirectory scratch_;
+    output::test::ScratchCurrentDirectory scratch_;
 };
 
 }  // namespace report::test_support
