@@ -57,7 +57,7 @@ int do_command(int command, int argument) {
         case CMD_READ_PRINTER_DEFINITION: return report::read_printer_definition(argument != 0);
         case CMD_DISK_LABELS: report::print_labels(); break;
         case CMD_MULTI_COLUMN: report::print_columns(argument); break;
-        case CMD_MULTI_COLUMN_SPECIAL: report::print_special_columns(); break;
+        case CMD_MULTI_COLUMN_SPECIAL: report::print_filtered_columns(); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;
         default:
             // The remaining numbers belong to commands that are not built yet: they are

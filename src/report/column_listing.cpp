@@ -411,7 +411,7 @@ void print_columns(int kind) {
     selection::sort_keys.count = 1;
 }
 
-void print_special_columns() {
+void print_filtered_columns() {
     console::put_strings(via_dos(), {"\fD\tuplicate, \fU\tnique or not \fB\tacked up: "});
     switch (console::ask_char(console::NO_DEFAULT)) {
         case 'D': print_columns(COLUMNS_DUPLICATES); break;

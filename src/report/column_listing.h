@@ -26,6 +26,6 @@ ColumnGeometry column_geometry(int line_width, int count);
 void print_columns(int kind);
 
 // "MulTi-column dup/unique/no backup": asks which of the three and prints it.
-void print_special_columns();
+void print_filtered_columns();
 
 }  // namespace report

@@ -177,6 +177,20 @@ TEST_F(Covers, OneFramedCoverPerDiskAndTheHeadRepeated) {
               "\f<deinit>");
 }
 
+TEST_F(Covers, AbortAfterTheFirstLine) {
+    console_.term.keys("1<Enter>Dcovers.txt<Enter>Y<Enter>1<Enter><Enter><Esc>Y");
+    print_columns(COLUMNS_COVERS);
+    EXPECT_FALSE(console_.term.input_left());
+    EXPECT_TRUE(screen_shows("Abort printing (Y/N)? Y"));
+    // The head and one line of the first cover; no bottom rule, advance or deinit.
+    EXPECT_EQ(file("COVERS.TXT"),
+              "<covers>  +------------------------------------+\n"
+              "  | ALPHA        1457K,  2K free       |\n"
+              "  | 3/ 5/94  8 files                   |\n"
+              "  |                                    |\n"
+              "  | A1       TXT     100               |\n");
+}
+
 TEST_F(Covers, AdvanceOfTheSingleByteZeroIsLeftOut) {
     printer_definition.cover_page_advance = std::string(1, '\0');
     const std::string covers = print_covers();

@@ -148,6 +148,20 @@ TEST_F(Labels, OneLineLabelsTakeOnlyTheDisksWithIdEntries) {
               "DISK4        1213K, 1213K free\n");
 }
 
+// Esc while the first row prints: the next disk asks, and yes stops there without the deinit
+// string.
+TEST_F(Labels, AbortStopsAfterTheRowInHand) {
+    printer_definition.label_columns = 3;
+    printer_definition.deinit = "<deinit>";
+    console_.term.keys("<Enter>Dlabels.txt<Enter>YN<Esc>Y");
+    print_labels();
+    EXPECT_FALSE(console_.term.input_left());
+    const std::string labels = file("LABELS.TXT");
+    EXPECT_NE(labels.find("DISK1 "), std::string::npos);
+    EXPECT_EQ(labels.find("DISK4"), std::string::npos);
+    EXPECT_EQ(labels.find("<deinit>"), std::string::npos);
+}
+
 TEST_F(Labels, ToTheScreen) {
     PrinterDefinition& def = printer_definition;
     def.label_columns = 2;
