@@ -93,6 +93,15 @@ TEST_F(Columns, ThreeColumnsOfEighty) {
               "A4       TXT     400\n");
 }
 
+TEST_F(Columns, TheQuestionShowsTheCountUsedLastTime) {
+    console_.term.keys("3<Enter>Dcols.txt<Enter>Y<Enter>1<Enter><Enter>");
+    print_columns(COLUMNS_FILES);
+    console_.term.keys("<Esc>");
+    print_columns(COLUMNS_DUPLICATES);
+    EXPECT_TRUE(screen_shows("How many columns for duplicate files: 3"));
+    EXPECT_FALSE(console_.term.input_left());
+}
+
 TEST_F(Columns, AWrappedEntryMovesWholeToTheNextColumn) {
     settings.blank_lines_after_headers = 3;  // 5 lines of entries a column
     console_.term.keys("3<Enter>Dcols.txt<Enter>Y<Enter>1<Enter><Enter>");

@@ -288,6 +288,9 @@ int read_printer_definition(bool force) {
         console::put_strings(config::settings.dos_calls_for_prompts != 0,
                              {"Configured for ", printer_definition.printer_name, "\n"});
     if (r.status != 0) {
+        // Part old, part new: no longer the definitions of any one file, so the next
+        // printout asks for a file again.
+        printer_definition.loaded = false;
         console::hit_any_key(r.problem, console::HIT_NO_WAIT);
         return 1;
     }

@@ -240,5 +240,20 @@ TEST_F(ReadPrinterDefinition, ABadFileLeavesTheDefinitionsUnloaded) {
     EXPECT_FALSE(printer_definition.loaded);
 }
 
+TEST_F(ReadPrinterDefinition, AFailedRereadUnloadsTheMixedDefinitions) {
+    std::ofstream(scratch_.dir / "GOOD.DEF") << definition_text({"1", "2", "3"});
+    std::ofstream(scratch_.dir / "BAD.DEF") << definition_text({"9", "09"});
+    testing_support::ScopedEnv env("DKLPRINT", "GOOD.DEF");
+    console_.term.keys("<Enter>");
+    EXPECT_EQ(read_printer_definition(false), 0);
+    // Forced, the last name is proposed; the second field of the new file is bad.
+    console_.term.keys("<End><BS><BS><BS><BS><BS><BS><BS><BS>BAD.DEF<Enter>");
+    EXPECT_EQ(read_printer_definition(true), 1);
+    EXPECT_FALSE(printer_definition.loaded);
+    EXPECT_EQ(printer_definition.columns_init, "\x09");
+    EXPECT_TRUE(printer_definition.label_init.empty());
+    EXPECT_FALSE(console_.term.input_left());
+}
+
 }  // namespace
 }  // namespace report
