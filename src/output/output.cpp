@@ -340,6 +340,29 @@ bool output_failed() {
     return stream.failed || (f && std::ferror(f));
 }
 
+void start_sheet(int page, int filler) {
+    if (state.destination == DEST_PRINTER && settings.pause_at_page_breaks) {
+        console::ready_printer();
+    } else if (page == 1) {
+        // The first sheet is already at its top.
+    } else if (settings.use_form_feeds) {
+        out_char(FORM_FEED);
+    } else {
+        for (int i = filler; i > 0; --i) console::new_line(console::DEST_REPORT);
+    }
+    for (int i = 0; i < settings.top_margin; ++i) console::new_line(console::DEST_REPORT);
+}
+
+std::string header_line(std::string_view title, int page, int width) {
+    std::string text = database_base_name() + std::string(title) + header_date();
+    char number[16];
+    std::snprintf(number, sizeof number, "page%4d", page);
+    const int pad =
+        width - static_cast<int>(text.size()) - static_cast<int>(std::strlen(number));
+    text.append(static_cast<std::size_t>(std::max(pad, 1)), ' ');
+    return text + number;
+}
+
 void page_header(int& lines_used, int& page, std::string_view title, bool screen) {
     const int dest = screen ? console::DEST_SCREEN : console::DEST_REPORT;
     if (screen) console::clear_screen(console::DEST_SCREEN);
@@ -348,28 +371,9 @@ void page_header(int& lines_used, int& page, std::string_view title, bool screen
         ++page;
         return;
     }
-    if (!screen) {
-        if (state.destination == DEST_PRINTER && settings.pause_at_page_breaks) {
-            console::ready_printer();
-        } else if (page == 1) {
-            // The first sheet is already at its top.
-        } else if (settings.use_form_feeds) {
-            out_char(FORM_FEED);
-        } else {
-            for (int i = settings.paper_length - settings.top_margin - lines_used; i > 0; --i)
-                console::new_line(dest);
-        }
-        for (int i = 0; i < settings.top_margin; ++i) console::new_line(dest);
-    }
-    const std::string text = database_base_name() + std::string(title) + header_date();
-    char number[16];
-    std::snprintf(number, sizeof number, "page%4d", page);
-    const int pad =
-        state.line_width - static_cast<int>(text.size()) - static_cast<int>(std::strlen(number));
+    if (!screen) start_sheet(page, settings.paper_length - settings.top_margin - lines_used);
     console::move_by(state.left_margin, dest);
-    console::put_text(text, dest);
-    console::move_by(std::max(pad, 1), dest);
-    console::put_text(number, dest);
+    console::put_text(header_line(title, page, state.line_width), dest);
     console::new_line(dest);
     lines_used = 1;
     if (!screen) {
@@ -472,12 +476,13 @@ void output_to_stream(std::FILE* f, bool export_file, char separator, bool quote
     begin_stream();
 }
 
-int finish_output() {
+int finish_output(bool form_feed) {
     int result = 0;
     if (open_file()) {
         const bool failed_before = output_failed();
         if (!failed_before) {
-            if (state.headers && !settings.pause_at_page_breaks && settings.use_form_feeds)
+            if (form_feed && state.headers && !settings.pause_at_page_breaks &&
+                settings.use_form_feeds)
                 out_char(FORM_FEED);
             if (state.postscript) write_trailer();
         }
@@ -486,6 +491,11 @@ int finish_output() {
     }
     to_console();
     return result;
+}
+
+void abandon_output() {
+    discard_stream();
+    to_console();
 }
 
 int ask_overwrite(std::string_view name) {

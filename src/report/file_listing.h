@@ -2,6 +2,7 @@
 // where the output goes and prints one report line (or export record) per file.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "common/file_spec.h"
@@ -17,6 +18,15 @@ enum ListingKind : int {
     LIST_DUPLICATES = 5,
     LIST_UNIQUE = 6,
 };
+
+// The selection and order of the listing `kind` (for the sorted listing the key prompt): true
+// when files were selected. The caller clears the backup check afterwards.
+bool select_listing(int kind);
+
+// The blank lines between groups of `group_key`: 1 by default for a place or a grouping text,
+// else 0 (0 for export); with `may_ask` the user is asked, except on the screen and in export
+// files.
+int group_blank_lines(uint8_t group_key, bool may_ask);
 
 // The whole listing command of `kind`; returns when the listing ended or was cancelled.
 void list_files(int kind);
