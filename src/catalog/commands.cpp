@@ -3,6 +3,8 @@
 #include "catalog/catalog.h"
 #include "catalog/maintenance.h"
 #include "catalog/startup.h"
+#include "comments/addcom.h"
+#include "comments/dkimport.h"
 #include "config/colour_selection.h"
 #include "config/config_file.h"
 #include "config/config_menus.h"
@@ -23,6 +25,7 @@ namespace catalog {
 int do_command(int command, int argument) {
     switch (command) {
         case CMD_ABOUT: show_banner(); break;
+        case CMD_COMMENT_EDITOR: comments::addcom(argument); break;
         case CMD_APPLY_SETTINGS: return config::init_settings(argument);
         case CMD_INDEX_DISK: indexing::diskadd(argument); break;
         case CMD_SCREEN_METHOD: console::select_screen_method(argument); break;
@@ -47,6 +50,7 @@ int do_command(int command, int argument) {
         case CMD_QUICK_VOLUME_LIST: report::vollist(report::VOLUMES_QUICK); break;
         case CMD_PURGE_DUPLICATES: report::purge_dups(); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;
+        case CMD_IMPORT_COMMENTS: comments::dkimport(); break;
         default:
             // The remaining numbers belong to commands that are not built yet: they are
             // accepted and do nothing.

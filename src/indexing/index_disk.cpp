@@ -7,6 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/program.h"
+#include "comments/addcom.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -189,8 +190,8 @@ void auto_comment(uint16_t new_first, bool dummy) {
                              console::HIT_NO_BEEP | console::HIT_NO_WAIT);
         return;
     }
-    // The comment editor (addcom with argument 1) runs here over the list, then the screen is
-    // cleared.
+    comments::addcom(comments::ADDCOM_INDEXED);
+    console::clear_screen(console::DEST_SCREEN);
 }
 
 enum class Next { DISK, END };

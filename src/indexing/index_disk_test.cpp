@@ -713,12 +713,30 @@ TEST_F(IndexDisk, AutoCommentHandsTheNewDisksRecordsOver) {
     FatImage a = alpha_image(d.path);
     DriveMap map("A=" + a.path());
     settings.auto_comment = 1;
+    settings.ibm_function_keys = 0;  // the keys as the editor names them
 
-    index(0, " n");
+    // The editor starts on the disk's own ".ID" entry; F10 leaves it on the next record.
+    index(0, " Disk one<F5><F10>n");
 
     ASSERT_EQ(catalog.nv, 1);
     ASSERT_EQ(selection::selection.count, catalog.nf);
     for (uint16_t k = 0; k < catalog.nf; ++k) EXPECT_EQ(selection::selection.entries[k], k);
+    EXPECT_EQ(catalog.files[0].comment, "Disk one");
+    EXPECT_FALSE(catalog.files[1].comment);
+    EXPECT_NE(text().find("Add comments menu"), std::string::npos);
+}
+
+TEST_F(IndexDisk, AutoCommentEndsAtTheLastNewRecord) {
+    FatImage a = alpha_image(d.path);
+    DriveMap map("A=" + a.path());
+    settings.auto_comment = 1;
+    settings.ibm_function_keys = 0;
+
+    // Seven records (the disk's entry, four files, two subdirectory entries), each skipped.
+    index(0, " <F4><F4><F4><F4><F4><F4><F4>xn");
+
+    ASSERT_EQ(catalog.nf, 7);
+    EXPECT_EQ(count_of("No more files match specification"), 1u);
 }
 
 }  // namespace
