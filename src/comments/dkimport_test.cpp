@@ -234,8 +234,11 @@ TEST_F(Import, HostileListsImportWithinTheBounds) {
     EXPECT_EQ(comment(0), std::string(40, 'x'));
     EXPECT_EQ(comment(6), "Bin");  // trailing control bytes and 0xFF go
     EXPECT_EQ(comment(2), "Last line, no end");
-    for (uint16_t k = 0; k < catalog.nf; ++k)
-        if (catalog.files[k].comment) EXPECT_LE(catalog.files[k].comment->size(), 40u);
+    for (uint16_t k = 0; k < catalog.nf; ++k) {
+        if (catalog.files[k].comment) {
+            EXPECT_LE(catalog.files[k].comment->size(), 40u);
+        }
+    }
     // The long line is two pieces of the 1023-character reader, the bytes line has a line
     // feed (byte 10) inside: 2 + 2 + 1 + 1.
     EXPECT_TRUE(said("6 input lines\n"));
