@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "select/file_match.h"
 #include "select/selection_list.h"
 #include "select/sorting.h"
+#include "testing/catalog_records.h"
 #include "testing/fat_images.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
@@ -59,14 +59,7 @@ class Addcom : public ::testing::Test {
         for (std::string& m : console::macros) m.clear();
     }
     static FileRecord& add(const char* name, const char* ext, uint16_t disk, uint16_t parent) {
-        FileRecord f;
-        std::snprintf(f.name, sizeof f.name, "%s", name);
-        std::snprintf(f.ext, sizeof f.ext, "%s", ext);
-        f.disk = disk;
-        f.parent = parent;
-        catalog.files.push_back(f);
-        catalog.nf = static_cast<uint16_t>(catalog.files.size());
-        return catalog.files.back();
+        return testing_support::append_file(name, ext, disk, parent);
     }
     static void list(const std::vector<uint16_t>& files) {
         for (std::size_t i = 0; i < files.size(); ++i) selection::selection.entries[i] = files[i];

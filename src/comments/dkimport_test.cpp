@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "config/settings.h"
 #include "select/selection_list.h"
 #include "select/sorting.h"
+#include "testing/catalog_records.h"
 #include "testing/fat_images.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
@@ -53,13 +53,7 @@ class Import : public ::testing::Test {
         selection::sort_keys = selection::SortKeys{};
     }
     static FileRecord& add(const char* name, const char* ext, uint16_t disk) {
-        FileRecord f;
-        std::snprintf(f.name, sizeof f.name, "%s", name);
-        std::snprintf(f.ext, sizeof f.ext, "%s", ext);
-        f.disk = disk;
-        catalog.files.push_back(f);
-        catalog.nf = static_cast<uint16_t>(catalog.files.size());
-        return catalog.files.back();
+        return testing_support::append_file(name, ext, disk, 0);
     }
     static std::optional<std::string> comment(int k) { return catalog.files[k].comment; }
     static std::optional<std::string> category(int k) { return catalog.files[k].category; }
@@ -78,19 +72,7 @@ class Import : public ::testing::Test {
         EXPECT_EQ(catalog::do_command(catalog::CMD_IMPORT_COMMENTS, 0), 0);
         EXPECT_FALSE(console.term.input_left()) << keys;
     }
-    // Everything written, escape sequences and carriage returns left out.
-    std::string text() const {
-        std::string out;
-        const std::string& raw = console.term.output();
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\033' && i + 1 < raw.size() && raw[i + 1] == '[') {
-                for (i += 2; i < raw.size() && !(raw[i] >= '@' && raw[i] <= '~');) ++i;
-                continue;
-            }
-            if (raw[i] != '\r') out += raw[i];
-        }
-        return out;
-    }
+    std::string text() const { return console.term.plain_output(); }
     bool said(const std::string& s) const { return text().find(s) != std::string::npos; }
     std::size_t times_said(const std::string& s) const {
         const std::string t = text();

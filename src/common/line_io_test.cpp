@@ -31,6 +31,23 @@ struct ReadCase {
     std::vector<Read> reads;  // successive calls on the same stream
 };
 
+// Runs each case's reads one after another over one stream of its content.
+template <std::size_t N, typename Reader>
+void check_reads(const ReadCase (&cases)[N], Reader read) {
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::FILE* f = stream_with(c.content);
+        ASSERT_NE(f, nullptr);
+        std::string out = "stale";
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            SCOPED_TRACE("read " + std::to_string(i));
+            EXPECT_EQ(read(out, c, f), c.reads[i].status);
+            EXPECT_EQ(out, c.reads[i].text);
+        }
+        std::fclose(f);
+    }
+}
+
 TEST(LineIoRead, SuccessiveReadsOverOneStream) {
     const ReadCase cases[] = {
         {"plain lines", "ABC\nDEF\n", 10, false, {{0, "ABC"}, {0, "DEF"}, {1, ""}}},
@@ -53,18 +70,9 @@ TEST(LineIoRead, SuccessiveReadsOverOneStream) {
         {"stripped 0x8A stays data", "A\212B\n", 10, true, {{0, "A\nB"}}},
         {"binary after a line", "AB\nxy", 10, false, {{0, "AB"}, {1, "xy"}}},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::FILE* f = stream_with(c.content);
-        ASSERT_NE(f, nullptr);
-        std::string out = "stale";
-        for (std::size_t i = 0; i < c.reads.size(); ++i) {
-            SCOPED_TRACE("read " + std::to_string(i));
-            EXPECT_EQ(read_text_line(out, c.limit, f, c.strip), c.reads[i].status);
-            EXPECT_EQ(out, c.reads[i].text);
-        }
-        std::fclose(f);
-    }
+    check_reads(cases, [](std::string& out, const ReadCase& c, std::FILE* f) {
+        return read_text_line(out, c.limit, f, c.strip);
+    });
 }
 
 TEST(LineIoRead, LeavesBytesAfterTheLineUnread) {
@@ -109,18 +117,9 @@ TEST(LineIoPiece, SuccessivePiecesOverOneStream) {
         {"CR at end of file", "A\r", 10, false, {{0, "A\r"}, {1, ""}}},
         {"limit one reads nothing", "AB", 1, false, {{1, ""}, {1, ""}}},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::FILE* f = stream_with(c.content);
-        ASSERT_NE(f, nullptr);
-        std::string out = "stale";
-        for (std::size_t i = 0; i < c.reads.size(); ++i) {
-            SCOPED_TRACE("read " + std::to_string(i));
-            EXPECT_EQ(read_line_piece(out, c.limit, f), c.reads[i].status);
-            EXPECT_EQ(out, c.reads[i].text);
-        }
-        std::fclose(f);
-    }
+    check_reads(cases, [](std::string& out, const ReadCase& c, std::FILE* f) {
+        return read_line_piece(out, c.limit, f);
+    });
 }
 
 TEST(LineIoWrite, WritesTextAndOneLineFeedThatReadBack) {

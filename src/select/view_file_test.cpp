@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "console/screen.h"
+#include "testing/catalog_records.h"
 #include "testing/fat_images.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
@@ -16,7 +16,6 @@ namespace selection {
 namespace {
 
 using catalog::catalog;
-using catalog::FileRecord;
 using config::settings;
 using testing_support::cells_text;
 using testing_support::FatImage;
@@ -44,13 +43,7 @@ class ViewFile : public ::testing::Test {
     // A catalog record for NAME.EXT in \DOCS (parent 1) or the root (0).
     static uint16_t record(const char* name, const char* ext, uint16_t parent,
                            uint16_t disk = 0) {
-        FileRecord f;
-        std::snprintf(f.name, sizeof f.name, "%s", name);
-        std::snprintf(f.ext, sizeof f.ext, "%s", ext);
-        f.parent = parent;
-        f.disk = disk;
-        catalog.files.push_back(f);
-        catalog.nf = static_cast<uint16_t>(catalog.files.size());
+        testing_support::append_file(name, ext, disk, parent);
         return static_cast<uint16_t>(catalog.nf - 1);
     }
     void view(uint16_t file, const char* keys) {
@@ -173,7 +166,7 @@ TEST_F(ViewFile, RefusesMembersWrongDisksAndMissingFiles) {
         disk.mkdir("DOCS");
         disk.put("DOCS/HERE.TXT", "here\r\n");
         testing_support::DriveMap drive("A=" + disk.path());
-        catalog.files.clear();
+        catalog.nf = 0;
         const uint16_t archive = record("PACK", "ZIP", 1);
         const uint16_t file =
             c.member ? record("HERE", "TXT", archive, catalog::MEMBER_BIT) : record("HERE", "TXT", c.parent);
