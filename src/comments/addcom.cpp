@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "common/memory_limits.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -17,7 +18,7 @@
 #include "platform/memory.h"
 #include "select/file_match.h"
 #include "select/file_selection.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
 #include "select/view_file.h"
 
@@ -129,7 +130,7 @@ void draw_screen(const Editor& e) {
     console::go_to(screen.screen_width / 2 - 9, 0, DEST_SCREEN);
     console::put_text(FORM, DEST_SCREEN);
     const long memory = platform::free_memory();
-    if (memory < indexing::LOW_MEMORY_BYTES) {
+    if (memory < common::ALMOST_OUT_OF_MEMORY_BYTES) {
         console::go_to(20, 1, DEST_SCREEN);
         console::put_text(
             "Warning, only " + std::to_string(memory < 0 ? 0 : memory) + " bytes of memory left",

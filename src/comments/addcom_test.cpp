@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "catalog/commands.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
-#include "testing/catalog_records.h"
+#include "catalog/catalog_test_support.h"
 #include "testing/fat_images.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
@@ -59,7 +58,7 @@ class Addcom : public ::testing::Test {
         for (std::string& m : console::macros) m.clear();
     }
     static FileRecord& add(const char* name, const char* ext, uint16_t disk, uint16_t parent) {
-        return testing_support::append_file(name, ext, disk, parent);
+        return catalog::test_support::append_file(name, ext, disk, parent);
     }
     static void list(const std::vector<uint16_t>& files) {
         for (std::size_t i = 0; i < files.size(); ++i) selection::selection.entries[i] = files[i];
@@ -283,7 +282,7 @@ TEST_F(Addcom, MenuSelectionByNamesAsksForMoreNames) {
     console.term.keys("<Ctrl-End>PACK.ZIP<Enter><Enter>");  // the names asked again
     console.term.keys("Archive<F5>");
     console.term.keys("<Esc>");
-    EXPECT_EQ(catalog::do_command(catalog::CMD_COMMENT_EDITOR, ADDCOM_MENU), 0);
+    addcom(ADDCOM_MENU);
     EXPECT_FALSE(console.term.input_left());
     EXPECT_EQ(catalog.files[4].comment, "Beta file");
     EXPECT_EQ(catalog.files[2].comment, "Archive");

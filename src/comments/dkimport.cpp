@@ -16,7 +16,7 @@
 #include "console/screen.h"
 #include "indexing/directory_walk.h"
 #include "platform/drive_files.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
 
 namespace comments {

@@ -7,11 +7,10 @@
 #include <string>
 
 #include "catalog/catalog.h"
-#include "catalog/commands.h"
 #include "config/settings.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
-#include "testing/catalog_records.h"
+#include "catalog/catalog_test_support.h"
 #include "testing/fat_images.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
@@ -53,7 +52,7 @@ class Import : public ::testing::Test {
         selection::sort_keys = selection::SortKeys{};
     }
     static FileRecord& add(const char* name, const char* ext, uint16_t disk) {
-        return testing_support::append_file(name, ext, disk, 0);
+        return catalog::test_support::append_file(name, ext, disk, 0);
     }
     static std::optional<std::string> comment(int k) { return catalog.files[k].comment; }
     static std::optional<std::string> category(int k) { return catalog.files[k].category; }
@@ -69,7 +68,7 @@ class Import : public ::testing::Test {
     }
     void run(const std::string& keys) {
         console.term.keys(keys);
-        EXPECT_EQ(catalog::do_command(catalog::CMD_IMPORT_COMMENTS, 0), 0);
+        dkimport();
         EXPECT_FALSE(console.term.input_left()) << keys;
     }
     std::string text() const { return console.term.plain_output(); }

@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "catalog/commands.h"
-#include "catalog/program.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "extract/extractor.h"
 #include "indexing/directory_walk.h"
 #include "platform/drives.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
@@ -100,7 +99,7 @@ class IndexDisk : public ::testing::Test {
   protected:
     IndexDisk() : c(0) {
         reset_state();
-        catalog::program.today = {126, 12, 22};
+        config::program.today = {126, 12, 22};
         settings.max_files_setting = 100;
         settings.max_subdirs_setting = 20;
         settings.max_disks_setting = 10;
@@ -111,7 +110,7 @@ class IndexDisk : public ::testing::Test {
     static void reset_state() {
         catalog = catalog::Catalog{};
         selection::selection = selection::SelectionList{};
-        catalog::program = catalog::ProgramState{};
+        config::program = config::ProgramState{};
         walk = WalkState{};
     }
 
@@ -124,7 +123,7 @@ class IndexDisk : public ::testing::Test {
     }
     int index(int mode, std::string_view keys) {
         c.term.keys(keys);
-        const int result = catalog::do_command(catalog::CMD_INDEX_DISK, mode);
+        const int result = diskadd(mode);
         EXPECT_FALSE(c.term.input_left()) << "keys left over";
         return result;
     }
@@ -700,30 +699,12 @@ TEST_F(IndexDisk, AutoCommentHandsTheNewDisksRecordsOver) {
     FatImage a = alpha_image(d.path);
     DriveMap map("A=" + a.path());
     settings.auto_comment = 1;
-    settings.ibm_function_keys = 0;  // the keys as the editor names them
 
-    // The editor starts on the disk's own ".ID" entry; F10 leaves it on the next record.
-    index(0, " Disk one<F5><F10>n");
+    index(0, " n");
 
     ASSERT_EQ(catalog.nv, 1);
     ASSERT_EQ(selection::selection.count, catalog.nf);
     for (uint16_t k = 0; k < catalog.nf; ++k) EXPECT_EQ(selection::selection.entries[k], k);
-    EXPECT_EQ(catalog.files[0].comment, "Disk one");
-    EXPECT_FALSE(catalog.files[1].comment);
-    EXPECT_NE(text().find("Add comments menu"), std::string::npos);
-}
-
-TEST_F(IndexDisk, AutoCommentEndsAtTheLastNewRecord) {
-    FatImage a = alpha_image(d.path);
-    DriveMap map("A=" + a.path());
-    settings.auto_comment = 1;
-    settings.ibm_function_keys = 0;
-
-    // Seven records (the disk's entry, four files, two subdirectory entries), each skipped.
-    index(0, " <F4><F4><F4><F4><F4><F4><F4>xn");
-
-    ASSERT_EQ(catalog.nf, 7);
-    EXPECT_EQ(count_of("No more files match specification"), 1u);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "extract/archive_members.h"
+#include "console/drive_ready.h"
 #include "indexing/disk_access.h"
+#include "platform/critical_error.h"
 #include "platform/drive_files.h"
 #include "select/file_match.h"
 
@@ -104,9 +106,9 @@ void view_file(uint16_t file) {
         return;
     }
     const std::string& spec = settings.first_index_drive.file_spec;
-    if (indexing::Readychk(spec) != 0) return;
+    if (console::Readychk(spec) != 0) return;
     const std::optional<std::string> label = indexing::read_label(spec);
-    if (indexing::critical_error != 0) return;
+    if (platform::critical_error != 0) return;
     if (label && *label != disk_name_of(file)) {
         console::hit_any_key("Wrong disk, label is " + *label, MESSAGE_FLAGS);
         return;

@@ -7,7 +7,7 @@
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "console/screen.h"
-#include "testing/catalog_records.h"
+#include "catalog/catalog_test_support.h"
 #include "testing/fat_images.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
@@ -43,7 +43,7 @@ class ViewFile : public ::testing::Test {
     // A catalog record for NAME.EXT in \DOCS (parent 1) or the root (0).
     static uint16_t record(const char* name, const char* ext, uint16_t parent,
                            uint16_t disk = 0) {
-        testing_support::append_file(name, ext, disk, parent);
+        catalog::test_support::append_file(name, ext, disk, parent);
         return static_cast<uint16_t>(catalog.nf - 1);
     }
     void view(uint16_t file, const char* keys) {
