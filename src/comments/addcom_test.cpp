@@ -267,6 +267,13 @@ TEST_F(Addcom, OutOfMemoryBeforeStarting) {
     EXPECT_FALSE(shown("Add comments menu"));
 }
 
+TEST_F(Addcom, WarnsWhenMemoryIsLow) {
+    testing_support::ScopedEnv memory("DKLMEMORY", "3000");
+    run("<F10>");
+    EXPECT_EQ(cells_text(20, 1, 39), "Warning, only 3000 bytes of memory left");
+    EXPECT_EQ(cells_text(34, 2, 10), "README.TXT");
+}
+
 TEST_F(Addcom, NoDisksNoEditor) {
     catalog.nv = 0;
     addcom(ADDCOM_MENU);

@@ -208,7 +208,7 @@ TEST_F(Import, ReadsAListFromAFloppyImage) {
 TEST_F(Import, HostileListsImportWithinTheBounds) {
     std::string content = "README.TXT  " + std::string(1500, 'x') + "\r\n";
     for (int b = 0; b < 256; ++b) content += static_cast<char>(b);
-    content += "\nZED.TXT     Bin\x01\x7F\xFF \r\nNOTES.TXT   Last line, no end";
+    content += "\nZED.TXT     Bin\x01\x7F\xFF \r\n\033]0;owned\a\r\nNOTES.TXT   Last line, no end";
     const std::string file = list("BAD.BBS", content);
     settings.longest_comment = 40;
     run(fn_ext_keys(file, "y"));
@@ -221,8 +221,11 @@ TEST_F(Import, HostileListsImportWithinTheBounds) {
         }
     }
     // The long line is two pieces of the 1023-character reader, the bytes line has a line
-    // feed (byte 10) inside: 2 + 2 + 1 + 1.
-    EXPECT_TRUE(said("6 input lines\n"));
+    // feed (byte 10) inside: 2 + 2 + 1 + 1 + 1.
+    EXPECT_TRUE(said("7 input lines\n"));
+    // The preview showed the escape sequence's bytes, but as glyphs.
+    EXPECT_EQ(console.term.output().find("\033]0;owned"), std::string::npos);
+    EXPECT_TRUE(said("←]0;owned"));
 }
 
 TEST_F(Import, HighBitsAreStrippedWhenAsked) {
@@ -231,6 +234,16 @@ TEST_F(Import, HighBitsAreStrippedWhenAsked) {
     EXPECT_EQ(comment(0), "\xC1\xE2\xE3");
     run("<Ctrl-End>" + file + "<Enter><Enter>" + "y<Enter>13<Enter><Enter><Enter>y<Enter>");
     EXPECT_EQ(comment(0), "Abc");
+}
+
+TEST_F(Import, OutOfMemoryEndsTheImportKeepingWhatWasSet) {
+    const std::string file = list("FILES.BBS", "README.TXT  Manual\n");
+    testing_support::ScopedEnv memory("DKLMEMORY", "6");
+    const std::string keys = fn_ext_keys(file, "n");
+    run(keys.substr(0, keys.size() - 7) + "x");  // the message waits; no further question
+    EXPECT_TRUE(said("Out of memory in dkimport - hit any key"));
+    EXPECT_FALSE(said("input lines"));
+    EXPECT_FALSE(comment(0));
 }
 
 TEST_F(Import, NoFilesNoImport) {
