@@ -179,5 +179,31 @@ TEST_F(ViewFile, RefusesMembersWrongDisksAndMissingFiles) {
     }
 }
 
+// A queue in drive A: is looked at in its current image; a host directory has no label, so any
+// disk's file is looked for there.
+TEST_F(ViewFile, QueuesAndHostDirectoriesAsTheFirstDrive) {
+    FatImage second(scratch.path, "beta.img", 1440, "BETA");
+    second.put("NOTE.TXT", "on beta\r\n");
+    image.put("NOTE.TXT", "on alpha\r\n");
+    catalog.disks.resize(2);
+    catalog::set_volume(catalog.disks[1], "BETA");
+    catalog.nv = 2;
+    const uint16_t on_alpha = record("NOTE", "TXT", 0, 0);
+    const uint16_t on_beta = record("NOTE", "TXT", 0, 1);
+    {
+        testing_support::DriveMap queue("A=" + scratch.path + "/*.img");  // alpha.img first
+        view(on_alpha, "<F10>");
+        EXPECT_EQ(window_row(0), "on alpha");
+        view(on_beta, "x");
+        EXPECT_EQ(screen_row(STATUS_ROW), "Wrong disk, label is ALPHA       - hit any key");
+    }
+    const std::string host = scratch.path + "/host";
+    testing_support::run_command("mkdir '" + host + "' && printf 'from the host\\r\\n' > '" +
+                                 host + "/note.txt'");
+    testing_support::DriveMap directory("A=" + host);
+    view(on_beta, "<F10>");
+    EXPECT_EQ(window_row(0), "from the host");
+}
+
 }  // namespace
 }  // namespace selection
