@@ -228,6 +228,17 @@ TEST_F(Addcom, F6AndF7DeleteAndShowDeleted) {
     EXPECT_FALSE(catalog.modified);
 }
 
+TEST_F(Addcom, CtrlRRedrawsTheSameFileKeepingTheTypedText) {
+    // "(deleted)" goes with the redraw: the record has no comment to show any more.
+    run("Typed<F6><Ctrl-R><Home><Ctrl-End><F10>");
+    EXPECT_EQ(cells_text(34, 2, 10), "README.TXT");
+    EXPECT_EQ(cells_text(13, 8, 9), std::string(9, ' '));
+
+    SetUp();
+    run("Typed<Ctrl-R><F5><F10>");
+    EXPECT_EQ(catalog.files[0].comment, "Typed");
+}
+
 TEST_F(Addcom, ShowsAMemberInItsArchiveAndRefusesToViewIt) {
     list({3});
     run("<F9>x<F10>");
