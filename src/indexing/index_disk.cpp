@@ -485,7 +485,8 @@ Next index_one_disk(Run& run) {
             "Warning, only " + std::to_string(std::max(0L, memory)) + " bytes of memory left",
             console::HIT_NO_BEEP | console::HIT_NO_WAIT);
     if (console::indexing_stopped) return Next::END;
-    if (settings.auto_comment) auto_comment(new_first, mode == MODE_DUMMY);
+    // An unattended run has no one to type the comments.
+    if (settings.auto_comment && !run.batch) auto_comment(new_first, mode == MODE_DUMMY);
     return Next::DISK;
 }
 
