@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/host_directory.h"
 #include "support/target_support.h"
 
 namespace {
@@ -32,6 +32,15 @@ bool valid_83(const std::string& name) {
     return true;
 }
 
+std::vector<std::string> dos_names_of(const std::vector<std::string>& hosts) {
+    std::vector<platform::HostEntry> entries(hosts.size());
+    for (std::size_t i = 0; i < hosts.size(); ++i) entries[i].host_name = hosts[i];
+    platform::assign_dos_names(entries);
+    std::vector<std::string> names;
+    for (const platform::HostEntry& e : entries) names.push_back(e.entry.name);
+    return names;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -48,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::sort(hosts.begin(), hosts.end());
     hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
 
-    const std::vector<std::string> dos = platform::dos_names_for(hosts);
+    const std::vector<std::string> dos = dos_names_of(hosts);
     check(dos.size() == hosts.size());
     check(std::set<std::string>(dos.begin(), dos.end()).size() == dos.size());
     for (std::size_t i = 0; i < dos.size(); ++i) {
@@ -61,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             }))
             check(dos[i] == host);
     }
-    check(platform::dos_names_for(hosts) == dos);
+    check(dos_names_of(hosts) == dos);
     return 0;
 }

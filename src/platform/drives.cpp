@@ -1,19 +1,17 @@
 #include "platform/drives.h"
 
-#include <dirent.h>
 #include <glob.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <map>
 
 #include "common/text.h"
-#include "platform/drive_map.h"
 #include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/drive_map.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
 
@@ -25,6 +23,8 @@ struct DriveSource {
     std::vector<std::string> images;  // one image, or the queue
     bool queue = false;
     size_t position = 0;
+    bool presented = false;  // an "insert the next disk" moment has put images[position] in
+    std::string problem;     // what went wrong with the mapping
     std::string directory;
     FatVolume volume;
     bool mounted = false;
@@ -54,6 +54,11 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
 void load_drives() {
     if (loaded) return;
     loaded = true;
@@ -63,8 +68,11 @@ void load_drives() {
         for (const std::string& source : m.sources) {
             std::string one = expand_home(source);
             if (one.empty()) continue;
-            if (one.find_first_of("*?[") != std::string::npos) {
+            if (!exists(one) && one.find_first_of("*?[") != std::string::npos) {
                 auto matches = glob_paths(one);
+                if (matches.empty())
+                    src.problem += (src.problem.empty() ? "" : "; ") + std::string("DKLDRIVES: ") +
+                                   m.letter + "=" + one + " matches no file";
                 src.images.insert(src.images.end(), matches.begin(), matches.end());
                 src.queue = true;
             } else {
@@ -128,17 +136,47 @@ SplitSpec split_spec(std::string_view spec) {
     return s;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (common::upper_ascii(a[i]) != common::upper_ascii(b[i])) return false;
-    return true;
+// Where a DOS directory of a directory drive lies on the host, with the identities of the
+// directories its path passes through, the drive's own first.
+struct HostPlace {
+    std::string host;
+    std::vector<std::pair<uint64_t, uint64_t>> passed;
+};
+
+std::string real_path(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return {};
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
 }
 
-// The host path of a DOS directory below a host root, component by component through the
-// DOS names that the listing gives; DOS_NOT_FOUND when a component does not exist.
-int resolve_host(const std::string& root, std::string_view dos_dir, std::string& host) {
-    host = root;
+bool within(const std::string& path, const std::string& dir) {
+    if (path.compare(0, dir.size(), dir) != 0) return false;
+    return path.size() == dir.size() || dir == "/" || path[dir.size()] == '/';
+}
+
+// Whether an entry of `place` may be entered as a subdirectory: not one the path has passed
+// through, and, for a link, not one leading into the drive's tree or holding it.
+bool walkable(const HostEntry& e, const HostPlace& place, const std::string& root) {
+    if (!(e.entry.attributes & DOS_ATTR_DIRECTORY)) return true;
+    for (const auto& id : place.passed)
+        if (id.first == e.device && id.second == e.inode) return false;
+    if (!e.link) return true;
+    const std::string target = real_path(place.host + "/" + e.host_name);
+    const std::string top = real_path(root);
+    return !target.empty() && !top.empty() && !within(target, top) && !within(top, target);
+}
+
+// The place of a DOS directory below a directory drive's root, component by component
+// through the DOS names the listings give. DOS_NOT_FOUND when a component is not there; a
+// directory that a listing showed and that cannot be read now is a read fault.
+int resolve_host(const std::string& root, std::string_view dos_dir, HostPlace& place) {
+    place.host = root;
+    place.passed.clear();
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DOS_NOT_READY;
+    place.passed.emplace_back(st.st_dev, st.st_ino);
     size_t i = 0;
     while (i < dos_dir.size()) {
         while (i < dos_dir.size() && is_separator(dos_dir[i])) ++i;
@@ -148,17 +186,16 @@ int resolve_host(const std::string& root, std::string_view dos_dir, std::string&
         std::string_view part = dos_dir.substr(i, j - i);
         i = j;
         if (part == ".") continue;
-        std::vector<HostEntry> entries;
-        int status = list_host_directory(host, entries);
+        std::shared_ptr<const HostListing> listing;
+        const int status = host_listing(place.host, listing);
+        if (status == DOS_NOT_FOUND) return DOS_READ_FAULT;
         if (status != DOS_OK) return status;
-        const HostEntry* hit = nullptr;
-        for (const auto& e : entries)
-            if (e.host_name == part) hit = &e;
-        for (const auto& e : entries)
-            if (!hit && same_name(e.entry.name, part)) hit = &e;
-        if (!hit || !(hit->entry.attributes & DOS_ATTR_DIRECTORY)) return DOS_NOT_FOUND;
-        if (host.empty() || host.back() != '/') host += '/';
-        host += hit->host_name;
+        const HostEntry* hit = listing->find(part);
+        if (!hit || !(hit->entry.attributes & DOS_ATTR_DIRECTORY) || !walkable(*hit, place, root))
+            return DOS_NOT_FOUND;
+        if (place.host.empty() || place.host.back() != '/') place.host += '/';
+        place.host += hit->host_name;
+        place.passed.emplace_back(hit->device, hit->inode);
     }
     return DOS_OK;
 }
@@ -178,49 +215,58 @@ void add_dot_entries(std::vector<DosDirEntry>& out) {
     }
 }
 
-// Lists a directory of any source as DOS sees it, "." and ".." included below the root.
-int list_dos_directory(char letter, const std::string& directory, std::vector<DosDirEntry>& out) {
-    std::string host_dir;
+// A host directory as a DOS directory: its listing, where it is, and whether it has dot
+// entries (all but a drive's root).
+struct HostDirectory {
+    std::shared_ptr<const HostListing> listing;
+    HostPlace place;
+    std::string root;  // the drive's directory; empty for a host path
+    bool dots = false;
+    bool usable(const HostEntry& e) const { return root.empty() || walkable(e, place, root); }
+};
+
+int open_host_directory(char letter, const DriveSource* src, const std::string& directory,
+                        HostDirectory& dir) {
     if (letter == 0) {
         // Typed names come upper-cased from the prompts: find the host's own spelling.
-        host_dir = directory.empty() ? "." : host_path(directory);
-    } else {
-        DriveSource* src = source_of(letter);
-        if (!src) return DRIVE_ABSENT;
-        if (src->kind == DriveSource::IMAGE) {
-            int status = mount(*src);
-            if (status != DOS_OK) return status;
-            return src->volume.list_directory(directory, out);
-        }
-        int status = resolve_host(src->directory, directory, host_dir);
-        if (status != DOS_OK) return status;
-        bool root = directory.find_first_not_of("\\/") == std::string::npos;
-        if (!root) add_dot_entries(out);
+        dir.place.host = directory.empty() ? "." : host_path(directory);
+        dir.dots = true;
+        return host_listing(dir.place.host, dir.listing);
     }
-    if (letter == 0) add_dot_entries(out);
-    std::vector<HostEntry> entries;
-    int status = list_host_directory(host_dir, entries);
-    for (auto& e : entries) out.push_back(std::move(e.entry));
-    return status;
+    dir.root = src->directory;
+    const int status = resolve_host(src->directory, directory, dir.place);
+    if (status != DOS_OK) return status;
+    dir.dots = directory.find_first_not_of("\\/") != std::string::npos;
+    const int listed = host_listing(dir.place.host, dir.listing);
+    // It was there when its parent was read.
+    return listed == DOS_NOT_FOUND && dir.dots ? DOS_READ_FAULT
+           : listed == DOS_NOT_FOUND           ? DOS_NOT_READY
+                                               : listed;
 }
 
-// DOS packed date and time of a host time, clamped to what the fields can hold.
-void dos_time_of(std::time_t t, uint16_t& date, uint16_t& time) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    int year = tm.tm_year + 1900;
-    if (year < 1980) {
-        date = (0 << 9) | (1 << 5) | 1;
-        time = 0;
+bool has_wildcards(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+// The search of drive_find in a host directory. A name without wildcards is looked up, not
+// searched for: the readers look up every file of a directory in turn.
+void find_in_host(const HostDirectory& dir, const std::string& pattern, uint8_t attributes,
+                  std::vector<DosDirEntry>& found) {
+    auto consider = [&](const DosDirEntry& e) {
+        if (qualifies(e, attributes) && dos_wildcard_match(pattern, e.name)) found.push_back(e);
+    };
+    if (!has_wildcards(pattern) && pattern != "." && pattern != "..") {
+        const HostEntry* hit = dir.listing->find(pattern);
+        if (hit && dir.usable(*hit)) consider(hit->entry);
         return;
     }
-    if (year > 2107) {
-        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
-        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
-        return;
+    if (dir.dots) {
+        std::vector<DosDirEntry> dots;
+        add_dot_entries(dots);
+        for (const DosDirEntry& e : dots) consider(e);
     }
-    date = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-    time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    for (const HostEntry& e : dir.listing->entries)
+        if (dir.usable(e)) consider(e.entry);
 }
 
 }  // namespace
@@ -228,6 +274,18 @@ void dos_time_of(std::time_t t, uint16_t& date, uint16_t& time) {
 void reset_drives() {
     loaded = false;
     drives.clear();
+}
+
+void map_drive(char letter, const std::string& path) {
+    load_drives();
+    DriveSource src;
+    if (is_directory(path)) {
+        src.kind = DriveSource::DIRECTORY;
+        src.directory = path;
+    } else {
+        src.images.push_back(path);
+    }
+    drives[common::upper_ascii(letter)] = std::move(src);
 }
 
 char drive_of(std::string_view dos_path) {
@@ -246,8 +304,16 @@ void drive_reset(char letter) {
 void drive_next_disk(char letter) {
     drive_reset(letter);
     auto it = drives.find(common::upper_ascii(letter));
-    if (it != drives.end() && it->second.queue && it->second.position < it->second.images.size())
-        ++it->second.position;
+    if (it == drives.end() || !it->second.queue) return;
+    DriveSource& src = it->second;
+    if (src.presented && src.position < src.images.size()) ++src.position;
+    src.presented = true;
+}
+
+std::string drive_mapping_problem(char letter) {
+    load_drives();
+    auto it = drives.find(common::upper_ascii(letter));
+    return it == drives.end() ? std::string() : it->second.problem;
 }
 
 int drive_space(char letter, DriveSpace& space) {
@@ -282,13 +348,27 @@ int drive_find(std::string_view spec, uint8_t attributes, std::vector<DosDirEntr
         found.push_back(e);
         return DOS_OK;
     }
-    std::vector<DosDirEntry> entries;
-    int status = list_dos_directory(s.letter, s.directory, entries);
-    if (status != DOS_OK && status != DOS_NOT_FOUND) return status;
-    if (status == DOS_NOT_FOUND) return status;
     std::string pattern = s.last.empty() ? "*.*" : s.last;
-    for (auto& e : entries)
-        if (qualifies(e, attributes) && dos_wildcard_match(pattern, e.name)) found.push_back(e);
+    DriveSource* src = nullptr;
+    if (s.letter) {
+        src = source_of(s.letter);
+        if (!src) return DRIVE_ABSENT;
+        if (src->kind == DriveSource::IMAGE) {
+            int status = mount(*src);
+            if (status != DOS_OK) return status;
+            std::vector<DosDirEntry> entries;
+            status = src->volume.list_directory(s.directory, entries);
+            if (status != DOS_OK) return status;
+            for (auto& e : entries)
+                if (qualifies(e, attributes) && dos_wildcard_match(pattern, e.name))
+                    found.push_back(e);
+            return found.empty() ? DOS_NOT_FOUND : DOS_OK;
+        }
+    }
+    HostDirectory dir;
+    const int status = open_host_directory(s.letter, src, s.directory, dir);
+    if (status != DOS_OK) return status;
+    find_in_host(dir, pattern, attributes, found);
     return found.empty() ? DOS_NOT_FOUND : DOS_OK;
 }
 
@@ -326,19 +406,12 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
             if (status != DOS_OK) return status;
             return src->volume.read_file(std::string(dos_path.substr(2)), data, max_bytes);
         }
-        std::string dir;
-        int status = resolve_host(src->directory, s.directory, dir);
+        HostDirectory dir;
+        const int status = open_host_directory(s.letter, src, s.directory, dir);
         if (status != DOS_OK) return status;
-        std::vector<HostEntry> entries;
-        status = list_host_directory(dir, entries);
-        if (status != DOS_OK) return status;
-        const HostEntry* hit = nullptr;
-        for (const auto& e : entries)
-            if (!hit && !(e.entry.attributes & DOS_ATTR_DIRECTORY) &&
-                (e.host_name == s.last || same_name(e.entry.name, s.last)))
-                hit = &e;
-        if (!hit) return DOS_NOT_FOUND;
-        host = dir + "/" + hit->host_name;
+        const HostEntry* hit = dir.listing->find(s.last);
+        if (!hit || (hit->entry.attributes & DOS_ATTR_DIRECTORY)) return DOS_NOT_FOUND;
+        host = dir.place.host + "/" + hit->host_name;
     } else {
         host = host_path(dos_path);
     }
@@ -378,48 +451,6 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
     for (size_t i = 0; i < 11; ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;
     return true;
-}
-
-int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& entries) {
-    entries.clear();
-    DIR* d = opendir(host_dir.empty() ? "." : host_dir.c_str());
-    if (!d) return DOS_NOT_FOUND;
-    std::vector<std::string> names;
-    while (dirent* de = readdir(d)) {
-        std::string n = de->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-
-    // What DOS does not show (dangling links, devices, FIFOs) takes no name from the others.
-    std::vector<std::string> shown;
-    std::vector<struct stat> stats;
-    for (const auto& n : names) {
-        struct stat st;
-        std::string full = host_dir + "/" + n;
-        if (stat(full.c_str(), &st) != 0) continue;  // a dangling link is not there for DOS
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-        shown.push_back(n);
-        stats.push_back(st);
-    }
-    const std::vector<std::string> dos_names = dos_names_for(shown);
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const std::string& host = shown[i];
-        const struct stat& st = stats[i];
-        HostEntry e;
-        e.host_name = host;
-        e.entry.name = dos_names[i];
-        e.entry.attributes = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
-        if (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0) e.entry.attributes |= DOS_ATTR_READ_ONLY;
-        if (host[0] == '.') e.entry.attributes |= DOS_ATTR_HIDDEN;
-        dos_time_of(st.st_mtime, e.entry.date, e.entry.time);
-        e.entry.size = S_ISDIR(st.st_mode) ? 0
-                       : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
-                                                   : static_cast<uint32_t>(st.st_size);
-        entries.push_back(std::move(e));
-    }
-    return DOS_OK;
 }
 
 }  // namespace platform

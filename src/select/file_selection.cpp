@@ -339,6 +339,12 @@ std::string parse_option_list(std::string_view line, std::vector<int>& options) 
     return {};
 }
 
+int select_by_specs(const FileSpecList& specs) {
+    criteria.options = {1};
+    criteria.file_specs[SIDE_SELECT] = specs;
+    return run_selection();
+}
+
 int select_files(int mode) {
     if (mode == SELECT_STORED) {
         if (criteria.options.empty()) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_spec.h"
+
 namespace selection {
 
 enum SelectMode : int {
@@ -23,5 +25,9 @@ int select_files(int mode);
 // lone 0 for an empty line), else the message that refuses it. Whether each number is an
 // option is for the questions that follow.
 std::string parse_option_list(std::string_view line, std::vector<int>& options);
+
+// The files matching `specs` (option 1, as typed at its question), without any question:
+// for runs from the command line. The same result as select_files.
+int select_by_specs(const common::FileSpecList& specs);
 
 }  // namespace selection
