@@ -107,3 +107,17 @@ printf 'a/b\nA/c\0/A//C/' | seed host_path absolute
 printf '\x001,5,-3,17' | seed option_lines selection
 printf '\x01-6,1,11' | seed option_lines sort-keys
 printf '\x071,2' | seed option_lines sort-after-prefix
+
+# --- printer_definition: option byte (bit 0: clear bit 7), then a definition file ------------
+# The definitions shipped in printers/.
+for f in "$out/../../printers"/*.def; do
+    { printf '\x00'; cat "$f"; } | seed printer_definition "$(basename "$f")"
+done
+printf '\x01free text\n----\nPrinter name\nHigh\xe9\nLabel id\n\\E\\\n\\N 0x1B 033 255,256\n' |
+    seed printer_definition continued-escape
+
+# --- import_list: the column answers (flags; name, extension, comment, category), the list ---
+printf '\x00\x01\x0a\x0f\x20README   TXT  the read-me     docs\nMAIN     CPP  the program\n' |
+    seed import_list columns
+printf '\x01\x01\x01\x0e\x00README.TXT   one\r\nnoext        two\n\n' | seed import_list name-with-extension
+printf '\x03\xff\x00\x05\x05r\xe9sum\xe9.txt\x00hidden\nshort\n' | seed import_list odd-columns

@@ -9,7 +9,6 @@
 
 #include "catalog/catalog.h"
 #include "comments/import_line.h"
-#include "common/line_io.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
@@ -25,7 +24,6 @@ namespace {
 
 using config::settings;
 
-constexpr std::size_t LINE_BUFFER = 1024;  // 1023 characters and the terminator
 constexpr int PREVIEW_LINES = 15;
 constexpr int COLUMN_DIGITS = 3;
 
@@ -38,18 +36,6 @@ bool via_dos() {
 
 void say(std::string_view text) {
     console::put_strings(via_dos(), {text});
-}
-
-// One line of the list with its line end removed, bit 7 cleared when asked. A line longer
-// than the buffer comes as several lines. A NUL ends the text, as it ends a C string.
-std::optional<std::string> read_list_line(std::FILE* stream, bool strip) {
-    std::string line;
-    if (common::read_line_piece(line, LINE_BUFFER, stream) != 0) return std::nullopt;
-    if (strip)
-        for (char& c : line) c = static_cast<char>(c & 0x7F);
-    line.resize(std::min(line.size(), line.find('\0')));
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    return line;
 }
 
 // "....+....1....+....2" and so on, `width` columns of it.

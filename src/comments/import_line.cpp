@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "common/line_io.h"
 #include "common/text.h"
 
 namespace comments {
 
 namespace {
+
+constexpr std::size_t LINE_BUFFER = 1024;  // 1023 characters and the terminator
 
 std::size_t column_of(long typed) {
     return typed > 0 ? static_cast<std::size_t>(typed - 1) : NO_COLUMN;
@@ -87,6 +90,16 @@ bool parse_import_line(std::string_view line, const ImportLayout& layout,
     out.category =
         field_text(line, layout.category_column, layout.category_end, longest_category);
     return true;
+}
+
+std::optional<std::string> read_list_line(std::FILE* stream, bool strip) {
+    std::string line;
+    if (common::read_line_piece(line, LINE_BUFFER, stream) != 0) return std::nullopt;
+    if (strip)
+        for (char& c : line) c = static_cast<char>(c & 0x7F);
+    line.resize(std::min(line.size(), line.find('\0')));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return line;
 }
 
 }  // namespace comments

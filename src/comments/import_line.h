@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +43,10 @@ struct ImportLine {
 bool parse_import_line(std::string_view line, const ImportLayout& layout,
                        std::size_t longest_comment, std::size_t longest_category,
                        ImportLine& out);
+
+// One line of the list with its line end removed, bit 7 cleared when asked; nothing at the
+// end of the list. A line longer than the buffer comes as several lines. A NUL ends the
+// text, as it ends a C string.
+std::optional<std::string> read_list_line(std::FILE* stream, bool strip);
 
 }  // namespace comments
