@@ -453,8 +453,7 @@ int save_config() {
     }
     const std::string bytes = config_bytes();
     const bool failed = std::fwrite(bytes.data(), 1, bytes.size(), out.stream) != bytes.size();
-    if (failed || platform::finish_replacement(out) != 0 ||
-        platform::commit_replacement(out) != 0) {
+    if (failed || platform::commit_replacement(out) != platform::REPLACED) {
         platform::abandon_replacement(out);
         console::hit_any_key("Error writing configuration file", 0);
         return 1;

@@ -63,13 +63,6 @@ bool same_file_name(std::string_view a, std::string_view b) {
                                               [&](char x, char y) { return fold(x) == fold(y); });
 }
 
-bool file_exists(const std::string& host) {
-    std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
 void report(std::string_view message) {
     console::hit_any_key(message, 0);
 }
@@ -130,7 +123,13 @@ void write_database() {
     }
     // The readiness check of the file's drive goes here once drive letters map to sources.
 
-    if (!backups && file_exists(host)) {
+    // A directory, device or FIFO under the name is never replaced: refused before any
+    // question.
+    if (platform::is_special_file(host)) {
+        report("Unable to open file " + name + " for output");
+        return;
+    }
+    if (!backups && platform::file_exists(host)) {
         console::put_strings(via_dos(), {name, " already exists, OK to overwrite it (Y/N)? "});
         if (!console::ask_yes_no(2)) {
             console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
@@ -138,16 +137,23 @@ void write_database() {
         }
     }
 
-    // Mend: the file is written to a temporary beside the target, flushed, and only then put
-    // in place, after the old file has become the .BAK file when backups are on. A failed
-    // write leaves the database and its .BAK file exactly as they were; with backups off the
-    // old file is no longer emptied before the new one is complete. The critical-error
-    // handler ("Can't write, check disk for write protection") goes around the creation once
-    // drive letters map to sources.
+    // Mend: the file is written to a temporary beside the target and put in place only when
+    // complete; the old file becomes the .BAK file only after that (it was given a second name
+    // first), so the database name always holds the old or the new file, and a failed save
+    // leaves the database and its .BAK file as they were. The critical-error handler ("Can't
+    // write, check disk for write protection") goes around the creation once drive letters
+    // map to sources.
     platform::ReplacementFile out;
-    if (platform::begin_replacement(out, host) != 0) {
-        report("Unable to open file " + name + " for output");
-        return;
+    const bool had_backup = backups && platform::file_exists(backup_host);
+    switch (platform::begin_replacement(out, host, backups ? backup_host : std::string())) {
+        case platform::REPLACED:
+            break;
+        case platform::REPLACE_BACKUP_FAILED:
+            report("Unable to erase old .BAK file, new file not saved");
+            return;
+        default:
+            report("Unable to open file " + name + " for output");
+            return;
     }
     console::put_strings(via_dos(), {"\nSaving to file ", name, "..."});
     console::sync_cursor(1);
@@ -157,33 +163,32 @@ void write_database() {
         report("Error writing file");
         return;
     }
-    if (platform::finish_replacement(out) != 0) {
-        report("Error closing file");
-        return;
-    }
-
-    bool renamed = false;
-    if (backups && file_exists(host)) {
-        console::new_line(console::DEST_SCREEN);
-        if (file_exists(backup_host)) {
-            if (std::remove(backup_host.c_str()) != 0) {
-                report("Unable to erase old .BAK file, new file not saved");
-                return;
-            }
-            console::put_strings(via_dos(), {"Erasing old .BAK file\n"});
-        }
-        if (std::rename(host.c_str(), backup_host.c_str()) != 0) {
+    const bool had_old = platform::file_exists(host);
+    switch (platform::commit_replacement(out)) {
+        case platform::REPLACED:
+            break;
+        case platform::REPLACE_CLOSE_FAILED:
+            report("Error closing file");
+            return;
+        case platform::REPLACE_BACKUP_FAILED:
             report("Unable to rename " + name + " as " + backup_name + ", new file not saved");
             return;
-        }
-        renamed = true;
-        console::put_strings(via_dos(), {"Old file renamed ", backup_name, "\n"});
+        case platform::REPLACE_RENAME_FAILED:
+            report("Unable to rename the new file as " + name + ", new file not saved");
+            return;
+        case platform::REPLACE_BACKUP_NOT_RENAMED:
+            // The new file is saved; only the backup is the one before.
+            catalog.modified = false;
+            report("Database saved, but unable to rename old file as " + backup_name);
+            return;
+        default:
+            report("Error writing file");
+            return;
     }
-    if (platform::commit_replacement(out) != 0) {
-        // The new file could not be put in place: the old one goes back to its own name.
-        if (renamed) std::rename(backup_host.c_str(), host.c_str());
-        report("Error closing file");
-        return;
+    if (backups && had_old) {
+        console::new_line(console::DEST_SCREEN);
+        if (had_backup) console::put_strings(via_dos(), {"Erasing old .BAK file\n"});
+        console::put_strings(via_dos(), {"Old file renamed ", backup_name, "\n"});
     }
     console::put_strings(via_dos(), {"\nReady\n"});
     catalog.modified = false;

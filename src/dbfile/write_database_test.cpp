@@ -365,8 +365,8 @@ TEST_F(WriteDatabase, ExistingFilesAreFoundWhateverTheirCase) {
 
 // Mend: a save that fails part-way leaves the database and its .BAK file byte for byte as they
 // were, with backups on and off; nothing of the new file stays behind. The file-size limit
-// makes the writes fail: past the output buffer while writing ("Error writing file"), or only
-// when the last buffer is flushed ("Error closing file").
+// makes the writes fail: past the output buffer while writing, or only when the last buffer
+// is flushed; both are a failed write ("Error writing file").
 TEST_F(WriteDatabase, FailedSaveLeavesThePreviousFiles) {
     allocate(400, 50, 20);
     add_disk("FIRST", 0, 0, 0, 0, 0, 'N');
@@ -385,8 +385,8 @@ TEST_F(WriteDatabase, FailedSaveLeavesThePreviousFiles) {
     const Case cases[] = {
         {300, true, "Error writing file"},
         {300, false, "Error writing file"},
-        {10, true, "Error closing file"},
-        {10, false, "Error closing file"},
+        {10, true, "Error writing file"},
+        {10, false, "Error writing file"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.message + std::string(k.backups ? " with backups" : " without"));
