@@ -17,6 +17,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/host_path.h"
+#include "platform/regular_file.h"
 #include "platform/safe_replace.h"
 #include "select/file_spec.h"
 
@@ -407,7 +408,7 @@ int getconf(int ask) {
         if (console::edit_escaped) return 1;
     }
     // The readiness check of the file's drive goes here once drive letters map to sources.
-    File f(std::fopen(platform::host_path(name).c_str(), "rb"));
+    File f(platform::open_regular_file(platform::host_path(name)));
     if (!f) {
         console::hit_any_key("Configuration file " + name + " not found.\nConfiguration unchanged",
                              console::HIT_NO_BEEP);

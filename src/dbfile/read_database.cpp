@@ -21,6 +21,7 @@
 #include "dbfile/database_format.h"
 #include "platform/host_path.h"
 #include "platform/memory.h"
+#include "platform/regular_file.h"
 #include "report/volume_listing.h"
 #include "select/selection_list.h"
 
@@ -448,7 +449,9 @@ void read_database(int kind) {
     catalog::program.no_prompt = false;
     // The readiness check of the file's drive goes here once drive letters map to sources.
 
-    std::FILE* stream = std::fopen(platform::host_path(name).c_str(), "rb");
+    // A directory, device or FIFO under the name is not a database to load (and a FIFO would
+    // hang the start-up): it is not found.
+    std::FILE* stream = platform::open_regular_file(platform::host_path(name));
     if (!stream) {
         console::hit_any_key(
             "File " + name + " not found, any in-memory\ndata preserved, default name updated", 0);

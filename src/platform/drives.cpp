@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -431,7 +432,7 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
     } else {
         host = host_path(dos_path);
     }
-    std::FILE* f = std::fopen(host.c_str(), "rb");
+    std::FILE* f = open_regular_file(host);
     if (!f) return DOS_NOT_FOUND;
     data.resize(max_bytes);
     size_t got = std::fread(data.data(), 1, max_bytes, f);

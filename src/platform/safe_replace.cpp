@@ -23,12 +23,6 @@ int system_link(int from_dir, const char* from, int to_dir, const char* to, int 
 int system_rename(const char* from, const char* to) { return ::rename(from, to); }
 int system_unlink(const char* path) { return ::unlink(path); }
 
-std::string directory_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string base_of(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -84,7 +78,7 @@ int keep_old_file(const std::string& target, std::string& kept) {
 
 // The created temporary: unnamed where the file system allows it, else under a unique name.
 int create_temporary(ReplacementFile& file) {
-    const std::string dir = directory_of(file.target);
+    const std::string dir = host_directory_of(file.target);
     file.fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (file.fd >= 0) return 0;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
@@ -125,7 +119,7 @@ void ignore_file_size_signal() {
 
 // Makes the new directory entry last across a crash; failing that changes nothing we can mend.
 void sync_directory(const std::string& path) {
-    const int dir = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(host_directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
     ::fsync(dir);
     ::close(dir);
@@ -150,33 +144,6 @@ ReplacementFile::~ReplacementFile() {
     abandon_replacement(*this);
 }
 
-// A loop of links, or one too long to follow, gives the name itself, which is still a link.
-std::string link_target(const std::string& name) {
-    std::string path = name;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-        const ssize_t n = readlink(path.c_str(), to.data(), to.size());
-        if (n < 0 || static_cast<std::size_t>(n) >= to.size()) return name;
-        to.resize(static_cast<std::size_t>(n));
-        path = (to.front() == '/' || path.find('/') == std::string::npos)
-                   ? to
-                   : directory_of(path) + "/" + to;
-    }
-    return name;
-}
-
-bool is_special_file(const std::string& name) {
-    struct stat st;
-    return stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
-bool file_exists(const std::string& name) {
-    struct stat st;
-    return stat(name.c_str(), &st) == 0;
-}
-
 int begin_replacement(ReplacementFile& file, const std::string& name, const std::string& backup) {
     abandon_replacement(file);
     ignore_file_size_signal();
@@ -185,7 +152,7 @@ int begin_replacement(ReplacementFile& file, const std::string& name, const std:
     file.target = link_target(name);
     // The backup lies beside the file replaced, so that it can be made by a hard link.
     file.backup = backup.empty() ? std::string()
-                                 : directory_of(file.target) + "/" + base_of(backup);
+                                 : host_directory_of(file.target) + "/" + base_of(backup);
     struct stat st;
     const bool unresolved = lstat(file.target.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (unresolved || is_special_file(file.target)) {

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace platform {
 
 // Output is buffered in blocks of this many bytes, so that when a failing disk is noticed
@@ -81,16 +83,5 @@ int commit_replacement(ReplacementFile& file);
 
 // Gives up: closes the stream if it is open and removes the temporary.
 void abandon_replacement(ReplacementFile& file);
-
-// The file a host name leads to through symbolic links (relative links are taken from the
-// link's directory); the name itself when it is no link. A loop of links gives the name.
-std::string link_target(const std::string& name);
-
-// True when the name leads to something that exists and is not a regular file: a directory,
-// a device, a FIFO or a socket.
-bool is_special_file(const std::string& name);
-
-// True when something exists under the host name (links followed), without opening it.
-bool file_exists(const std::string& name);
 
 }  // namespace platform
