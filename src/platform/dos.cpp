@@ -35,6 +35,19 @@ void dos_write(std::string_view bytes) {
     terminal().write(out);
 }
 
+void dos_write_text(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        const bool acted_on = c == '\a' || c == '\b' || c == '\n' || c == '\r';
+        if ((c >= 32 && c < 127) || acted_on)
+            out += static_cast<char>(c);
+        else
+            append_utf8(out, cp437_glyph(c));
+    }
+    terminal().write(out);
+}
+
 void stderr_write(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
