@@ -171,7 +171,10 @@ void ask_database_file_name(int verb, std::string& name) {
 
 int reject_blank_in_name(std::string& name) {
     common::trim_blanks(name);
-    if (name.find(' ') == std::string::npos) return 0;
+    // Blanks are ordinary in the names of host directories; only the file's own name is checked.
+    const std::size_t separator = name.find_last_of("/\\");
+    const std::size_t own_name = separator == std::string::npos ? 0 : separator + 1;
+    if (name.find(' ', own_name) == std::string::npos) return 0;
     hit_any_key("You don't really want a blank in the middle\nof the file name do you?",
                 HIT_NO_BEEP);
     return 1;

@@ -54,7 +54,8 @@ extern int (*file_picker)(std::string& name, int capacity);
 void ask_config_file_name(int verb, std::string& name);
 void ask_database_file_name(int verb, std::string& name);
 
-// Strips trailing blanks; 1 after a message when a blank remains inside, else 0.
+// Strips trailing blanks; 1 after a message when a blank remains inside the file's own name
+// (its directories may have blanks), else 0.
 int reject_blank_in_name(std::string& name);
 
 // One key, echoed: the upper-cased character, 13 (Enter without a default) or 27 (Esc). A

@@ -270,6 +270,10 @@ TEST(PromptRejectBlank, OnlyABlankInsideIsRejected) {
         {"   ", 0, ""},
         {"A B.DKL ", 1, "A B.DKL"},
         {" AB", 1, " AB"},
+        {"/home/u/My Catalogue/DISKLORE.DIR ", 0, "/home/u/My Catalogue/DISKLORE.DIR"},
+        {"My Catalogue\\DISKLORE.CNF", 0, "My Catalogue\\DISKLORE.CNF"},
+        {"/home/u/My Catalogue/MY DB.DIR", 1, "/home/u/My Catalogue/MY DB.DIR"},
+        {"My Catalogue/ X.DIR", 1, "My Catalogue/ X.DIR"},
     };
     for (const BlankCase& k : cases) {
         SCOPED_TRACE(k.name);

@@ -308,3 +308,22 @@ TEST_F(SafeSave, FileSizeLimitFailsTheWrite) {
 
 }  // namespace
 }  // namespace dbfile
+
+namespace dbfile {
+namespace {
+
+// Started in a directory whose name has a blank, the default database name saves; a blank in
+// the file's own name is still refused.
+TEST_F(SafeSave, BlanksInDirectoriesAreOrdinary) {
+    fs::create_directory("My Catalogue");
+    const std::string dir = (dir_ / "My Catalogue").string();
+    fill("D", 1, 1);
+    catalog::program.database_name = dir + "/DISKLORE.DIR";
+    EXPECT_EQ(save(), "Ready");
+    EXPECT_EQ(loaded_volume(dir + "/DISKLORE.DIR"), "D");
+    catalog::program.database_name = dir + "/MY DB.DIR";
+    EXPECT_EQ(save(" "), "of the file name do you? - hit any key");
+}
+
+}  // namespace
+}  // namespace dbfile
