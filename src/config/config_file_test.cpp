@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "select/file_spec.h"
+#include "testing/replace_faults.h"
 #include "testing/scripted_terminal.h"
 
 namespace config {
@@ -448,6 +452,74 @@ TEST_F(ConfigFile, FailedWriteLeavesThePreviousFile) {
     EXPECT_EQ(file_bytes(NAME), before);
     EXPECT_EQ(files_here(), std::vector<std::string>{NAME});
     EXPECT_EQ(screen_row(2), hit_key("Error writing configuration file"));
+}
+
+// For every N, the Nth write, fsync, close, link, rename or unlink of a save fails: the old
+// file stays byte for byte, no temporary is left, and the save says it failed.
+TEST_F(ConfigFile, EveryFailingCallLosesNothing) {
+    const std::string before = save();
+    change_every_setting();
+    settings.dos_calls_for_prompts = 0;
+    int good[6];
+    {
+        testing_support::ReplaceFaults counting;
+        save();
+        for (auto call : testing_support::ALL_REPLACE_CALLS)
+            good[static_cast<int>(call)] = counting.count(call);
+    }
+    const std::string changed = file_bytes(NAME);
+    ASSERT_NE(changed, before);
+    for (auto call : testing_support::ALL_REPLACE_CALLS) {
+        for (int n = 1; n <= good[static_cast<int>(call)]; ++n) {
+            for (int error : {ENOSPC, EIO}) {
+                SCOPED_TRACE(std::string(testing_support::replace_call_name(call)) + " " +
+                             std::to_string(n) + " " + std::to_string(error));
+                write_bytes(NAME, before);
+                console::clear_screen(console::DEST_SCREEN);
+                c.term.keys("<Enter>x");
+                testing_support::ReplaceFaults faulty;
+                faulty.fail(call, n, error);
+                EXPECT_EQ(save_config(), 1);
+                EXPECT_TRUE(faulty.fired());
+                EXPECT_EQ(file_bytes(NAME), before);
+                EXPECT_EQ(files_here(), std::vector<std::string>{NAME});
+                EXPECT_EQ(screen_row(2), hit_key("Error writing configuration file"));
+            }
+        }
+    }
+}
+
+// A configuration name that is a link is saved through it; a directory or FIFO under the
+// name is neither written nor read (a FIFO does not hang the read).
+TEST_F(ConfigFile, LinksAreFollowedAndSpecialFilesRefused) {
+    fs::create_directory("real");
+    write_bytes("real/A.CNF", "old");
+    fs::create_symlink("real/A.CNF", NAME);
+    const std::string saved = save();
+    EXPECT_TRUE(fs::is_symlink(NAME));
+    EXPECT_EQ(file_bytes("real/A.CNF"), saved);
+    EXPECT_EQ(saved, Groups{}.bytes());
+
+    for (const char* kind : {"directory", "fifo"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all("X.CNF");
+        if (std::string(kind) == "directory")
+            fs::create_directory("X.CNF");
+        else
+            ASSERT_EQ(mkfifo("X.CNF", 0600), 0);
+        catalog::program.config_name = "X.CNF";
+        console::clear_screen(console::DEST_SCREEN);
+        c.term.keys("<Enter>x");
+        EXPECT_EQ(save_config(), 1);
+        EXPECT_EQ(screen_row(2), hit_key("Unable to open X.CNF, configuration info not saved"));
+        console::clear_screen(console::DEST_SCREEN);
+        c.term.keys("x");
+        EXPECT_EQ(getconf(1), 1);
+        EXPECT_EQ(screen_row(0), "Configuration file X.CNF not found.");
+        struct stat st;
+        ASSERT_EQ(lstat("X.CNF", &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
 }
 
 }  // namespace

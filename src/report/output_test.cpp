@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "report/output_test_support.h"
+#include "report/paged_report.h"
+#include "testing/replace_faults.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
@@ -307,6 +310,87 @@ TEST_F(OutputTest, AnOldFileIsReplacedOnlyByACompleteReport) {
     EXPECT_EQ(file("OLD.TXT"), "old contents\n");  // not yet: the report is not finished
     ASSERT_EQ(finish_output(), 0);
     EXPECT_EQ(file("OLD.TXT"), "new line\n");
+}
+
+// A report of `count` entries through the page loop of the listings: 0, or 1 when it failed.
+int paged_report(std::size_t count) {
+    std::vector<uint16_t> entries(count);
+    PagedReport report(" File Listing", "Name", entries);
+    report.headers();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (report.make_room(i, 1) == PagedReport::Step::DONE) break;
+        report.print_line("Entry " + std::to_string(i), 1);
+        if (!report.finish_entry()) {
+            finish_output();
+            return 1;
+        }
+    }
+    return finish_output();
+}
+
+// For every N, the Nth write, fsync, close, link, rename or unlink of a report file fails (a
+// full disk, an I/O error, a short write): the old file stays byte for byte, no temporary is
+// left, and the report says "Output error (full disk?)" once.
+TEST_F(OutputTest, EveryFailingCallOfAReportFileLosesNothing) {
+    std::ofstream(dir_ / "OLD.TXT") << "old contents\n";
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            out.push_back(e.path().filename());
+        return out;
+    };
+    int good[6];
+    {
+        ScriptedConsole c;
+        testing_support::ReplaceFaults counting;
+        ASSERT_EQ(open_disk(c, "old.txt", "YN"), 0);
+        ASSERT_EQ(paged_report(2000), 0);
+        for (auto call : testing_support::ALL_REPLACE_CALLS)
+            good[static_cast<int>(call)] = counting.count(call);
+    }
+    EXPECT_GT(good[static_cast<int>(testing_support::ReplaceCall::WRITE)], 3);
+    struct Fault {
+        int error;
+        bool short_write;
+    };
+    for (auto call : testing_support::ALL_REPLACE_CALLS) {
+        for (const Fault fault : {Fault{ENOSPC, false}, Fault{EIO, false}, Fault{ENOSPC, true}}) {
+            if (fault.short_write && call != testing_support::ReplaceCall::WRITE) continue;
+            for (int n = 1; n <= good[static_cast<int>(call)]; ++n) {
+                SCOPED_TRACE(std::string(testing_support::replace_call_name(call)) + " " +
+                             std::to_string(n) + (fault.short_write ? " short" : ""));
+                std::ofstream(dir_ / "OLD.TXT") << "old contents\n";
+                ScriptedConsole c;
+                ASSERT_EQ(open_disk(c, "old.txt", "YN"), 0);
+                testing_support::ReplaceFaults faulty;
+                faulty.fail(call, n, fault.error, fault.short_write);
+                c.term.keys(" ");
+                EXPECT_EQ(paged_report(2000), 1);
+                EXPECT_FALSE(c.term.input_left());
+                EXPECT_TRUE(faulty.fired());
+                EXPECT_TRUE(screen_shows("Output error (full disk?) - hit any key"));
+                EXPECT_EQ(file("OLD.TXT"), "old contents\n");
+                EXPECT_EQ(names(), std::vector<std::string>{"OLD.TXT"});
+            }
+        }
+    }
+}
+
+// A report file name that is a directory or a FIFO is refused at the name prompt, never
+// opened or replaced.
+TEST_F(OutputTest, DirectoriesAndFifosAreNoReportFiles) {
+    std::filesystem::create_directory(dir_ / "DIR.TXT");
+    ASSERT_EQ(mkfifo((dir_ / "FIFO.TXT").c_str(), 0600), 0);
+    for (const char* name : {"DIR.TXT", "FIFO.TXT"}) {
+        SCOPED_TRACE(name);
+        ScriptedConsole c;
+        c.term.keys(" ");
+        EXPECT_EQ(ask_overwrite(name), 1);
+        EXPECT_TRUE(screen_shows("Unable to open " + std::string(name) + " for output - hit any key"));
+        EXPECT_FALSE(c.term.input_left());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "DIR.TXT"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "FIFO.TXT"));
 }
 
 TEST_F(OutputTest, AskOverwrite) {
