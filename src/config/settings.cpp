@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "common/file_spec.h"
 
 namespace config {
 
@@ -34,8 +35,8 @@ void set_default_settings(long free_memory_bytes) {
     for (uint16_t& sfx : s.sfx_enabled) sfx = 0;
     s.date_style = 0;
     set_date_order();
-    selection::clear_spec_list(s.exception_list);
-    selection::append_spec(s.exception_list, "COMMAND", "COM");
+    common::clear_spec_list(s.exception_list);
+    common::append_spec(s.exception_list, "COMMAND", "COM");
     s.first_index_drive = {"A:\\", "A:\\*.*"};
     s.index_start_path = "A:";
     s.second_index_drive = s.first_index_drive;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "select/file_spec.h"
+#include "common/file_spec.h"
 
 namespace config {
 
@@ -210,7 +210,7 @@ struct Settings {
     std::string selection_list;
     std::string sort_keys;
     uint16_t stable_sorts = 0;
-    selection::FileSpecList exception_list{{selection::make_file_spec("COMMAND", "COM")}};
+    common::FileSpecList exception_list{{common::make_file_spec("COMMAND", "COM")}};
 
     // Kept in the configuration file for its layout; nothing uses them.
     uint16_t reserved_flag = 0;

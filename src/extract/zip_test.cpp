@@ -22,6 +22,7 @@
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
+#include "platform/critical_error.h"
 
 namespace extract {
 namespace {
@@ -671,9 +672,9 @@ TEST(ZipWalk, MembersFollowTheirArchiveOnAnIndexedFloppy) {
     platform::reset_drives();
     settings.sfx_enabled[config::SFX_ZIP] = 1;
     indexing::walk = indexing::WalkState{};
-    indexing::install_critical_handler();
+    platform::install_critical_handler();
     indexing::dklifl("A:\\", indexing::MODE_INDEX, false);
-    indexing::restore_critical_handler();
+    platform::restore_critical_handler();
 
     // The directory's order: AFTER.TXT, MEMBERS.ZIP and its 6 members, SFX.EXE and its 6,
     // PROGRAM.EXE alone.

@@ -16,7 +16,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 
 namespace selection {
 

@@ -1,0 +1,159 @@
+#include "cataloguer/write_database.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "config/program.h"
+#include "common/file_names.h"
+#include "common/text.h"
+#include "config/settings.h"
+#include "console/line_editor.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "cataloguer/record_codec.h"
+#include "dbfile/database_codec.h"
+#include "platform/host_path.h"
+#include "platform/safe_replace.h"
+
+namespace cataloguer {
+
+namespace {
+
+using catalog::catalog;
+
+bool via_dos() {
+    return config::settings.dos_calls_for_prompts != 0;
+}
+
+void report(std::string_view message) {
+    console::hit_any_key(message, 0);
+}
+
+}  // namespace
+
+int write_catalog(std::FILE* stream) {
+    using dbfile::Variant;
+    // The counts in the header are the numbers of records that follow.
+    const uint16_t nv = std::min<uint16_t>(catalog.nv, catalog.disks.size());
+    const uint16_t ns = std::min<uint16_t>(catalog.ns, catalog.subdirs.size());
+    const uint16_t nf = std::min<uint16_t>(catalog.nf, catalog.files.size());
+
+    dbfile::Header header;
+    header.version = config::VERSION_TEXT;
+    header.disks = nv;
+    header.subdirs = ns;
+    header.files = nf;
+    if (dbfile::write_header(stream, header)) return 1;
+    for (uint16_t d = 0; d < nv; ++d)
+        if (dbfile::write_disk(stream, Variant::STANDARD, disk_entry(catalog.disks[d]))) return 1;
+    for (uint16_t j = 0; j < ns; ++j) {
+        const catalog::SubdirRecord& subdir = catalog.subdirs[j];
+        if (dbfile::write_subdir(stream, Variant::STANDARD, subdir.disk, subdir.path.value_or("")))
+            return 1;
+    }
+    for (uint16_t i = 0; i < nf; ++i) {
+        const catalog::FileRecord& file = catalog.files[i];
+        if (dbfile::write_file_fixed(stream, Variant::STANDARD, file_fixed(file)) ||
+            dbfile::write_marked_text(stream, file.comment, dbfile::COMMENT_LENGTH) ||
+            dbfile::write_marked_text(stream, file.category, dbfile::CATEGORY_LENGTH)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void write_database() {
+    if (catalog::no_disks()) return;
+    std::string& name = config::program.database_name;
+    console::ask_database_file_name(1, name);
+    if (console::edit_escaped) return;
+    if (console::reject_blank_in_name(name)) return;
+
+    const bool backups = config::settings.create_bak_files != 0;
+    const std::string backup_name = common::merge_file_name(".BAK", name);
+    const std::string host = platform::host_path(name);
+    const std::string backup_host = platform::host_path(backup_name);
+    // DOS names are the same whatever their case; here "x.bak" and "X.BAK" may also be one
+    // host file, and renaming the database over itself would lose it.
+    if (backups && (common::same_ignoring_case(backup_name, name) || backup_host == host)) {
+        report("You don't really want to use .BAK as the file extension do you?");
+        return;
+    }
+    // The readiness check of the file's drive goes here once drive letters map to sources.
+
+    // A directory, device or FIFO under the name is never replaced: refused before any
+    // question.
+    if (platform::is_special_file(host)) {
+        report("Unable to open file " + name + " for output");
+        return;
+    }
+    if (!backups && platform::file_exists(host)) {
+        console::put_strings(via_dos(), {name, " already exists, OK to overwrite it (Y/N)? "});
+        if (!console::ask_yes_no(2)) {
+            console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
+            return;
+        }
+    }
+
+    // Mend: the file is written to a temporary beside the target and put in place only when
+    // complete; the old file becomes the .BAK file only after that (it was given a second name
+    // first), so the database name always holds the old or the new file, and a failed save
+    // leaves the database and its .BAK file as they were. The critical-error handler ("Can't
+    // write, check disk for write protection") goes around the creation once drive letters
+    // map to sources.
+    platform::ReplacementFile out;
+    const bool had_backup = backups && platform::file_exists(backup_host);
+    switch (platform::begin_replacement(out, host, backups ? backup_host : std::string())) {
+        case platform::REPLACED:
+            break;
+        case platform::REPLACE_BACKUP_FAILED:
+            report("Unable to erase old .BAK file, new file not saved");
+            return;
+        default:
+            report("Unable to open file " + name + " for output");
+            return;
+    }
+    console::put_strings(via_dos(), {"\nSaving to file ", name, "..."});
+    console::sync_cursor(1);
+
+    if (write_catalog(out.stream) != 0) {
+        platform::abandon_replacement(out);
+        report("Error writing file");
+        return;
+    }
+    const bool had_old = platform::file_exists(host);
+    switch (platform::commit_replacement(out)) {
+        case platform::REPLACED:
+            break;
+        case platform::REPLACE_CLOSE_FAILED:
+            report("Error closing file");
+            return;
+        case platform::REPLACE_BACKUP_FAILED:
+            report("Unable to rename " + name + " as " + backup_name + ", new file not saved");
+            return;
+        case platform::REPLACE_RENAME_FAILED:
+            report("Unable to rename the new file as " + name + ", new file not saved");
+            return;
+        case platform::REPLACE_BACKUP_NOT_RENAMED:
+            // The new file is saved; only the backup is the one before.
+            catalog.modified = false;
+            report("Database saved, but unable to rename old file as " + backup_name);
+            return;
+        default:
+            report("Error writing file");
+            return;
+    }
+    if (backups && had_old) {
+        console::new_line(console::DEST_SCREEN);
+        if (had_backup) console::put_strings(via_dos(), {"Erasing old .BAK file\n"});
+        console::put_strings(via_dos(), {"Old file renamed ", backup_name, "\n"});
+    }
+    console::put_strings(via_dos(), {"\nReady\n"});
+    catalog.modified = false;
+}
+
+}  // namespace cataloguer
