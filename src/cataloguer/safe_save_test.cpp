@@ -1,14 +1,11 @@
 // Saving a database safely: failures at every call of the save, kills during a large save,
 // links, directories, devices and FIFOs under the database's name, and the file-size limit.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -170,21 +167,17 @@ TEST_F(SafeSave, KilledSavesLeaveALoadableDatabase) {
     std::mt19937 random(14);
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            config::program.database_name = NAME;
-            for (int i = 0;; ++i) {
-                fill(i % 2 ? "FIRST" : "SECOND", 1500, 1000);
-                clear();
-                c.term.keys("<Enter>");
-                write_database();
-            }
-        }
-        usleep(std::uniform_int_distribution<int>(0, 60000)(random));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        ASSERT_TRUE(testing_support::kill_at_random_moment(
+            [&] {
+                config::program.database_name = NAME;
+                for (int i = 0;; ++i) {
+                    fill(i % 2 ? "FIRST" : "SECOND", 1500, 1000);
+                    clear();
+                    c.term.keys("<Enter>");
+                    write_database();
+                }
+            },
+            random, 60000));
         for (const char* name : {NAME, "DISKLORE.BAK"}) {
             const std::string volume = loaded_volume(name);
             EXPECT_TRUE(volume == "FIRST" || volume == "SECOND") << name << ": " << volume;
@@ -292,15 +285,8 @@ TEST_F(SafeSave, FileSizeLimitFailsTheWrite) {
     const std::string old_database = file_bytes(NAME);
     fill("NEW", 500, 100);
     catalog.modified = true;
-    const auto saved_handler = std::signal(SIGXFSZ, SIG_DFL);
-    rlimit saved_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
-    rlimit small = saved_limit;
-    small.rlim_cur = 10000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message = save(" ");
-    setrlimit(RLIMIT_FSIZE, &saved_limit);
-    std::signal(SIGXFSZ, saved_handler);
+    std::string message;
+    ASSERT_TRUE(testing_support::with_file_size_limit(10000, [&] { message = save(" "); }));
     EXPECT_EQ(message, "Error writing file - hit any key");
     EXPECT_EQ(file_bytes(NAME), old_database);
     EXPECT_TRUE(catalog.modified);

@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -285,21 +282,16 @@ TEST_F(SafeReplace, EveryFailingCallLosesNothing) {
 // file stays.
 TEST_F(SafeReplace, FileSizeLimitIsAFailedWrite) {
     std::ofstream(target_) << "old";
-    const auto saved_handler = std::signal(SIGXFSZ, SIG_DFL);
-    rlimit saved_limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
-    rlimit small = saved_limit;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     ReplacementFile f;
-    int status = begin_replacement(f, target_);
-    std::string big(10000, 'x');
-    if (status == REPLACED) {
-        std::fwrite(big.data(), 1, big.size(), f.stream);
-        status = commit_replacement(f);
-    }
-    setrlimit(RLIMIT_FSIZE, &saved_limit);
-    std::signal(SIGXFSZ, saved_handler);
+    int status = -1;
+    ASSERT_TRUE(testing_support::with_file_size_limit(1000, [&] {
+        status = begin_replacement(f, target_);
+        const std::string big(10000, 'x');
+        if (status == REPLACED) {
+            std::fwrite(big.data(), 1, big.size(), f.stream);
+            status = commit_replacement(f);
+        }
+    }));
     EXPECT_EQ(status, REPLACE_WRITE_FAILED);
     EXPECT_EQ(f.error, EFBIG);
     EXPECT_EQ(contents(target_), "old");
@@ -314,18 +306,14 @@ TEST_F(SafeReplace, KilledReplacementsLeaveWholeFiles) {
     std::mt19937 random(14);
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(round);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (;;) {
-                replace(target_, new_bytes, backup_);
-                replace(target_, old_bytes, backup_);
-            }
-        }
-        usleep(std::uniform_int_distribution<int>(0, 60000)(random));
-        kill(child, SIGKILL);
-        int wait_status = 0;
-        waitpid(child, &wait_status, 0);
+        ASSERT_TRUE(testing_support::kill_at_random_moment(
+            [&] {
+                for (;;) {
+                    replace(target_, new_bytes, backup_);
+                    replace(target_, old_bytes, backup_);
+                }
+            },
+            random, 60000));
         const std::string now = contents(target_);
         EXPECT_TRUE(now == old_bytes || now == new_bytes) << now.size();
         if (fs::exists(backup_)) {

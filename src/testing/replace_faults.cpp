@@ -1,6 +1,12 @@
 #include "testing/replace_faults.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 namespace testing_support {
 
@@ -88,6 +94,35 @@ int ReplaceFaults::count(ReplaceCall call) const {
 
 bool ReplaceFaults::fired() const {
     return plan.fired;
+}
+
+bool kill_at_random_moment(const std::function<void()>& work, std::mt19937& random,
+                           int max_microseconds) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        work();
+        std::_Exit(0);
+    }
+    usleep(static_cast<useconds_t>(
+        std::uniform_int_distribution<int>(0, max_microseconds)(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return true;
+}
+
+bool with_file_size_limit(std::size_t bytes, const std::function<void()>& work) {
+    rlimit saved_limit{};
+    if (getrlimit(RLIMIT_FSIZE, &saved_limit) != 0) return false;
+    rlimit small = saved_limit;
+    small.rlim_cur = bytes;
+    const auto saved_handler = std::signal(SIGXFSZ, SIG_DFL);
+    const bool limited = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    if (limited) work();
+    setrlimit(RLIMIT_FSIZE, &saved_limit);
+    std::signal(SIGXFSZ, saved_handler);
+    return limited;
 }
 
 }  // namespace testing_support

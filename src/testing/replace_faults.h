@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <random>
 
 #include "platform/safe_replace.h"
 
@@ -35,5 +37,16 @@ public:
     // True once the planned failure happened.
     bool fired() const;
 };
+
+// Runs `work` (which never returns) in a child process and kills it with SIGKILL at a random
+// moment within `max_microseconds`, as a crash or a power cut would stop it; returns once
+// the child is gone. False when no child could be started.
+bool kill_at_random_moment(const std::function<void()>& work, std::mt19937& random,
+                           int max_microseconds);
+
+// Runs `work` under a file-size limit of `bytes` (`ulimit -f`) with SIGXFSZ at its default
+// action, which ends the process unless the code under test ignores it; both are put back
+// afterwards. False when the limit could not be set.
+bool with_file_size_limit(std::size_t bytes, const std::function<void()>& work);
 
 }  // namespace testing_support
