@@ -12,12 +12,12 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/memory.h"
-#include "common/format_number.h"
+#include "config/format_number.h"
 #include "catalog/selection_list.h"
 
 namespace catalog {
 
-using common::format_number;
+using config::format_number;
 
 Catalog catalog;
 
@@ -261,7 +261,7 @@ int remove_disk(std::string_view volume, std::string_view verb, uint16_t first_d
 }
 
 void show_statistics() {
-    using common::format_number;
+    using config::format_number;
     const long memory = platform::free_memory();  // read first, before the text is built
     const uint32_t shown_memory = static_cast<uint32_t>(std::max(0L, memory));
     std::string text;
@@ -290,8 +290,8 @@ void show_selection_statistics() {
         // Whole kilobytes rounded up, without the wrap (size + 1023) would give near 4 GiB.
         kbytes += size / 1024 + (size % 1024 != 0 ? 1 : 0);
     }
-    show_in_message_area(common::format_number(static_cast<uint32_t>(count), 0) +
-                             " files totaling " + common::format_number(kbytes, 0) +
+    show_in_message_area(config::format_number(static_cast<uint32_t>(count), 0) +
+                             " files totaling " + config::format_number(kbytes, 0) +
                              " KBytes selected",
                          1);
 }

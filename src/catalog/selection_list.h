@@ -10,8 +10,8 @@
 // includes <cstdlib>, so the namespace is `selection`.
 namespace selection {
 
-// Bit 15 of an entry is a mark (the first entry of a new page in listings); the file number
-// is the entry with that bit masked off.
+// Bit 15 of an entry is a mark (the first entry of a new page in listings, the pager's
+// output::PAGE_START); the file number is the entry with that bit masked off.
 constexpr uint16_t ENTRY_MARK = 0x8000;
 constexpr uint16_t FILE_NUMBER_MASK = 0x7FFF;
 

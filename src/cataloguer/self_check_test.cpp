@@ -1,6 +1,7 @@
 #include "cataloguer/self_check.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -20,7 +21,8 @@ TEST(CatalogSelfCheck, WholeProgramPassesAndCutOrForeignFilesFail) {
     std::ifstream in(*self, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 4096u);
-    std::string cut = ::testing::TempDir() + "cut_program";
+    // Unique: test runs of other builds may share the temporary directory.
+    std::string cut = ::testing::TempDir() + "cut_program_" + std::to_string(::getpid());
     struct Case {
         size_t keep;
         const char* expect;

@@ -8,6 +8,7 @@
 #include "catalog/catalog.h"
 #include "cataloguer/commands.h"
 #include "cataloguer/main_menus.h"
+#include "common/memory_limits.h"
 #include "config/program.h"
 #include "cataloguer/self_check.h"
 #include "common/file_names.h"
@@ -109,7 +110,7 @@ void menu_check() {
         hit_any_key("No database loaded", HIT_NO_BEEP | HIT_NO_WAIT);
     }
     long free_bytes = platform::free_memory();
-    if (free_bytes < 4096) {
+    if (free_bytes < common::ALMOST_OUT_OF_MEMORY_BYTES) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "Warning, only %ld bytes of memory left", free_bytes);
         hit_any_key(buf, HIT_LAST_LINE | HIT_NO_BEEP | HIT_NO_WAIT);

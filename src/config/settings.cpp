@@ -1,5 +1,6 @@
 #include "config/settings.h"
 #include "common/file_spec.h"
+#include "common/memory_limits.h"
 
 namespace config {
 
@@ -18,7 +19,7 @@ void set_date_order() {
 
 void set_default_settings(long free_memory_bytes) {
     Settings& s = settings;
-    const bool ample = free_memory_bytes > LOW_MEMORY_BYTES;
+    const bool ample = free_memory_bytes > common::SMALL_MEMORY_BYTES;
     s.max_files_setting = ample ? 3000 : LOW_MEMORY_MAX_FILES;
     s.max_subdirs_setting = ample ? 600 : LOW_MEMORY_MAX_SUBDIRS;
     s.max_disks_setting = ample ? 300 : LOW_MEMORY_MAX_DISKS;

@@ -37,8 +37,7 @@ constexpr uint16_t LONGEST_CATEGORY_MAX = 64;
 constexpr uint16_t MAX_WRAPPED_LINES_MAX = 20;
 constexpr uint16_t WRAP_INDENT_MAX = 100;
 
-// Defaults of the size limits when little memory is free at start-up, and the threshold.
-constexpr long LOW_MEMORY_BYTES = 119000;
+// Defaults of the size limits when little memory is free at start-up.
 constexpr uint16_t LOW_MEMORY_MAX_FILES = 1000;
 constexpr uint16_t LOW_MEMORY_MAX_SUBDIRS = 200;
 constexpr uint16_t LOW_MEMORY_MAX_DISKS = 100;

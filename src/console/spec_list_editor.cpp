@@ -8,7 +8,6 @@
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "select/file_match.h"
 #include "common/file_spec.h"
 
 namespace console {
@@ -16,8 +15,6 @@ namespace console {
 using common::FileSpecList;
 using common::FileSpec;
 
-using common::FileSpec;
-using common::FileSpecList;
 
 SpecListEditor spec_editor;
 

@@ -13,7 +13,6 @@
 #include "extract/tif.h"
 #include "extract/zip.h"
 #include "extract/zoo.h"
-#include "select/file_match.h"
 #include "common/wildcard.h"
 
 namespace extract {

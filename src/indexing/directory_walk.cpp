@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalog/catalog.h"
+#include "common/memory_limits.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -138,7 +139,7 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
         file.category = settings.auto_category_string;
     }
     if (catalog::count_file() != 0) return false;
-    if (platform::free_memory() < LOW_MEMORY_BYTES) {
+    if (platform::free_memory() < common::ALMOST_OUT_OF_MEMORY_BYTES) {
         console::hit_any_key("Almost out of memory, directory partially processed", 0);
         console::indexing_stopped = 1;
         return false;

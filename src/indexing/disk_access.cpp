@@ -25,13 +25,6 @@ bool via_dos() {
     return config::settings.dos_calls_for_prompts != 0;
 }
 
-// A message with the drive letter in it.
-std::string with_letter(const char* format, char letter) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, letter);
-    return text;
-}
-
 uint16_t time_now_packed() {
     const platform::DateTime t = platform::now();
     return static_cast<uint16_t>((t.hour & 31) << 11 | (t.minute & 63) << 5 | (t.second / 2 & 31));

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "cataloguer/commands.h"
+#include "indexing/list_directory.h"
 #include "config/program.h"
 #include "config/settings.h"
 #include "console/screen.h"
@@ -411,7 +411,7 @@ TEST_F(DiskAccess, LabelDiskShowsThePresentLabelThenWrites) {
         console::clear_screen(console::DEST_SCREEN);
         console::screen.menu_intact = true;
         c.term.keys("second<Enter>");
-        EXPECT_EQ(cataloguer::do_command(console::CMD_LABEL_DISK, 0), 0);
+        label_disk();
         const std::vector<std::string> rows = screen_rows();
         ASSERT_EQ(rows.size(), 4u);
         EXPECT_EQ(rows[1], k.shown);
@@ -425,7 +425,7 @@ TEST_F(DiskAccess, LabelDiskShowsThePresentLabelThenWrites) {
 TEST_F(DiskAccess, LabelDiskOnAnEmptyDriveStopsAtTheRetryQuestion) {
     DriveMap map("A=" + d.path + "/absent.img");
     c.term.keys("n");
-    EXPECT_EQ(cataloguer::do_command(console::CMD_LABEL_DISK, 0), 0);
+    label_disk();
     EXPECT_EQ(screen_rows(), (std::vector<std::string>{
                                  "Error reading drive A:, is disk properly inserted?",
                                  "Hit Y to retry, N to cancel operation: N",
@@ -440,7 +440,7 @@ TEST_F(DiskAccess, LabelDiskReportsAnUnreadableRoot) {
     std::filesystem::resize_file(img.path(), 19 * 512);
     DriveMap map("A=" + img.path());
     c.term.keys(" ");
-    EXPECT_EQ(cataloguer::do_command(console::CMD_LABEL_DISK, 0), 0);
+    label_disk();
     EXPECT_EQ(screen_rows(),
               (std::vector<std::string>{"Sector not found error reading disk.", " - hit any key"}));
     EXPECT_EQ(platform::critical_error, platform::DOS_SECTOR_NOT_FOUND + 1);
@@ -456,7 +456,7 @@ TEST_F(DiskAccess, ListDirectoryOfOnePathAndSpec) {
     img.put("DOCS/PICTURE.GIF", "GIF89a");
     DriveMap map("A=" + img.path());
     c.term.keys("a:\\docs\\*.txt<Enter> ");
-    EXPECT_EQ(cataloguer::do_command(console::CMD_LIST_DIRECTORY, 0), 0);
+    list_directory();
     const std::vector<std::string> rows = screen_rows();
     ASSERT_GE(rows.size(), 5u);
     EXPECT_EQ(rows[0], "Hit return for all files on disk A, or enter path and file spec");
@@ -476,7 +476,7 @@ TEST_F(DiskAccess, ListDirectoryOfTheWholeDiskRecordsNothing) {
     img.put("DOCS/README.TXT", "read me");
     DriveMap map("A=" + img.path());
     c.term.keys("<Enter> ");
-    EXPECT_EQ(cataloguer::do_command(console::CMD_LIST_DIRECTORY, 0), 0);
+    list_directory();
     std::vector<std::string> rows = screen_rows();
     const auto label = std::find(rows.begin(), rows.end(), "Volume label is WHOLE");
     ASSERT_LE(label + 6, rows.end());
@@ -492,7 +492,7 @@ TEST_F(DiskAccess, ListDirectoryOfTheWholeDiskRecordsNothing) {
 
 TEST_F(DiskAccess, ListDirectoryEscReturnsAtOnce) {
     c.term.keys("a:<Esc>");
-    EXPECT_EQ(cataloguer::do_command(console::CMD_LIST_DIRECTORY, 0), 0);
+    list_directory();
     EXPECT_EQ(screen_rows(), (std::vector<std::string>{
                                  "Hit return for all files on disk A, or enter path and file spec",
                                  "A:",

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
+#include "common/memory_limits.h"
 #include "config/program.h"
 #include "common/text.h"
 #include "config/settings.h"
@@ -464,7 +465,7 @@ Next index_one_disk(Run& run) {
         console::hit_any_key("Name used but not written to disk",
                              console::HIT_NO_BEEP | console::HIT_NO_WAIT);
     const long memory = platform::free_memory();
-    if (memory < LOW_MEMORY_BYTES)
+    if (memory < common::ALMOST_OUT_OF_MEMORY_BYTES)
         console::hit_any_key(
             "Warning, only " + std::to_string(std::max(0L, memory)) + " bytes of memory left",
             console::HIT_NO_BEEP | console::HIT_NO_WAIT);
@@ -493,8 +494,7 @@ std::string normalise_start_directory() {
             dir.pop_back();
             console::screen.menu_intact = false;
         }
-        for (char& ch : dir)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        for (char& ch : dir) ch = common::upper_ascii(ch);
     }
     setting = setting.substr(0, drive_part) + dir;
     return dir;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "cataloguer/commands.h"
 #include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -137,7 +136,7 @@ class IndexDisk : public ::testing::Test {
     }
     int index(int mode, std::string_view keys) {
         c.term.keys(keys);
-        const int result = cataloguer::do_command(console::CMD_INDEX_DISK, mode);
+        const int result = diskadd(mode);
         EXPECT_FALSE(c.term.input_left()) << "keys left over";
         return result;
     }

@@ -15,14 +15,12 @@
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "indexing/disk_access.h"
 #include "platform/dos_errors.h"
 #include "platform/host_path.h"
 #include "platform/printer_port.h"
 #include "platform/safe_replace.h"
 #include "output/date_parts.h"
 #include "output/postscript.h"
-#include "catalog/selection_list.h"
 #include "platform/critical_error.h"
 #include "console/drive_ready.h"
 
@@ -282,7 +280,7 @@ std::string database_base_name() {
 int previous_page_start(int position, std::span<uint16_t> entries) {
     int marks = 0;
     for (int i = std::min(position, static_cast<int>(entries.size())) - 1; i >= 0; --i)
-        if ((entries[static_cast<size_t>(i)] & selection::ENTRY_MARK) && ++marks == 2) return i;
+        if ((entries[static_cast<size_t>(i)] & PAGE_START) && ++marks == 2) return i;
     return 0;
 }
 

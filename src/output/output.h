@@ -4,7 +4,7 @@
 //
 // Reports write their text through the screen primitives with dest 0 (which end in
 // out_char/out_text here) and follow the page-overflow protocol: before an entry they know
-// its line count; when it would overflow the page they mark the entry (ENTRY_MARK) and call
+// its line count; when it would overflow the page they mark the entry (PAGE_START) and call
 // page_header on a stream or screen_pager on the screen.
 #pragma once
 
@@ -57,6 +57,9 @@ bool output_failed();
 void page_header(int& lines_used, int& page, std::string_view title, bool screen);
 // Counts the column-header line and writes the blank lines that follow it.
 void after_column_headers(int& lines_used, bool screen);
+
+// The mark in bit 15 of an entry of a paged list: the first entry of a new page.
+constexpr uint16_t PAGE_START = 0x8000;
 
 // Screen paging between pages and at the end. `position` is the index in `entries` of the
 // entry that did not fit (or the count at the end); on return 0 it is the index where output

@@ -6,7 +6,7 @@
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "output/date_parts.h"
-#include "common/format_number.h"
+#include "config/format_number.h"
 #include "report/wrap_field.h"
 #include "select/file_match.h"
 
@@ -19,8 +19,8 @@ using output::month_name_style;
 using output::month_abbreviation;
 using output::DateParts;
 using output::TimeParts;
-using common::format_number;
-using common::thousands_separator_char;
+using config::format_number;
+using config::thousands_separator_char;
 
 using catalog::ext_of;
 using catalog::is_id_entry;

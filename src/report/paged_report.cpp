@@ -12,6 +12,8 @@
 
 namespace report {
 
+static_assert(selection::ENTRY_MARK == output::PAGE_START, "listings mark pages as the pager reads them");
+
 using output::output_failed;
 using output::page_header;
 using output::after_column_headers;

@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "output/date_parts.h"
 #include "report/export_record.h"
-#include "common/format_number.h"
+#include "config/format_number.h"
 #include "output/output.h"
 #include "report/wrap_field.h"
 #include "catalog/selection_list.h"
@@ -19,7 +19,7 @@ using output::date_in_style_order;
 using output::month_name_style;
 using output::month_abbreviation;
 using output::DateParts;
-using common::format_number;
+using config::format_number;
 
 using catalog::is_id_entry;
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "cataloguer/commands.h"
+#include "console/command_numbers.h"
 #include "config/settings.h"
 #include "console/screen.h"
 

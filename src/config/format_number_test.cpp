@@ -1,10 +1,10 @@
-#include "common/format_number.h"
+#include "config/format_number.h"
 
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
 
-namespace common {
+namespace config {
 namespace {
 
 struct NumberCase {
@@ -34,7 +34,7 @@ TEST(FormatNumber, GroupsAndAligns) {
     for (const NumberCase& k : cases) {
         SCOPED_TRACE(k.expected);
         config::settings = config::Settings{};
-        config::settings.thousands_separator = k.separator;
+        settings.thousands_separator = k.separator;
         EXPECT_EQ(format_number(k.value, k.width), k.expected);
     }
     config::settings = config::Settings{};
@@ -43,11 +43,11 @@ TEST(FormatNumber, GroupsAndAligns) {
 TEST(FormatNumber, SeparatorCharacterFollowsTheSetting) {
     const char expected[] = {0, ',', '.', ' ', 0};
     for (uint16_t index = 0; index < 5; ++index) {
-        config::settings.thousands_separator = index;
+        settings.thousands_separator = index;
         EXPECT_EQ(thousands_separator_char(), expected[index]) << index;
     }
     config::settings = config::Settings{};
 }
 
 }  // namespace
-}  // namespace common
+}  // namespace config

@@ -18,9 +18,10 @@
 #include "catalog/selection_list.h"
 #include "testing/scripted_terminal.h"
 
-namespace setup {
+namespace cataloguer {
 
-using namespace config;  // the settings these files read, write and edit
+using namespace config;  // the settings the menus edit
+using namespace setup;   // the menus
 namespace {
 
 using catalog::catalog;
@@ -467,4 +468,4 @@ TEST_F(ConfigMenus, LeavingTheVideoBoardMenuSwitchesTheMethod) {
 }
 
 }  // namespace
-}  // namespace setup
+}  // namespace cataloguer

@@ -1,12 +1,12 @@
-#include "common/format_number.h"
+#include "config/format_number.h"
 
 #include "config/settings.h"
 
-namespace common {
+namespace config {
 
 char thousands_separator_char() {
     static constexpr char SEPARATORS[] = {0, ',', '.', ' '};
-    const uint16_t index = config::settings.thousands_separator;
+    const uint16_t index = settings.thousands_separator;
     return index < sizeof SEPARATORS ? SEPARATORS[index] : 0;
 }
 
@@ -24,4 +24,4 @@ std::string format_number(uint32_t value, int width) {
     return grouped;
 }
 
-}  // namespace common
+}  // namespace config

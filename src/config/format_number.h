@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace common {
+namespace config {
 
 // The character of the "Thousands separator" setting (index 0 none, 1 comma, 2 period,
 // 3 space); 0 when none is set or the index is out of range.
@@ -16,4 +16,4 @@ char thousands_separator_char();
 // losslessly, so one routine serves both sizes.
 std::string format_number(uint32_t value, int width);
 
-}  // namespace common
+}  // namespace config
