@@ -338,6 +338,8 @@ void Load::restore(bool keep_read_root) {
 }  // namespace
 
 void load_database(std::FILE* stream, const std::string& name) {
+    // Until it loads, the file is one this run could not read: a save over it asks first.
+    config::program.unread_database = platform::host_path(name);
     selection::selection.subset_valid = false;
     Load load(stream, name);
     if (load.merging) {
@@ -372,6 +374,7 @@ void load_database(std::FILE* stream, const std::string& name) {
             if (load.comment_truncated)
                 console::hit_any_key("Warning, long comment(s) were found and truncated", 0);
             catalog.modified = load.merging;
+            config::program.unread_database.clear();
             if (load.reported_disk != load.nv1) console::wait_for_menu();
             if (load.merging) report::vollist(report::VOLUMES_DUPLICATE);
             break;
@@ -398,7 +401,7 @@ void load_database(std::FILE* stream, const std::string& name) {
     catalog.merging = false;
 }
 
-void read_database(int kind) {
+int read_database(int kind) {
     console::screen.work_area_used = true;
     if (catalog.nv > 0 && !catalog.merging) {
         console::hit_any_key("\nMerge with in-memory database? ",
@@ -412,7 +415,7 @@ void read_database(int kind) {
                 console::HIT_NO_WAIT);
             if (!console::ask_yes_no(0)) {
                 catalog.merging = false;
-                return;
+                return 1;
             }
         }
     }
@@ -422,13 +425,13 @@ void read_database(int kind) {
         console::ask_config_file_name(0, config::program.config_name);
         if (console::edit_escaped) {
             catalog.merging = false;
-            return;
+            return 1;
         }
         // Reads the configuration file and then, through read_database, the database of the
         // same name. When the catalog could not be allocated there is no read to end the
         // merge, so it ends here.
         if (cataloguer::init_settings(3) != 0) catalog.merging = false;
-        return;
+        return 0;
     }
 
     if (!config::program.no_prompt) {
@@ -436,7 +439,7 @@ void read_database(int kind) {
         console::ask_database_file_name(0, name);
         if (console::edit_escaped) {
             catalog.merging = false;
-            return;
+            return 1;
         }
     }
     config::program.no_prompt = false;
@@ -449,9 +452,10 @@ void read_database(int kind) {
         console::hit_any_key(
             "File " + name + " not found, any in-memory\ndata preserved, default name updated", 0);
         catalog.merging = false;
-        return;
+        return 1;
     }
     load_database(stream, name);
+    return 0;
 }
 
 }  // namespace cataloguer

@@ -313,3 +313,30 @@ TEST_F(SafeSave, BlanksInDirectoriesAreOrdinary) {
 
 }  // namespace
 }  // namespace cataloguer
+
+namespace cataloguer {
+namespace {
+
+// A database that could not be read in this run is not lost to two saves over it: the first
+// save asks before replacing it; once the user says yes, later saves do not ask.
+TEST_F(SafeSave, AFileThatCouldNotBeReadIsReplacedOnlyAfterAQuestion) {
+    allocate(100, 50, 20);
+    const std::string damaged = DatabaseBytes().header(1, 1, 5).disk("OLD", 0, 0, 0, 0, 0, 'N').bytes;
+    write_file(NAME, damaged);
+    c.term.keys(" ");
+    EXPECT_EQ(loaded_volume(NAME), "");  // "Error reading database, nv, ns, nf = ..."
+    fill("NEW", 1, 1);
+    config::program.database_name = NAME;
+    EXPECT_EQ(save("N "), "Database not saved - hit any key");
+    EXPECT_NE(screen_text().find("DISKLORE.DIR could not be read, OK to replace it (Y/N)? N"),
+              std::string::npos)
+        << screen_text();
+    EXPECT_EQ(file_bytes(NAME), damaged);
+    EXPECT_EQ(save("Y"), "Ready");
+    EXPECT_EQ(file_bytes("DISKLORE.BAK"), damaged);
+    EXPECT_EQ(save(), "Ready");  // no question this time
+    EXPECT_EQ(loaded_volume(NAME), "NEW");
+}
+
+}  // namespace
+}  // namespace cataloguer

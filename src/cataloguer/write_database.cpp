@@ -91,7 +91,16 @@ void write_database() {
         report("Unable to open file " + name + " for output");
         return;
     }
-    if (!backups && platform::file_exists(host)) {
+    // Mend: a file this run could not load is not replaced without a question (two saves
+    // would otherwise lose it: the second replaces the .BAK that holds it).
+    if (host == config::program.unread_database && platform::file_exists(host)) {
+        console::put_strings(via_dos(),
+                             {name, " could not be read, OK to replace it (Y/N)? "});
+        if (!console::ask_yes_no(2)) {
+            console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
+            return;
+        }
+    } else if (!backups && platform::file_exists(host)) {
         console::put_strings(via_dos(), {name, " already exists, OK to overwrite it (Y/N)? "});
         if (!console::ask_yes_no(2)) {
             console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
@@ -126,6 +135,10 @@ void write_database() {
         return;
     }
     const bool had_old = platform::file_exists(host);
+    const auto saved = [&] {
+        catalog.modified = false;
+        if (host == config::program.unread_database) config::program.unread_database.clear();
+    };
     switch (platform::commit_replacement(out)) {
         case platform::REPLACED:
             break;
@@ -140,7 +153,7 @@ void write_database() {
             return;
         case platform::REPLACE_BACKUP_NOT_RENAMED:
             // The new file is saved; only the backup is the one before.
-            catalog.modified = false;
+            saved();
             report("Database saved, but unable to rename old file as " + backup_name);
             return;
         default:
@@ -153,7 +166,7 @@ void write_database() {
         console::put_strings(via_dos(), {"Old file renamed ", backup_name, "\n"});
     }
     console::put_strings(via_dos(), {"\nReady\n"});
-    catalog.modified = false;
+    saved();
 }
 
 }  // namespace cataloguer

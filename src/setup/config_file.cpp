@@ -438,6 +438,15 @@ int getconf(int ask) {
     return 0;
 }
 
+// True when a file is under the host name and does not start as a configuration file does.
+bool holds_something_else(const std::string& host) {
+    File f(platform::open_regular_file(host));
+    if (!f) return platform::file_exists(host);
+    char start[MAGIC_COMPARED] = {};
+    const std::size_t got = std::fread(start, 1, sizeof start, f.get());
+    return std::string_view(start, got) != MAGIC.substr(0, MAGIC_COMPARED);
+}
+
 int save_config() {
     std::string& name = config::program.config_name;
     console::ask_config_file_name(1, name);
@@ -449,8 +458,19 @@ int save_config() {
     // Mend: the file is written beside the target under a name of its own and renamed over
     // the target only once it is complete, so a failed save never leaves a half-written
     // file where a good one was.
+    // Mend: a file that is not a configuration file (the database, say) is not replaced
+    // without a question.
+    const std::string host = platform::host_path(name);
+    if (holds_something_else(host) && !platform::is_special_file(host)) {
+        console::put_strings(
+            via_dos(), {"\n", name, " is not a configuration file, OK to overwrite it (Y/N)? "});
+        if (!console::ask_yes_no(2)) {
+            console::hit_any_key("Configuration info not saved", console::HIT_NO_BEEP);
+            return 1;
+        }
+    }
     platform::ReplacementFile out;
-    if (platform::begin_replacement(out, platform::host_path(name)) != 0) {
+    if (platform::begin_replacement(out, host) != 0) {
         console::hit_any_key("Unable to open " + name + ", configuration info not saved", 0);
         return 1;
     }

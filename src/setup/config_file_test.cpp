@@ -495,7 +495,9 @@ TEST_F(ConfigFile, EveryFailingCallLosesNothing) {
 // name is neither written nor read (a FIFO does not hang the read).
 TEST_F(ConfigFile, LinksAreFollowedAndSpecialFilesRefused) {
     fs::create_directory("real");
-    write_bytes("real/A.CNF", "old");
+    Groups old;
+    old.drives = "BBB";
+    write_bytes("real/A.CNF", old.bytes());
     fs::create_symlink("real/A.CNF", NAME);
     const std::string saved = save();
     EXPECT_TRUE(fs::is_symlink(NAME));
@@ -522,6 +524,30 @@ TEST_F(ConfigFile, LinksAreFollowedAndSpecialFilesRefused) {
         ASSERT_EQ(lstat("X.CNF", &st), 0);
         EXPECT_FALSE(S_ISREG(st.st_mode));
     }
+}
+
+// Saving the configuration over a file that is not one (here the database, typed by mistake)
+// asks first; a configuration file is replaced without a question, as before.
+TEST_F(ConfigFile, AFileThatIsNoConfigurationIsReplacedOnlyAfterAQuestion) {
+    write_bytes("DISKLORE.DIR", "DISKLORE\n5.33\n");
+    config::program.config_name = "DISKLORE.DIR";
+    console::clear_screen(console::DEST_SCREEN);
+    c.term.keys("<Enter>N ");
+    EXPECT_EQ(save_config(), 1);
+    EXPECT_FALSE(c.term.input_left());
+    EXPECT_EQ(file_bytes("DISKLORE.DIR"), "DISKLORE\n5.33\n");
+    bool asked = false;
+    for (int row = 0; row < 25; ++row)
+        asked = asked || screen_row(row) ==
+                             "DISKLORE.DIR is not a configuration file, OK to overwrite it (Y/N)? N";
+    EXPECT_TRUE(asked);
+
+    c.term.keys("<Enter>Y");
+    EXPECT_EQ(save_config(), 0);
+    EXPECT_EQ(file_bytes("DISKLORE.DIR"), Groups{}.bytes());
+    c.term.keys("<Enter>");  // now a configuration file: no question
+    EXPECT_EQ(save_config(), 0);
+    EXPECT_FALSE(c.term.input_left());
 }
 
 }  // namespace
