@@ -339,8 +339,12 @@ std::string cut(std::string_view text, std::size_t capacity) {
     return std::string(text.substr(0, capacity));
 }
 
+// A reader takes a carriage return just before the line feed for part of a DOS line end. A
+// text that ends in one gets one more, so that it reads back whole (a macro may end in Enter)
+// and an exception entry "\r" is not read as the list's end, shifting the groups after it.
 void append_line(std::string& out, std::string_view text) {
     out.append(text);
+    if (!text.empty() && text.back() == '\r') out.push_back('\r');
     out.push_back('\n');
 }
 

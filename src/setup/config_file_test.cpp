@@ -550,5 +550,32 @@ TEST_F(ConfigFile, AFileThatIsNoConfigurationIsReplacedOnlyAfterAQuestion) {
     EXPECT_FALSE(c.term.input_left());
 }
 
+// Texts that end in carriage returns, each at its capacity or short, read back whole, and the
+// groups after them stay in place: an exception entry "\r" is not the list's end.
+TEST_F(ConfigFile, TextsEndingInCarriageReturnsReadBackWhole) {
+    change_every_setting();
+    settings.exception_list = {{common::make_file_spec("\r", ""), common::make_file_spec("AB\r", "\r"),
+                                common::make_file_spec("ABCDEFG\r", "XY\r"),
+                                common::make_file_spec("COMMAND", "COM")}};
+    settings.auto_category_string = std::string(24, 'C') + "\r";
+    settings.sort_keys = "N\r\r";
+    console::macros[1] = "DIR\r";
+    console::macros[2] = std::string(console::MACRO_LENGTH - 1, 'M') + "\r";
+    console::macros[3] = "\r";
+    const std::string first = save();
+    const Settings expected = settings;
+    const auto expected_macros = console::macros;
+
+    settings = Settings{};
+    for (auto& m : console::macros) m.clear();
+    ASSERT_EQ(getconf(1), 0);
+    EXPECT_EQ(settings.exception_list, expected.exception_list);
+    EXPECT_EQ(settings.auto_category_string, expected.auto_category_string);
+    EXPECT_EQ(settings.sort_keys, "N\r\r");
+    EXPECT_TRUE(settings == expected);
+    EXPECT_EQ(console::macros, expected_macros);
+    EXPECT_EQ(save(), first);
+}
+
 }  // namespace
 }  // namespace setup
