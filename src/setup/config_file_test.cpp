@@ -123,6 +123,12 @@ class ConfigFile : public ::testing::Test {
         EXPECT_EQ(save_config(), 0);
         return file_bytes(NAME);
     }
+    // Forgets every setting and macro and reads the saved file: true when it read.
+    bool read_back() {
+        settings = Settings{};
+        for (auto& m : console::macros) m.clear();
+        return getconf(1) == 0;
+    }
     int load(const std::string& bytes) {
         write_bytes(NAME, bytes);
         return getconf(1);
@@ -226,10 +232,7 @@ TEST_F(ConfigFile, EverySettingSurvivesASaveAndARead) {
     const std::string first = save();
     const Settings expected = settings;
     const auto expected_macros = console::macros;
-
-    settings = Settings{};
-    for (auto& m : console::macros) m.clear();
-    ASSERT_EQ(getconf(1), 0);
+    ASSERT_TRUE(read_back());
     EXPECT_TRUE(settings == expected);
     EXPECT_EQ(console::macros, expected_macros);
     EXPECT_EQ(save(), first);
@@ -565,10 +568,7 @@ TEST_F(ConfigFile, TextsEndingInCarriageReturnsReadBackWhole) {
     const std::string first = save();
     const Settings expected = settings;
     const auto expected_macros = console::macros;
-
-    settings = Settings{};
-    for (auto& m : console::macros) m.clear();
-    ASSERT_EQ(getconf(1), 0);
+    ASSERT_TRUE(read_back());
     EXPECT_EQ(settings.exception_list, expected.exception_list);
     EXPECT_EQ(settings.auto_category_string, expected.auto_category_string);
     EXPECT_EQ(settings.sort_keys, "N\r\r");
