@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "cataloguer/init_settings.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
@@ -20,7 +21,7 @@
 #include "dbfile/database_codec.h"
 #include "platform/host_path.h"
 #include "platform/memory.h"
-#include "platform/regular_file.h"
+#include "platform/named_file.h"
 #include "report/volume_listing.h"
 #include "catalog/selection_list.h"
 
@@ -443,11 +444,14 @@ int read_database(int kind) {
         }
     }
     config::program.no_prompt = false;
-    // The readiness check of the file's drive goes here once drive letters map to sources.
+    if (console::Readychk(name) != 0) {
+        catalog.merging = false;
+        return 1;
+    }
 
     // A directory, device or FIFO under the name is not a database to load (and a FIFO would
     // hang the start-up): it is not found.
-    std::FILE* stream = platform::open_regular_file(platform::host_path(name));
+    std::FILE* stream = platform::open_named_file(name);
     if (!stream) {
         console::hit_any_key(
             "File " + name + " not found, any in-memory\ndata preserved, default name updated", 0);

@@ -17,7 +17,9 @@
 #include "cataloguer/database_test_support.h"
 #include "cataloguer/read_database.h"
 #include "cataloguer/write_database.h"
+#include "testing/fat_images.h"
 #include "testing/replace_faults.h"
+#include "testing/scoped_env.h"
 
 namespace cataloguer {
 namespace {
@@ -336,6 +338,44 @@ TEST_F(SafeSave, AFileThatCouldNotBeReadIsReplacedOnlyAfterAQuestion) {
     EXPECT_EQ(file_bytes("DISKLORE.BAK"), damaged);
     EXPECT_EQ(save(), "Ready");  // no question this time
     EXPECT_EQ(loaded_volume(NAME), "NEW");
+}
+
+}  // namespace
+}  // namespace cataloguer
+
+namespace cataloguer {
+namespace {
+
+// Database names with drive letters go through the drive layer: on a drive mapped to a host
+// directory the file is that directory's (found whatever its case); on a FAT image it is read
+// through the FAT reader, and writing it is refused as a write-protected disk, the image left
+// byte for byte; a letter that names nothing fails the drive check.
+TEST_F(SafeSave, NamesOnDrivesGoThroughTheDriveLayer) {
+    allocate(100, 50, 20);
+    fs::create_directory("host");
+    testing_support::FatImage image(dir_.string(), "e.img", 1440, "IMAGE");
+    testing_support::ScopedEnv drives(
+        "DKLDRIVES", "D=" + (dir_ / "host").string() + ",E=" + image.path());
+
+    fill("OND", 1, 1);
+    config::program.database_name = "D:\\CAT.DIR";
+    EXPECT_EQ(save(), "Ready");
+    EXPECT_EQ(loaded_volume("host/CAT.DIR"), "OND");
+    fs::rename("host/CAT.DIR", "host/cat.dir");
+    EXPECT_EQ(loaded_volume("D:\\CAT.DIR"), "OND");
+    EXPECT_FALSE(fs::exists("D:\\CAT.DIR"));
+
+    image.put("CAT.DIR", file_bytes("host/cat.dir"));
+    EXPECT_EQ(loaded_volume("E:\\CAT.DIR"), "OND");
+    const std::string image_bytes = file_bytes(image.path());
+    fill("NEW", 1, 1);
+    config::program.database_name = "E:\\CAT.DIR";
+    EXPECT_EQ(save(" "), "Can't write, check disk for write protection - hit any key");
+    EXPECT_EQ(file_bytes(image.path()), image_bytes);
+    EXPECT_EQ(files_here(), (std::vector<std::string>{"e.img", "host"}));
+
+    config::program.database_name = "Q:\\CAT.DIR";
+    EXPECT_EQ(save(" "), "Readychk: Invalid drive mode letter Q: - hit any key");
 }
 
 }  // namespace

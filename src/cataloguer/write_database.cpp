@@ -11,6 +11,7 @@
 #include "common/file_names.h"
 #include "common/text.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
@@ -83,7 +84,7 @@ void write_database() {
         report("You don't really want to use .BAK as the file extension do you?");
         return;
     }
-    // The readiness check of the file's drive goes here once drive letters map to sources.
+    if (console::Readychk(name) != 0) return;
 
     // A directory, device or FIFO under the name is never replaced: refused before any
     // question.
@@ -113,7 +114,7 @@ void write_database() {
     // first), so the database name always holds the old or the new file, and a failed save
     // leaves the database and its .BAK file as they were. The critical-error handler ("Can't
     // write, check disk for write protection") goes around the creation once drive letters
-    // map to sources.
+    // map to sources; a file on an image drive meets a write-protected disk.
     platform::ReplacementFile out;
     const bool had_backup = backups && platform::file_exists(backup_host);
     switch (platform::begin_replacement(out, host, backups ? backup_host : std::string())) {
@@ -121,6 +122,9 @@ void write_database() {
             break;
         case platform::REPLACE_BACKUP_FAILED:
             report("Unable to erase old .BAK file, new file not saved");
+            return;
+        case platform::REPLACE_WRITE_PROTECTED:
+            report("Can't write, check disk for write protection");
             return;
         default:
             report("Unable to open file " + name + " for output");

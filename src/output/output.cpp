@@ -164,8 +164,11 @@ int open_stream(const std::string& name) {
         if (opened && (std::fputc('\r', stream.printer) == EOF || std::fflush(stream.printer) != 0))
             platform::trap_critical(platform::DOS_WRITE_FAULT);
     } else {
-        opened = platform::begin_replacement(stream.file, platform::host_path(name)) == 0;
-        if (!opened && errno == EROFS) platform::trap_critical(platform::DOS_WRITE_PROTECT);
+        const int begun = platform::begin_replacement(stream.file, platform::host_path(name));
+        opened = begun == platform::REPLACED;
+        // A file on an image drive, or on a read-only file system, meets a write-protected disk.
+        if (begun == platform::REPLACE_WRITE_PROTECTED || (!opened && stream.file.error == EROFS))
+            platform::trap_critical(platform::DOS_WRITE_PROTECT);
     }
     const bool critical = platform::critical_error != 0;
     platform::restore_critical_handler();

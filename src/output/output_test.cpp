@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "output/output_test_support.h"
+#include "testing/fat_images.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
@@ -307,6 +309,36 @@ TEST_F(OutputTest, AnOldFileIsReplacedOnlyByACompleteReport) {
     EXPECT_EQ(file("OLD.TXT"), "old contents\n");  // not yet: the report is not finished
     ASSERT_EQ(finish_output(), 0);
     EXPECT_EQ(file("OLD.TXT"), "new line\n");
+}
+
+// Report files named with drive letters: on a drive mapped to a host directory the file lands
+// there; on a FAT image the open is refused as a write-protected disk and the image stays as
+// it was; nothing is made in the current directory under a name with a colon.
+TEST_F(OutputTest, ReportFilesOnDrives) {
+    std::filesystem::create_directory(dir_ / "host");
+    testing_support::FatImage image(dir_.string(), "e.img", 1440);
+    ScopedEnv drives("DKLDRIVES", "D=" + (dir_ / "host").string() + ",E=" + image.path());
+    {
+        ScriptedConsole c;
+        ASSERT_EQ(open_disk(c, "D:\\OUT.TXT", "N"), 0);
+        console::put_line("listed", console::DEST_REPORT);
+        ASSERT_EQ(finish_output(), 0);
+        EXPECT_EQ(file("host/OUT.TXT"), "listed\n");
+    }
+    const std::string image_bytes = test::contents(image.path());
+    {
+        ScriptedConsole c;
+        c.term.keys("D");
+        c.term.keys("E:\\OUT.TXT<Enter>N ");
+        EXPECT_EQ(choose_output(false, false, false), 1);
+        EXPECT_TRUE(screen_shows("Can't write, check for disk write protection or printer offline"));
+        EXPECT_FALSE(c.term.input_left());
+    }
+    EXPECT_EQ(test::contents(image.path()), image_bytes);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"e.img", "host"}));
 }
 
 // A report file name that is a directory or a FIFO is refused at the name prompt, never

@@ -111,6 +111,16 @@ DriveSource* source_of(char letter) {
     return &(drives[letter] = std::move(src));
 }
 
+}  // namespace
+
+std::optional<std::string> drive_host_directory(char letter) {
+    const DriveSource* src = source_of(letter);
+    if (!src || src->kind != DriveSource::DIRECTORY) return std::nullopt;
+    return src->directory;
+}
+
+namespace {
+
 int mount(DriveSource& src) {
     if (src.mounted) return DOS_OK;
     if (src.position >= src.images.size()) return DOS_NOT_READY;

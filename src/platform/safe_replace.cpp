@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/host_path.h"
+
 namespace platform {
 
 namespace {
@@ -149,6 +151,10 @@ int begin_replacement(ReplacementFile& file, const std::string& name, const std:
     ignore_file_size_signal();
     file.error = 0;
     file.write_failed = false;
+    if (has_drive_letter(name) || has_drive_letter(backup)) {
+        file.error = EROFS;
+        return REPLACE_WRITE_PROTECTED;
+    }
     file.target = link_target(name);
     // The backup lies beside the file replaced, so that it can be made by a hard link.
     file.backup = backup.empty() ? std::string()

@@ -43,6 +43,7 @@ enum ReplaceStatus {
     REPLACED = 0,
     REPLACE_NOT_A_FILE,          // the name (or the backup's) is a directory, device or FIFO
     REPLACE_NO_TEMPORARY,        // no file can be created beside the target
+    REPLACE_WRITE_PROTECTED,     // the name is on a drive that holds no host files (an image)
     REPLACE_WRITE_FAILED,        // a write, the flush or forcing the data to the disk failed
     REPLACE_CLOSE_FAILED,        // closing the finished temporary failed
     REPLACE_BACKUP_FAILED,       // the old file could not be kept for the backup
@@ -71,7 +72,8 @@ struct ReplacementFile {
 // With a `backup` host path, the old file is kept under that file name, beside the file
 // replaced, when the new one is committed. REPLACED (0) with `stream` open;
 // REPLACE_NOT_A_FILE for a target that is no regular file, REPLACE_BACKUP_FAILED for such a
-// backup, or REPLACE_NO_TEMPORARY.
+// backup, REPLACE_WRITE_PROTECTED for a name host_path left on its drive (a FAT image is
+// never written file by file, so never half-written), or REPLACE_NO_TEMPORARY.
 int begin_replacement(ReplacementFile& file, const std::string& name,
                       const std::string& backup = {});
 

@@ -1,6 +1,7 @@
 #include "setup/config_file.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -12,11 +13,13 @@
 #include "common/le_bytes.h"
 #include "common/line_io.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/host_path.h"
+#include "platform/named_file.h"
 #include "platform/regular_file.h"
 #include "platform/safe_replace.h"
 #include "common/file_spec.h"
@@ -413,8 +416,8 @@ int getconf(int ask) {
         console::ask_config_file_name(0, name);
         if (console::edit_escaped) return 1;
     }
-    // The readiness check of the file's drive goes here once drive letters map to sources.
-    File f(platform::open_regular_file(platform::host_path(name)));
+    if (console::Readychk(name) != 0) return 1;
+    File f(platform::open_named_file(name));
     if (!f) {
         console::hit_any_key("Configuration file " + name + " not found.\nConfiguration unchanged",
                              console::HIT_NO_BEEP);
@@ -456,14 +459,11 @@ int save_config() {
     console::ask_config_file_name(1, name);
     if (console::edit_escaped) return 1;
     if (console::reject_blank_in_name(name)) return 1;
-    // The readiness check of the file's drive, and the critical-error handler around the
-    // write ("Can't write, check disk for write protection"), go here once drive letters map
-    // to sources; a host path fails only as an open or a write.
+    if (console::Readychk(name) != 0) return 1;
     // Mend: the file is written beside the target under a name of its own and renamed over
     // the target only once it is complete, so a failed save never leaves a half-written
-    // file where a good one was.
-    // Mend: a file that is not a configuration file (the database, say) is not replaced
-    // without a question.
+    // file where a good one was. A file that is not a configuration file (the database, say)
+    // is not replaced without a question.
     const std::string host = platform::host_path(name);
     if (holds_something_else(host) && !platform::is_special_file(host)) {
         console::put_strings(
@@ -474,8 +474,13 @@ int save_config() {
         }
     }
     platform::ReplacementFile out;
-    if (platform::begin_replacement(out, host) != 0) {
-        console::hit_any_key("Unable to open " + name + ", configuration info not saved", 0);
+    const int begun = platform::begin_replacement(out, host);
+    if (begun != platform::REPLACED) {
+        // A file on an image drive, or on a read-only file system, meets a write-protected disk.
+        if (begun == platform::REPLACE_WRITE_PROTECTED || out.error == EROFS)
+            console::hit_any_key("Can't write, check disk for write protection", 0);
+        else
+            console::hit_any_key("Unable to open " + name + ", configuration info not saved", 0);
         return 1;
     }
     const std::string bytes = config_bytes();
