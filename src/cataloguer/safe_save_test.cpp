@@ -380,3 +380,34 @@ TEST_F(SafeSave, NamesOnDrivesGoThroughTheDriveLayer) {
 
 }  // namespace
 }  // namespace cataloguer
+
+namespace cataloguer {
+namespace {
+
+// Started in a directory whose path is far longer than 255 characters, the default name is
+// held whole: the save and the load use that directory, never a cut name elsewhere. A name
+// longer than any path is refused with a message, not cut.
+TEST_F(SafeSave, LongDirectoriesAreNeverCut) {
+    fs::path deep = dir_;
+    for (int i = 0; i < 8; ++i) deep /= std::string(45, static_cast<char>('a' + i));
+    fs::create_directories(deep);
+    const std::string name = deep.string() + "/DISKLORE.DIR";
+    ASSERT_GT(name.size(), 369u);
+    fill("DEEP", 1, 1);
+    config::program.database_name = name;
+    EXPECT_EQ(save(), "Ready");
+    EXPECT_EQ(config::program.database_name, name);
+    EXPECT_TRUE(fs::exists(deep / "DISKLORE.DIR"));
+    EXPECT_EQ(loaded_volume(name), "DEEP");
+    EXPECT_EQ(files_here(), std::vector<std::string>{"a" + std::string(44, 'a')});
+
+    config::program.database_name = std::string(5000, 'x');
+    clear();
+    c.term.keys(" ");
+    write_database();
+    EXPECT_EQ(screen_text(), "File name too long: more than 4095 characters - hit any key");
+    EXPECT_EQ(config::program.database_name.size(), 5000u);
+}
+
+}  // namespace
+}  // namespace cataloguer

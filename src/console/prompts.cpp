@@ -57,6 +57,14 @@ int scan_date_fields(const std::string& text, int16_t (&fields)[3]) {
 }
 
 void ask_file_name(int verb, std::string_view kind, std::string& name) {
+    // A name the field cannot hold whole is refused, never cut: a cut path is another file.
+    if (name.size() > static_cast<std::size_t>(FILE_NAME_CAPACITY)) {
+        hit_any_key("File name too long: more than " + std::to_string(FILE_NAME_CAPACITY) +
+                        " characters",
+                    0);
+        edit_escaped = true;
+        return;
+    }
     for (;;) {
         put_strings(via_dos(), {"Enter/edit ", verb == 0 ? "input" : "output", kind, ", TAB popup,",
                                 " or ", "ESC", ":\n"});

@@ -22,8 +22,8 @@ constexpr int NO_DEFAULT = 0xFF;
 // Visible width of the file-name field.
 constexpr int FILE_NAME_WIDTH = 60;
 // Host paths are longer than DOS's 60 characters and must not be cut (a cut path opens the
-// wrong file), so the field scrolls over a larger buffer.
-constexpr int FILE_NAME_CAPACITY = 255;
+// wrong file), so the field scrolls over a buffer that holds the longest path Linux opens.
+constexpr int FILE_NAME_CAPACITY = 4095;
 
 // Set by get_number when the text typed was not a number. Written only by get_number.
 extern bool number_error;
