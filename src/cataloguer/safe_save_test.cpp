@@ -206,6 +206,8 @@ TEST_F(SafeSave, LinksAreSavedThrough) {
     config::program.database_name = NAME;
     fill("NEW", 1, 1);
     EXPECT_EQ(save(), "Ready");
+    EXPECT_NE(screen_text().find("Old file renamed real/DISKLORE.BAK"), std::string::npos)
+        << screen_text();
     EXPECT_TRUE(fs::is_symlink(NAME));
     EXPECT_EQ(loaded_volume("real/CAT.DIR"), "NEW");
     EXPECT_EQ(loaded_volume("real/DISKLORE.BAK"), "OLD");

@@ -167,7 +167,9 @@ void write_database() {
     if (backups && had_old) {
         console::new_line(console::DEST_SCREEN);
         if (had_backup) console::put_strings(via_dos(), {"Erasing old .BAK file\n"});
-        console::put_strings(via_dos(), {"Old file renamed ", backup_name, "\n"});
+        // Through a link the backup lies beside the file the link leads to: say where.
+        const std::string& shown = out.target == host ? backup_name : out.backup;
+        console::put_strings(via_dos(), {"Old file renamed ", shown, "\n"});
     }
     console::put_strings(via_dos(), {"\nReady\n"});
     saved();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Drives the built cataloguer on a real pseudo-terminal through tmux: start-up, the framed
 # colour menus, keys as a terminal sends them, indexing the demo floppies, the file picker, the
-# configuration menus and their file, the listings on the screen and in files, and the
-# terminal put back as it was on exit and on SIGTERM. Runs in an empty directory of its own.
+# configuration menus and their file, the listings on the screen and in files, files named
+# with drive letters and a database on a link, and the terminal put back as it was on exit
+# and on SIGTERM. Runs in an empty directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -355,6 +356,53 @@ tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu after 
 tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "unsaved catalogue"
 tm send-keys -t e2e y
 expect_restored 0 "quit after the listings"
+start_env=
+cd "$work" || exit 1
+
+# 12. Files named with drive letters and a database on a symbolic link: a listing to a file on
+#     drive D: (a host directory) lands there; one to drive E: (a FAT image) is refused as a
+#     write-protected disk and leaves the image as it was; the database name is a link into
+#     another directory, and the save goes through it.
+mkdir "$work/safe" && cd "$work/safe" || exit 1
+cp "$fixtures/demo/"disk*.img . && mkdir out real && cp disk1.img e.img || exit 1
+cp e.img e.before
+ln -s real/CAT.DIR DISKLORE.DIR
+start_env="DKLDRIVES='A=$work/safe/disk*.img,D=$work/safe/out,E=$work/safe/e.img'"
+start
+expect_screen "DISKLORE.CNF not found." "drives start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "drives database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "drives database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "drives main menu"
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "drives indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "drives disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Volume name: UTILITIES" "drives disk read"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "drives back to the main menu"
+tm send-keys -t e2e p;      expect_screen "File/volume listing Menu" "drives listing menu"
+tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "drives option question"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "drives sort question"
+tm send-keys -t e2e Enter;  expect_screen "Output to Printer, Screen, Disk or Export (P/S/D/E)?" "drives output question"
+tm send-keys -t e2e d 'D:\OUT.TXT' Enter n
+wait_for_file out/OUT.TXT
+if grep -q "README" out/OUT.TXT; then pass; else fail "listing on drive D: not in its directory"; ls -la . out; fi
+expect_screen "File/volume listing Menu" "drives listing menu again"
+tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "drives option question again"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "drives sort question again"
+tm send-keys -t e2e Enter;  expect_screen "Output to Printer, Screen, Disk or Export (P/S/D/E)?" "drives output question again"
+tm send-keys -t e2e d 'E:\OUT.TXT' Enter n
+expect_screen "Can't write, check for disk write protection or printer offline" "listing on an image refused"
+tm send-keys -t e2e Space
+if cmp -s e.img e.before; then pass; else fail "the image changed"; fi
+if [ -z "$(ls | grep ':')" ]; then pass; else fail "a file named with a colon"; ls; fi
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "drives main menu after the listings"
+tm send-keys -t e2e w;      expect_screen "output database file name" "drives save question"
+tm send-keys -t e2e Enter;  expect_screen "Ready" "saved through the link"
+if [ -L DISKLORE.DIR ] && head -c 8 real/CAT.DIR | grep -q DISKLORE; then pass; else fail "database not saved through its link"; ls -la . real; fi
+tm send-keys -t e2e w;      expect_screen "output database file name" "drives second save question"
+tm send-keys -t e2e Enter;  expect_screen "Old file renamed $work/safe/real/DISKLORE.BAK" "second save through the link"
+if [ -L DISKLORE.DIR ] && [ -f real/DISKLORE.BAK ]; then pass; else fail "backup not beside the linked file"; ls -la . real; fi
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after the drive files"
 start_env=
 cd "$work" || exit 1
 
