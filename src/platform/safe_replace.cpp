@@ -67,11 +67,56 @@ int name_unnamed(ReplacementFile& file) {
     return -1;
 }
 
-// A second name for the old target, kept until the new file is in place. 0, or -1.
+// A copy of the old target under the unique name `kept`, forced to the disk, for file systems
+// without hard links (FAT and exFAT mounts). 0, or -1 with the copy removed.
+int copy_old_file(const std::string& target, const std::string& kept) {
+    const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return -1;
+    const int out = ::open(kept.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (out < 0) {
+        ::close(in);
+        return -1;
+    }
+    bool failed = false;
+    char buffer[REPLACEMENT_BUFFER_BYTES];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            failed = got < 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && !failed;) {
+            const ssize_t n = replace_calls.write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) failed = true;
+            else done += n;
+        }
+        if (failed) break;
+    }
+    ::close(in);
+    failed = replace_calls.fsync(out) != 0 || failed;
+    failed = replace_calls.close(out) != 0 || failed;
+    if (failed) {
+        const int error = errno;
+        replace_calls.unlink(kept.c_str());
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
+// A second name for the old target, kept until the new file is in place: a hard link, or a
+// copy where the file system has no links. 0, or -1.
 int keep_old_file(const std::string& target, std::string& kept) {
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         kept = unique_name(target);
         if (replace_calls.link(AT_FDCWD, target.c_str(), AT_FDCWD, kept.c_str(), 0) == 0) return 0;
+        if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) {
+            if (copy_old_file(target, kept) == 0) return 0;
+            if (errno == EEXIST) continue;
+            break;
+        }
         if (errno != EEXIST) break;
     }
     kept.clear();

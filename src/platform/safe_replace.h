@@ -3,7 +3,7 @@
 // allows it (the system reclaims it after a crash), else one under a unique name. It is forced
 // to the disk and only then renamed over the target, so at every instant the name holds the
 // old file or the new complete one. When a backup is wanted, the old file gets a second name
-// (a hard link) before the rename and takes the backup's name only after it, so a failure at
+// (a hard link, or a copy where the file system has none) before the rename and takes the backup's name only after it, so a failure at
 // any step leaves the old file and its old backup as they were.
 //
 // A target that is a symbolic link is replaced through the link: the file it leads to gets the

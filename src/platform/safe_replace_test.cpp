@@ -278,6 +278,43 @@ TEST_F(SafeReplace, EveryFailingCallLosesNothing) {
     }
 }
 
+// Where the file system has no hard links (a FAT mount refuses them with EPERM), the old file
+// is kept for the backup as a copy; a copy that fails loses nothing either.
+TEST_F(SafeReplace, BackupsWithoutHardLinksAreCopies) {
+    const std::string old_bytes(20000, 'o');
+    std::ofstream(target_) << old_bytes;
+    std::ofstream(backup_) << "older";
+    {
+        ReplaceFaults faults;
+        faults.fail(ReplaceCall::LINK, 2, EPERM);  // the first names the new file
+        ASSERT_EQ(replace(target_, "new", backup_), REPLACED);
+        EXPECT_TRUE(faults.fired());
+    }
+    EXPECT_EQ(contents(target_), "new");
+    EXPECT_EQ(contents(backup_), old_bytes);
+    EXPECT_EQ(names(), (std::vector<std::string>{"T.BAK", "T.DIR"}));
+
+    std::ofstream(target_) << old_bytes;
+    std::ofstream(backup_) << "older";
+    {
+        ReplaceFaults faults;
+        faults.fail(ReplaceCall::LINK, 2, EPERM);
+        ReplacementFile f;
+        ASSERT_EQ(begin_replacement(f, target_, backup_), REPLACED);
+        std::fputs("new", f.stream);
+        ASSERT_EQ(std::fflush(f.stream), 0);
+        // From here on writes fail: the new file is written, the copy of the old one is not.
+        platform::replace_calls.write = [](int, const void*, std::size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        EXPECT_EQ(commit_replacement(f), REPLACE_BACKUP_FAILED);
+    }
+    EXPECT_EQ(contents(target_), old_bytes);
+    EXPECT_EQ(contents(backup_), "older");
+    EXPECT_EQ(names(), (std::vector<std::string>{"T.BAK", "T.DIR"}));
+}
+
 // A file-size limit reached while writing is a failed write: the program goes on and the old
 // file stays.
 TEST_F(SafeReplace, FileSizeLimitIsAFailedWrite) {
