@@ -19,9 +19,9 @@
 #include "console/screen.h"
 #include "cataloguer/record_codec.h"
 #include "dbfile/database_codec.h"
+#include "platform/drive_files.h"
 #include "platform/host_path.h"
 #include "platform/memory.h"
-#include "platform/named_file.h"
 #include "report/volume_listing.h"
 #include "catalog/selection_list.h"
 
@@ -338,7 +338,7 @@ void Load::restore(bool keep_read_root) {
 
 }  // namespace
 
-void load_database(std::FILE* stream, const std::string& name) {
+int load_database(std::FILE* stream, const std::string& name) {
     // Until it loads, the file is one this run could not read: a save over it asks first.
     config::program.unread_database = platform::host_path(name);
     selection::selection.subset_valid = false;
@@ -400,6 +400,7 @@ void load_database(std::FILE* stream, const std::string& name) {
             break;
     }
     catalog.merging = false;
+    return outcome == LOADED ? 0 : 1;
 }
 
 int read_database(int kind) {
@@ -451,7 +452,7 @@ int read_database(int kind) {
 
     // A directory, device or FIFO under the name is not a database to load (and a FIFO would
     // hang the start-up): it is not found.
-    std::FILE* stream = platform::open_named_file(name);
+    std::FILE* stream = platform::open_named_file(name).release();
     if (!stream) {
         console::hit_any_key(
             "File " + name + " not found, any in-memory\ndata preserved, default name updated", 0);

@@ -70,8 +70,10 @@ int write_catalog(std::FILE* stream) {
 void write_database() {
     if (catalog::no_disks()) return;
     std::string& name = config::program.database_name;
-    console::ask_database_file_name(1, name);
-    if (console::edit_escaped) return;
+    if (!config::program.unattended) {
+        console::ask_database_file_name(1, name);
+        if (console::edit_escaped) return;
+    }
     if (console::reject_blank_in_name(name)) return;
 
     const bool backups = config::settings.create_bak_files != 0;
@@ -93,15 +95,20 @@ void write_database() {
         return;
     }
     // Mend: a file this run could not load is not replaced without a question (two saves
-    // would otherwise lose it: the second replaces the .BAK that holds it).
+    // would otherwise lose it: the second replaces the .BAK that holds it); with nobody to
+    // ask, it is kept.
     if (host == config::program.unread_database && platform::file_exists(host)) {
+        if (config::program.unattended) {
+            report(name + " could not be read, database not saved");
+            return;
+        }
         console::put_strings(via_dos(),
                              {name, " could not be read, OK to replace it (Y/N)? "});
         if (!console::ask_yes_no(2)) {
             console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
             return;
         }
-    } else if (!backups && platform::file_exists(host)) {
+    } else if (!backups && !config::program.unattended && platform::file_exists(host)) {
         console::put_strings(via_dos(), {name, " already exists, OK to overwrite it (Y/N)? "});
         if (!console::ask_yes_no(2)) {
             console::hit_any_key("Database not saved", console::HIT_NO_BEEP);

@@ -10,14 +10,13 @@
 
 namespace platform {
 
-// DOS console output of the programs' own bytes (their escape sequences, line ends and
-// backspaces): as they stand, except that bytes 128-255 go out as the UTF-8 form of their
-// CP437 glyph. Goes to the current terminal.
+// DOS console output: the bytes as they stand, except that text bytes 128-255 go out as the
+// UTF-8 form of their CP437 glyph. Goes to the current terminal.
 void dos_write(std::string_view bytes);
 
-// DOS console output of text, which may come from disks, archives and files: every byte goes
-// out as its CP437 glyph, the control range (0-31 and 127) included, except the few DOS acts
-// on in text (BEL, BS, LF, CR). So no text can drive the user's terminal.
+// Text that came from data (names, comments, file contents): as dos_write, but control bytes
+// go out as their glyphs too, except BEL, BS, LF and CR, which DOS itself acts on in text. So
+// nothing read from a disk or a file can send the terminal an escape sequence.
 void dos_write_text(std::string_view bytes);
 
 // One line feed (or other text) to the standard error stream.

@@ -18,8 +18,8 @@
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "platform/drive_files.h"
 #include "platform/host_path.h"
-#include "platform/named_file.h"
 #include "platform/regular_file.h"
 #include "platform/safe_replace.h"
 #include "common/file_spec.h"
@@ -417,7 +417,7 @@ int getconf(int ask) {
         if (console::edit_escaped) return 1;
     }
     if (console::Readychk(name) != 0) return 1;
-    File f(platform::open_named_file(name));
+    File f(platform::open_named_file(name).release());
     if (!f) {
         console::hit_any_key("Configuration file " + name + " not found.\nConfiguration unchanged",
                              console::HIT_NO_BEEP);
