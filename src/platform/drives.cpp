@@ -105,10 +105,11 @@ DriveSource* source_of(char letter) {
     auto it = drives.find(letter);
     if (it != drives.end()) return &it->second;
     if (letter != CURRENT_DRIVE) return nullptr;
-    DriveSource src;
-    src.kind = DriveSource::DIRECTORY;
-    src.directory = current_directory().value_or(".");
-    return &(drives[letter] = std::move(src));
+    // The unmapped current drive follows the current directory, wherever it has moved since.
+    static DriveSource current;
+    current.kind = DriveSource::DIRECTORY;
+    current.directory = current_directory().value_or(".");
+    return &current;
 }
 
 }  // namespace

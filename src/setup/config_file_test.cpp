@@ -20,7 +20,9 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "common/file_spec.h"
+#include "testing/fat_images.h"
 #include "testing/replace_faults.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 namespace setup {
@@ -575,6 +577,34 @@ TEST_F(ConfigFile, TextsEndingInCarriageReturnsReadBackWhole) {
     EXPECT_TRUE(settings == expected);
     EXPECT_EQ(console::macros, expected_macros);
     EXPECT_EQ(save(), first);
+}
+
+// A configuration file on a drive mapped to a host directory is saved and read there; on a
+// FAT image it is read through the FAT reader, and saving it is refused as a write-protected
+// disk, the image left as it was.
+TEST_F(ConfigFile, FilesOnDrives) {
+    fs::create_directory("host");
+    testing_support::FatImage image(dir.string(), "e.img", 1440);
+    testing_support::ScopedEnv drives("DKLDRIVES",
+                                      "D=" + (dir / "host").string() + ",E=" + image.path());
+    config::program.config_name = "D:\\MY.CNF";
+    settings.sort_keys = "NE";
+    save();
+    EXPECT_EQ(files_here().size(), 2u);  // e.img and host: nothing named with a colon
+    EXPECT_TRUE(read_back());
+    EXPECT_EQ(settings.sort_keys, "NE");
+    image.put("MY.CNF", file_bytes("host/MY.CNF"));
+    fs::remove("host/MY.CNF");
+    config::program.config_name = "E:\\MY.CNF";
+    EXPECT_TRUE(read_back());
+    EXPECT_EQ(settings.sort_keys, "NE");
+    const std::string image_bytes = file_bytes(image.path());
+    console::clear_screen(console::DEST_SCREEN);
+    c.term.keys("<Enter>x");
+    EXPECT_EQ(save_config(), 1);
+    EXPECT_EQ(screen_row(2), hit_key("Can't write, check disk for write protection"));
+    EXPECT_EQ(file_bytes(image.path()), image_bytes);
+    EXPECT_FALSE(c.term.input_left());
 }
 
 }  // namespace
