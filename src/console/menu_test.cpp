@@ -151,6 +151,19 @@ TEST_F(MenuFixture, HotKeysRunCommandsAndEditValues) {
     EXPECT_EQ(m[0].bar_offset, 5);  // commands do not move the bar on
 }
 
+TEST_F(MenuFixture, EnterAndLineFeedRunTheItemUnderTheBar) {
+    // Keypad Enter arrives as a line feed in some terminals (tmux).
+    for (const char* enter : {"<Enter>", "<Ctrl-J>"}) {
+        SCOPED_TRACE(enter);
+        commands_run.clear();
+        auto m = test_menu(false);
+        con.term.keys(std::string("<Right><Down>") + enter + "<Esc>");
+        menu_loop(m.data(), 0);
+        const std::vector<std::pair<int, int>> expect = {{6, 0}};
+        EXPECT_EQ(commands_run, expect);
+    }
+}
+
 TEST_F(MenuFixture, AutomaticMotionAfterEditing) {
     struct Case {
         bool manual;

@@ -334,6 +334,8 @@ TEST(PromptAskYesNo, InsistsOnYOrN) {
     const YesNoCase cases[] = {
         {1, "<Enter>", 1, 0},   {0, "<Enter>", 0, 0},  {1, "n", 0, 0},        {0, "y", 1, 0},
         {-1, "<Enter>y", 1, 1}, {-1, "x<Esc>n", 0, 2}, {2, "<Enter>N", 0, 1}, {-1, "<Up>Y", 1, 0},
+        // A line feed (keypad Enter in tmux) is Enter.
+        {1, "<Ctrl-J>", 1, 0},  {0, "<Ctrl-J>", 0, 0}, {-1, "<Ctrl-J>n", 0, 1},
     };
     for (const YesNoCase& k : cases) {
         SCOPED_TRACE(std::to_string(k.default_answer) + " " + k.keys);

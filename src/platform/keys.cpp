@@ -265,6 +265,7 @@ class Decoder {
         if (first == 27) return after_esc();
         if (first == 127 || first == 8) return key_event(8);
         if (first == 0) return key_event(kCtrlAt);
+        if (first == '\n') return key_event('\r');
         if (first < 0x80) return key_event(static_cast<uint16_t>(first));
         return utf8(first);
     }

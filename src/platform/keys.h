@@ -40,6 +40,8 @@ constexpr int ESC_TIMEOUT_MS = 40;
 //   xterm's F11 and F12 read as Shift-F1 and Shift-F2.
 // - The mouse wheel and buttons past the third are dropped (the PC mouse has none).
 // - A NUL byte (Ctrl-@, Ctrl-Space) is 0x0300, as the BIOS gives Ctrl-2.
+// - A line feed is Enter: keypad Enter sends it in some terminals (tmux among them), and no
+//   prompt or menu gives it a meaning of its own.
 // - Esc followed within ESC_TIMEOUT_MS by a byte that neither starts a sequence nor has an
 //   Alt code is the Esc key, and that byte is the next key.
 InputEvent read_input_event(Terminal& t, int timeout_ms);

@@ -132,7 +132,7 @@ TEST(KeyDecoder, PlainBytes) {
         {"Z", 'Z'},
         {" ", ' '},
         {"\r", 13},
-        {"\n", 10},
+        {"\n", 13},  // keypad Enter in tmux
         {"\t", 9},
         {"\x01", 1},
         {"\x03", 3},
