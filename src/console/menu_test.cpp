@@ -6,6 +6,8 @@
 
 #include "config/settings.h"
 #include "console/screen.h"
+#include "platform/video.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 using namespace console;
@@ -100,6 +102,52 @@ TEST_F(MenuFixture, DrawsItemsFrameShadowAndBar) {
     EXPECT_EQ(attr_at(53, 5), screen.normal_attr);
     EXPECT_EQ(attr_at(52, 6), screen.selector_attr);  // the bar on Return
     EXPECT_EQ(m[0].bar_offset, 7);  // Esc acted on the return item and stays there
+}
+
+// The SGR sequence in force where `text` is drawn on the terminal.
+static std::string sgr_before(const std::string& shown, std::string_view text) {
+    const size_t at = shown.find(text);
+    if (at == std::string::npos) return "(not drawn)";
+    const size_t sgr = shown.rfind("\033[0", at);
+    const size_t end = shown.find('m', sgr);
+    return sgr == std::string::npos ? "" : shown.substr(sgr, end - sgr + 1);
+}
+
+TEST_F(MenuFixture, MonochromeTerminalsShowTheBarInReverseVideo) {
+    using testing_support::ScopedEnv;
+    struct Case {
+        const char* term;
+        const char* no_color;
+        const char* dkldisp;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "1", nullptr},
+        {"vt100", nullptr, nullptr},
+        {"vt220", nullptr, nullptr},
+        {"xterm-256color", nullptr, "M"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.term) + (k.no_color ? " NO_COLOR" : "") +
+                     (k.dkldisp ? " DKLDISP" : ""));
+        ScopedEnv term("TERM", k.term);
+        ScopedEnv no_color("NO_COLOR", k.no_color);
+        ScopedEnv dkldisp("DKLDISP", k.dkldisp);
+        ScopedEnv colorterm("COLORTERM", nullptr);
+        config::settings = config::Settings{};
+        select_screen_method(-1);
+        ASSERT_EQ(screen.screen_method, config::METHOD_MDA);
+        auto m = test_menu();
+        con.term.clear_output();
+        platform::video_invalidate();
+        con.term.keys("<Esc>");
+        menu_loop(m.data(), 0);
+        // As the terminal showed it while waiting for the key: the bar on Number in reverse
+        // video, the other items plain with their hot keys bold.
+        const std::string& shown = con.term.output();
+        EXPECT_EQ(sgr_before(shown, "Number"), "\033[0;7m");
+        EXPECT_EQ(sgr_before(shown, "lag"), "\033[0m");
+        EXPECT_EQ(sgr_before(shown, "F"), "\033[0;1m");
+    }
 }
 
 TEST_F(MenuFixture, StartsOnTheRememberedItem) {
