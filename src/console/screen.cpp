@@ -174,6 +174,11 @@ void select_screen_method(int method) {
     // The cursor offset is a 16-bit byte offset, which bounds the screen size.
     uint16_t w = std::clamp<uint16_t>(settings.screen_width, 1, 255);
     uint16_t h = std::clamp<uint16_t>(settings.screen_height, 1, 127);
+    // A terminal with fewer rows than configured (80 x 24 is a common default) runs with its
+    // own rows for now; the setting stays. A smaller one gets the size message instead.
+    const platform::TermSize term = platform::terminal().size();
+    if (term.rows < h && term.rows >= MIN_TERMINAL_ROWS && term.cols >= w)
+        h = static_cast<uint16_t>(term.rows);
     if (w != screen.screen_width || h != screen.screen_height ||
         video.cells.size() != static_cast<size_t>(w) * h) {
         screen.screen_width = w;

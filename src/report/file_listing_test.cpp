@@ -91,6 +91,28 @@ TEST_F(ListFiles, SortedListingPagesWithPgDnAndPgUp) {
     EXPECT_FALSE(console_.term.input_left());
 }
 
+TEST_F(ListFiles, A24RowTerminalPagesByItsOwnRows) {
+    console_.term.term_size = {80, 24};
+    console::select_screen_method(4);
+    ASSERT_EQ(console::screen.screen_height, 24);
+    EXPECT_EQ(settings.screen_height, 25);  // the setting stays as it was
+    for (int i = 0; i < 40; ++i)
+        add_file(("F" + std::to_string(100 + i)).c_str(), "DAT", 1, 0, static_cast<uint32_t>(i));
+    console_.term.keys("<Enter>-1<Enter>S");
+    console_.term.wait_for_prompt();
+    console_.term.keys("<PgDn>");
+    console_.term.wait_for_prompt();
+    console_.term.keys("q");
+    list_files(LIST_SORTED);
+    // 21 lines a page below the headers: the first page holds 20 entries, README taking two.
+    EXPECT_TRUE(screen_row(0).ends_with("page   2"));
+    EXPECT_EQ(screen_row(2).substr(0, 12), "F124     DAT");
+    EXPECT_EQ(screen_row(22).substr(0, 12), "F104     DAT");
+    EXPECT_EQ(screen_row(23), "---PgUp/PgDn or Q for menu---");
+    EXPECT_EQ(console_.term.output().find("The terminal is"), std::string::npos);
+    EXPECT_FALSE(console_.term.input_left());
+}
+
 TEST_F(ListFiles, PagerPromptsAtTheTopAndTheEnd) {
     for (int i = 0; i < 30; ++i) add_file(("G" + std::to_string(i)).c_str(), "DAT", 1);
     // Esc typed while the listing prints would ask to abort it, so each page key is typed
