@@ -212,6 +212,17 @@ TEST_F(MenuFixture, EnterAndLineFeedRunTheItemUnderTheBar) {
     }
 }
 
+TEST_F(MenuFixture, APasteRunsNoMenuCommand) {
+    auto m = test_menu(false);
+    // Hot keys, Enter and Esc, all inside a paste; then a typed hot key.
+    con.term.bytes("\033[200~tax\r\n\033\r\033[201~");
+    con.term.keys("a<Esc>");
+    menu_loop(m.data(), 0);
+    const std::vector<std::pair<int, int>> expect = {{5, 1}};
+    EXPECT_EQ(commands_run, expect);
+    EXPECT_FALSE(con.term.input_left());
+}
+
 TEST_F(MenuFixture, AutomaticMotionAfterEditing) {
     struct Case {
         bool manual;

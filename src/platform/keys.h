@@ -15,6 +15,9 @@ struct InputEvent {
     enum Kind : uint8_t { NONE, KEY, MOUSE, RESIZED, CLOSED };
     Kind kind = NONE;
     uint16_t key = 0;  // KEY: the key code
+    // KEY: the bracketed paste the key came in (numbered from 1 on, each paste its own
+    // number), 0 when typed.
+    uint16_t paste = 0;
 
     // MOUSE: 0-based cell of the pointer, the button (0 left, 1 middle, 2 right, 3 none),
     // whether this report is a press (false: release) and whether it is only movement.
