@@ -168,6 +168,39 @@ TEST_F(ListFiles, DuplicateListingShowsOnlyTheRepeatedFiles) {
     EXPECT_FALSE(console_.term.input_left());
 }
 
+// Option 17 finds ".ID" entries by their comments, and passes what it finds at once; the
+// three listings that compare files leave them out all the same.
+TEST_F(ListFiles, SearchStringListingsNeverListIdEntries) {
+    catalog::Catalog& c = catalog::catalog;
+    c.files[0].comment = "host machine";  // WORK's own entry
+    const uint16_t spare = 1;
+    add_file("", "ID", spare).comment = "host backup";
+    add_file("", "ID", 0, 1).comment = "host docs";  // the .ID entry of \DOCS
+    add_file("HOSTS", "", 0, 0, 10, dos_date(1994, 3, 1));
+    add_file("HOSTS", "", spare, 0, 10, dos_date(1994, 3, 1));
+    add_file("HOSTNAME", "", 0, 0, 5, dos_date(1994, 3, 1));
+    struct Case {
+        int kind;
+        const char* keys;
+        std::vector<std::string> names;  // the first 12 cells of each listed line
+    };
+    const Case cases[] = {
+        {LIST_DUPLICATES, "17<Enter>host<Enter><Enter>YYNS<Space>",
+         {"HOSTS       ", "HOSTS       "}},
+        {LIST_UNIQUE, "17<Enter>host<Enter><Enter>YYNS<Space>", {"HOSTNAME    "}},
+        {LIST_UNBACKED, "work<Enter>17<Enter>host<Enter><Enter>S<Space>", {"HOSTNAME    "}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.keys);
+        console_.term.keys(k.keys);
+        list_files(k.kind);
+        for (size_t i = 0; i < k.names.size(); ++i)
+            EXPECT_EQ(screen_row(2 + static_cast<int>(i)).substr(0, 12), k.names[i]) << i;
+        EXPECT_EQ(screen_row(2 + static_cast<int>(k.names.size())), "");
+        EXPECT_FALSE(console_.term.input_left());
+    }
+}
+
 // README.TXT has a copy as new as itself on SPARE; the archive and its member have none.
 TEST_F(ListFiles, NotBackedUpListingShowsFilesWithoutACurrentCopy) {
     console_.term.keys("work<Enter><Enter>S<Space>");
