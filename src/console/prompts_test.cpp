@@ -72,6 +72,16 @@ TEST(PromptGetname, ReturnsTheEditedTextOrNothing) {
     }
 }
 
+TEST(PromptGetname, TheInitialTextIsShownForEditing) {
+    ScriptedConsole c;
+    go_to(4, 2, DEST_SCREEN);
+    c.term.keys("<Enter>");  // no key that would redraw the field
+    EXPECT_EQ(getname(10, false, "abc"), "abc");
+    EXPECT_EQ(screen_row(2), "    abc");
+    c.term.keys("<End>d<Enter>");
+    EXPECT_EQ(getname(10, false, "abc"), "abcd");
+}
+
 TEST(PromptGetname, EscapeReportsTheAbortWhereTheCursorIs) {
     ScriptedConsole c;
     go_to(0, 2, DEST_SCREEN);
