@@ -10,6 +10,7 @@
 #include "catalog/main_menus.h"
 #include "catalog/program.h"
 #include "catalog/self_check.h"
+#include "catalog/shell_prompt.h"
 #include "common/file_names.h"
 #include "config/config_menus.h"
 #include "config/init_settings.h"
@@ -141,12 +142,11 @@ void push_to_dos() {
     if (settings.change_dos_prompt && !startup_state.prompt_changed) {
         std::string old = platform::get_env("PROMPT").value_or("$n$g");
         platform::set_env("PROMPT", "type EXIT to return to Disklore$_" + old);
-        // POSIX shells read PS1, not PROMPT: give them the same first line.
-        std::string ps1 = platform::get_env("PS1").value_or("\\w\\$ ");
-        platform::set_env("PS1", "type EXIT to return to Disklore\\n" + ps1);
+        set_shell_prompt(shell);
         startup_state.prompt_changed = true;
     }
-    std::fputs("\nLoading secondary command processor, type EXIT to return to DISKLORE\n", stdout);
+    // Linux shells know the command only in lower case.
+    std::fputs("\nLoading secondary command processor, type exit to return to DISKLORE\n", stdout);
     std::fflush(stdout);
     bool ran = platform::run_and_wait(shell);
     select_screen_method(settings.screen_method_setting);
