@@ -502,6 +502,9 @@ void put_prompt(std::string_view s) {
     // buffer gets the same text so that the picture stays right.
     sync_cursor(1);
     present_screen();
+    // DOS output takes the colours of the cells it writes over; the terminal must show them
+    // too, as the cells are taken as shown afterwards.
+    platform::terminal().write(platform::sgr_for_attribute(screen.text_attr, video.mono));
     uint16_t start = screen.cursor_offset;
     uint16_t method = screen.screen_method;
     unsigned scrolls = scroll_count;
