@@ -84,9 +84,9 @@ void choose_file_names(int argc, char** argv, std::optional<std::string> cwd) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i > 2) {
-            put_strings(via_dos(), {"Extra command line parameter(s) starting with ", arg,
-                                    " ignored"});
-            new_line(DEST_SCREEN);
+            // Waits for a key: the screen is cleared for what comes next.
+            hit_any_key("Extra command line parameter(s) starting with " + arg + " ignored",
+                        HIT_NO_BEEP);
             break;
         }
         if (i == 2) program.no_prompt = true;
