@@ -223,6 +223,28 @@ TEST_F(MenuFixture, APasteRunsNoMenuCommand) {
     EXPECT_FALSE(con.term.input_left());
 }
 
+TEST_F(MenuFixture, AChoiceOutsideItsListShowsAsItIsAndCyclesToTheFirst) {
+    static const char* const COLOURS[] = {"red", "green", "blue", ""};
+    uint16_t colour = 9;  // as a damaged configuration file may hold it
+    std::vector<MenuItem> m = {
+        menu_title("Choice", -5, 1, -20, 0, 20, 4, 1),
+        menu_entry("Colour", 'C', KIND_CHOICE, -16, 2, 1, 1, 1, 1,
+                   {.number = &colour, .choices = COLOURS}, 5, 5),
+    };
+    m.back().is_last = 1;
+    con.term.keys("<Esc>");
+    menu_loop(m.data(), 0);
+    EXPECT_EQ(cells_text(45, 2, 5), "(9)  ");
+    con.term.keys("c<Esc>");
+    menu_loop(m.data(), 0);
+    EXPECT_EQ(colour, 0);
+    EXPECT_EQ(cells_text(45, 2, 5), "red  ");
+    con.term.keys("cc<Esc>");
+    menu_loop(m.data(), 0);
+    EXPECT_EQ(colour, 2);
+    EXPECT_EQ(cells_text(45, 2, 5), "blue ");
+}
+
 TEST_F(MenuFixture, AutomaticMotionAfterEditing) {
     struct Case {
         bool manual;

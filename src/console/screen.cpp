@@ -162,10 +162,13 @@ void select_screen_method(int method) {
             settings.screen_method_setting = config::METHOD_AUTO;
             active = screen.detected_method;
         } else {
-            active = settings.screen_method_setting;
+            active = config::choice_index(settings.screen_method_setting,
+                                          config::SCREEN_METHOD_CHOICES);
         }
     } else {
-        active = method >= config::METHOD_AUTO ? screen.detected_method : method;
+        // A setting past its list is the first choice, as every choice setting is.
+        method = config::choice_index(static_cast<uint16_t>(method), config::SCREEN_METHOD_CHOICES);
+        active = method == config::METHOD_AUTO ? screen.detected_method : method;
     }
     bool was_direct = direct_method();
     screen.screen_method = static_cast<uint16_t>(active);

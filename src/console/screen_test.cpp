@@ -269,6 +269,17 @@ TEST(ScreenMethod, ChosenByDkldispElseByTheTerminal) {
     }
 }
 
+// As a damaged configuration file may hold it: the first choice, as the menu treats it.
+TEST(ScreenMethod, ASettingPastItsListIsTheFirstChoice) {
+    ScriptedConsole c(VGA);
+    settings.screen_method_setting = 9;
+    select_screen_method(settings.screen_method_setting);
+    EXPECT_EQ(screen.screen_method, DOS);
+    EXPECT_FALSE(platform::video.active);
+    select_screen_method(config::METHOD_AUTO);
+    EXPECT_EQ(screen.screen_method, VGA);  // the detected method
+}
+
 TEST(ScreenDosMethod, OperationsWriteTheirByteSequences) {
     struct Row {
         const char* what;
