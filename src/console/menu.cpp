@@ -316,6 +316,10 @@ int menu_loop(MenuItem* menu, int show_status) {
             title.bar_offset = static_cast<uint8_t>(current);
             redraw = true;
             int result = menu_do(menu[current]);
+            // A command may have changed or put back values the menu shows (a size limit
+            // refused at the erase question): they are redrawn at once.
+            if (menu[current].kind == KIND_COMMAND && screen.menu_intact)
+                for (int i = 0; i <= last; ++i) show_item(menu[i]);
             if (result == MENU_LEAVE) return MENU_LEAVE;
             if (result == MENU_REDRAW) screen.menu_intact = false;
             if (result == MENU_INVALID) {

@@ -245,6 +245,20 @@ TEST_F(MenuFixture, AChoiceOutsideItsListShowsAsItIsAndCyclesToTheFirst) {
     EXPECT_EQ(cells_text(45, 2, 5), "blue ");
 }
 
+TEST_F(MenuFixture, ValuesACommandChangedAreRedrawnAtOnce) {
+    auto m = test_menu(false);
+    command_dispatcher = [](int command, int) {
+        if (command == 9) number = 7;  // as a refused size limit is put back
+        return 0;
+    };
+    con.term.keys("n42<Enter>");
+    con.term.keys("<Ctrl-X>");
+    con.term.keys("<Esc>");
+    menu_loop(m.data(), 0);
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(cells_text(45, 4, 5), "    7");
+}
+
 TEST_F(MenuFixture, AutomaticMotionAfterEditing) {
     struct Case {
         bool manual;
