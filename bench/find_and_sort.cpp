@@ -12,8 +12,9 @@
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
+#include "common/file_spec.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     for (const Pattern& p : PATTERNS) {
         criteria = selection::SelectionCriteria{};
         criteria.options = {1};
-        selection::append_spec(criteria.file_specs[0], p.name, p.ext);
+        common::append_spec(criteria.file_specs[0], p.name, p.ext);
         int matched = 0;
         const auto ours = Clock::now();
         for (int r = 0; r < rounds; ++r) {

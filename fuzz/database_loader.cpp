@@ -14,8 +14,8 @@
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "console/screen.h"
-#include "dbfile/read_database.h"
-#include "dbfile/write_database.h"
+#include "cataloguer/read_database.h"
+#include "cataloguer/write_database.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -112,7 +112,7 @@ std::string saved_catalog() {
     std::size_t size = 0;
     std::FILE* out = open_memstream(&data, &size);
     check(out != nullptr);
-    check(dbfile::write_catalog(out) == 0);
+    check(cataloguer::write_catalog(out) == 0);
     std::fclose(out);
     std::string bytes(data, size);
     std::free(data);
@@ -125,7 +125,7 @@ void load(const uint8_t* data, std::size_t size) {
     std::FILE* in = fmemopen(const_cast<uint8_t*>(size ? data : &nothing), size ? size : 1, "rb");
     check(in != nullptr);
     if (size == 0) std::fseek(in, 0, SEEK_END);
-    dbfile::load_database(in, "FUZZ.DIR");
+    cataloguer::load_database(in, "FUZZ.DIR");
 }
 
 }  // namespace

@@ -6,16 +6,18 @@
 #include <string>
 #include <utility>
 
-#include "catalog/program.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/memory.h"
-#include "report/format_number.h"
-#include "select/selection_list.h"
+#include "config/format_number.h"
+#include "catalog/selection_list.h"
 
 namespace catalog {
+
+using config::format_number;
 
 Catalog catalog;
 
@@ -259,7 +261,7 @@ int remove_disk(std::string_view volume, std::string_view verb, uint16_t first_d
 }
 
 void show_statistics() {
-    using report::format_number;
+    using config::format_number;
     const long memory = platform::free_memory();  // read first, before the text is built
     const uint32_t shown_memory = static_cast<uint32_t>(std::max(0L, memory));
     std::string text;
@@ -270,7 +272,7 @@ void show_statistics() {
     text += format_number(catalog.nv, 10) + "  disks          (" +
             format_number(catalog.max_disks, 0) + " max)\n";
     text += format_number(shown_memory, 10) + "  bytes of (contiguous) memory remaining.";
-    text += "\n\nCurrent database name: " + program.database_name;
+    text += "\n\nCurrent database name: " + config::program.database_name;
     show_in_message_area(text, 7);
 }
 
@@ -288,8 +290,8 @@ void show_selection_statistics() {
         // Whole kilobytes rounded up, without the wrap (size + 1023) would give near 4 GiB.
         kbytes += size / 1024 + (size % 1024 != 0 ? 1 : 0);
     }
-    show_in_message_area(report::format_number(static_cast<uint32_t>(count), 0) +
-                             " files totaling " + report::format_number(kbytes, 0) +
+    show_in_message_area(config::format_number(static_cast<uint32_t>(count), 0) +
+                             " files totaling " + config::format_number(kbytes, 0) +
                              " KBytes selected",
                          1);
 }

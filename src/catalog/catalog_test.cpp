@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "catalog/program.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
 
@@ -47,12 +47,12 @@ protected:
     CatalogFixture() {
         catalog = Catalog{};
         selection = selection::SelectionList{};
-        program = ProgramState{};
+        config::program = config::ProgramState{};
     }
     ~CatalogFixture() override {
         catalog = Catalog{};
         selection = selection::SelectionList{};
-        program = ProgramState{};
+        config::program = config::ProgramState{};
     }
 
     void allocate(uint16_t files, uint16_t subdirs, uint16_t disks) {
@@ -552,7 +552,7 @@ TEST_F(CatalogStatistics, CountsAndDatabaseName) {
     add_subdir("\\S");
     add_file("A", 0);
     add_file("B", 1);
-    program.database_name = "/srv/cat/ARCHIVE.DIR";
+    config::program.database_name = "/srv/cat/ARCHIVE.DIR";
     show_statistics();
     EXPECT_EQ(screen_text(),
               "         2  files          (10 max)\n"

@@ -1,4 +1,6 @@
 #include "config/settings.h"
+#include "common/file_spec.h"
+#include "common/memory_limits.h"
 
 namespace config {
 
@@ -17,7 +19,7 @@ void set_date_order() {
 
 void set_default_settings(long free_memory_bytes) {
     Settings& s = settings;
-    const bool ample = free_memory_bytes > LOW_MEMORY_BYTES;
+    const bool ample = free_memory_bytes > common::SMALL_MEMORY_BYTES;
     s.max_files_setting = ample ? 3000 : LOW_MEMORY_MAX_FILES;
     s.max_subdirs_setting = ample ? 600 : LOW_MEMORY_MAX_SUBDIRS;
     s.max_disks_setting = ample ? 300 : LOW_MEMORY_MAX_DISKS;
@@ -34,8 +36,8 @@ void set_default_settings(long free_memory_bytes) {
     for (uint16_t& sfx : s.sfx_enabled) sfx = 0;
     s.date_style = 0;
     set_date_order();
-    selection::clear_spec_list(s.exception_list);
-    selection::append_spec(s.exception_list, "COMMAND", "COM");
+    common::clear_spec_list(s.exception_list);
+    common::append_spec(s.exception_list, "COMMAND", "COM");
     s.first_index_drive = {"A:\\", "A:\\*.*"};
     s.index_start_path = "A:";
     s.second_index_drive = s.first_index_drive;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "select/file_spec.h"
+#include "common/file_spec.h"
 
 namespace config {
 
@@ -37,8 +37,7 @@ constexpr uint16_t LONGEST_CATEGORY_MAX = 64;
 constexpr uint16_t MAX_WRAPPED_LINES_MAX = 20;
 constexpr uint16_t WRAP_INDENT_MAX = 100;
 
-// Defaults of the size limits when little memory is free at start-up, and the threshold.
-constexpr long LOW_MEMORY_BYTES = 119000;
+// Defaults of the size limits when little memory is free at start-up.
 constexpr uint16_t LOW_MEMORY_MAX_FILES = 1000;
 constexpr uint16_t LOW_MEMORY_MAX_SUBDIRS = 200;
 constexpr uint16_t LOW_MEMORY_MAX_DISKS = 100;
@@ -210,7 +209,7 @@ struct Settings {
     std::string selection_list;
     std::string sort_keys;
     uint16_t stable_sorts = 0;
-    selection::FileSpecList exception_list{{selection::make_file_spec("COMMAND", "COM")}};
+    common::FileSpecList exception_list{{common::make_file_spec("COMMAND", "COM")}};
 
     // Kept in the configuration file for its layout; nothing uses them.
     uint16_t reserved_flag = 0;

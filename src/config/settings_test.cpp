@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "select/file_spec.h"
+#include "common/file_spec.h"
 
 namespace config {
 namespace {
@@ -63,7 +63,7 @@ TEST(SettingsDefaults, StartUpDefaultsReplaceTheirSettingsOnly) {
     settings.date_style = 2;
     set_date_order();
     settings.exception_list = {
-        {selection::make_file_spec("*", "BAK"), selection::make_file_spec("X", "")}};
+        {common::make_file_spec("*", "BAK"), common::make_file_spec("X", "")}};
     settings.first_index_drive = {"C:\\DATA", "C:\\DATA\\*.TXT"};
     settings.second_index_drive = {"D:\\", "D:\\*.*"};
     settings.labeling_drive = {"B:\\", "B:\\*.*"};
@@ -84,8 +84,8 @@ TEST(SettingsDefaults, StartUpDefaultsReplaceTheirSettingsOnly) {
     EXPECT_EQ(settings.labeling_drive, settings.first_index_drive);
     EXPECT_EQ(settings.index_start_path, "A:");
     ASSERT_EQ(settings.exception_list.entries.size(), 1u);
-    EXPECT_EQ(selection::spec_name(settings.exception_list.entries[0]), "COMMAND");
-    EXPECT_EQ(selection::spec_ext(settings.exception_list.entries[0]), "COM");
+    EXPECT_EQ(common::spec_name(settings.exception_list.entries[0]), "COMMAND");
+    EXPECT_EQ(common::spec_ext(settings.exception_list.entries[0]), "COM");
     settings = Settings{};
 }
 
@@ -97,17 +97,17 @@ TEST(SettingsChoices, IndexOutsideItsListCountsAsZero) {
 }
 
 TEST(SettingsFileSpec, PatternsAreCutToTheirFieldsAndTheListIsBounded) {
-    const selection::FileSpec spec = selection::make_file_spec("ABCDEFGHIJ", "TOOLONG");
-    EXPECT_EQ(selection::spec_name(spec), "ABCDEFGH");
-    EXPECT_EQ(selection::spec_ext(spec), "TOO");
+    const common::FileSpec spec = common::make_file_spec("ABCDEFGHIJ", "TOOLONG");
+    EXPECT_EQ(common::spec_name(spec), "ABCDEFGH");
+    EXPECT_EQ(common::spec_ext(spec), "TOO");
 
-    selection::FileSpecList list;
-    for (size_t i = 0; i < selection::MAX_SPEC_ENTRIES; ++i) {
-        ASSERT_EQ(selection::append_spec(list, "A", "B"), 0);
+    common::FileSpecList list;
+    for (size_t i = 0; i < common::MAX_SPEC_ENTRIES; ++i) {
+        ASSERT_EQ(common::append_spec(list, "A", "B"), 0);
     }
-    EXPECT_EQ(selection::append_spec(list, "A", "B"), 1);
-    EXPECT_EQ(list.entries.size(), selection::MAX_SPEC_ENTRIES);
-    selection::clear_spec_list(list);
+    EXPECT_EQ(common::append_spec(list, "A", "B"), 1);
+    EXPECT_EQ(list.entries.size(), common::MAX_SPEC_ENTRIES);
+    common::clear_spec_list(list);
     EXPECT_TRUE(list.entries.empty());
 }
 

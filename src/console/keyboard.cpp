@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "config/settings.h"
-#include "config/config_file.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
@@ -16,6 +15,8 @@
 #include "platform/video.h"
 
 namespace console {
+
+int (*save_configuration)() = nullptr;
 
 using config::settings;
 
@@ -127,7 +128,7 @@ void edit_macros() {
     if (!changed) return;
     clear_rows(14, 14);
     put_prompt("Save configuration file (Y/N)? ");
-    if (ask_yes_no(-1)) config::save_config();
+    if (ask_yes_no(-1) && save_configuration) save_configuration();
 }
 
 }  // namespace

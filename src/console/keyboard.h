@@ -96,6 +96,10 @@ void set_console_mode(int mode);
 void keyboard_macros(int action);
 void show_macros();
 void ctrl_break_handler();
+
+// Saves the configuration file when the macro editor is left with changes; set by the
+// program's start-up, since the configuration file sits above the console.
+extern int (*save_configuration)();
 void dos_break_checking(int mode);
 
 }  // namespace console

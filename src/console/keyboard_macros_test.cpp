@@ -8,8 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "catalog/program.h"
-#include "config/config_file.h"
+#include "config/program.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "testing/scripted_terminal.h"
@@ -42,12 +41,12 @@ class KeyboardMacroScreen : public ::testing::Test {
     KeyboardMacroScreen() {
         std::string pattern = (fs::temp_directory_path() / "disklore-macros-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
-        catalog::program = catalog::ProgramState{};
-        catalog::program.config_name = (dir_ / "DISKLORE.CNF").string();
+        config::program = config::ProgramState{};
+        config::program.config_name = (dir_ / "DISKLORE.CNF").string();
     }
     ~KeyboardMacroScreen() override {
         fs::remove_all(dir_);
-        catalog::program = catalog::ProgramState{};
+        config::program = config::ProgramState{};
         for (auto& m : macros) m.clear();
     }
     // Runs the screen on the given keys; every script ends with a key that leaves it.
@@ -133,17 +132,13 @@ TEST_F(KeyboardMacroScreen, EditingChangesOneMacroAndAsksToSaveOnlyWhenChanged) 
 }
 
 TEST_F(KeyboardMacroScreen, AnsweringYesSavesTheConfigurationFile) {
-    run("<Alt-C>cd \\games<Enter>xy<Enter>");
+    static int saves = 0;
+    saves = 0;
+    save_configuration = [] { return ++saves, 0; };
+    run("<Alt-C>cd \\games<Enter>xy");
+    save_configuration = nullptr;
     EXPECT_FALSE(c.term.input_left());
-    const std::string& name = catalog::program.config_name;
-    std::ifstream in(name, std::ios::binary);
-    ASSERT_TRUE(in) << name;
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(bytes.substr(0, 10), "DKLCONfig\n");
-    // What was saved is the changed macro: reading the file back restores it.
-    for (auto& m : macros) m.clear();
-    EXPECT_EQ(config::getconf(1), 0);
-    EXPECT_EQ(macros[2], "cd \\games");
+    EXPECT_EQ(saves, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 
@@ -15,10 +16,6 @@ namespace {
 bool is_delimiter(const std::string& text, int i) {
     return i >= static_cast<int>(text.size()) ||
            word_delimiters.find(text[static_cast<size_t>(i)]) != std::string_view::npos;
-}
-
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
 }  // namespace
@@ -175,7 +172,7 @@ uint16_t edit_line(int capacity, int width, int col, int row, std::string& buffe
                 continue;
             }
             char c = static_cast<char>(key);
-            if (flags & EDIT_UPPER) c = upper(c);
+            if (flags & EDIT_UPPER) c = common::upper_ascii(c);
             if (insert_mode) {
                 buffer.insert(static_cast<size_t>(pos), 1, c);
                 if (static_cast<int>(buffer.size()) > capacity)
@@ -203,7 +200,7 @@ uint16_t edit_line(int capacity, int width, int col, int row, std::string& buffe
         if (int k = alt_letter_index(key); (flags & EDIT_MACROS) && k >= 0) {
             std::string_view text = macros[static_cast<size_t>(k)];
             text = text.substr(0, std::min(text.find('\0'), static_cast<size_t>(capacity - len)));
-            for (char c : text) buffer.push_back((flags & EDIT_UPPER) ? upper(c) : c);
+            for (char c : text) buffer.push_back((flags & EDIT_UPPER) ? common::upper_ascii(c) : c);
             pos = static_cast<int>(buffer.size());
             redraw = true;
             continue;

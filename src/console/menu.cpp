@@ -4,6 +4,7 @@
 #include <string>
 #include <cstring>
 
+#include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
@@ -49,8 +50,9 @@ void paint_bar(const MenuItem& item) {
     paint_selector(item.bar_width);
 }
 
+// A key code's character, upper-cased; extended keys are no letter.
 char upper(uint16_t c) {
-    return static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+    return c <= 0xFF ? common::upper_ascii(static_cast<char>(c)) : static_cast<char>(c);
 }
 
 // The part of a string setting an item edits: all of it, or what follows a fixed prefix (the

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace selection {
+namespace common {
 struct FileSpecList;
 }
 
@@ -40,7 +40,7 @@ struct MenuTarget {
     uint8_t text_skip = 0;                 // strings: leading characters that are not edited
     const char* const* choices = nullptr;  // choice texts, ended by an empty text
     MenuItem* submenu = nullptr;
-    selection::FileSpecList* list = nullptr;
+    common::FileSpecList* list = nullptr;
     int command = 0;                       // 0: none (a return item that only leaves)
     int argument = 0;
     const uint16_t* argument_setting = nullptr;  // when set, the argument is read from it on use

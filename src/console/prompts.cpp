@@ -21,10 +21,6 @@ int (*file_picker)(std::string& name, int capacity) = nullptr;
 
 namespace {
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 bool is_arrow(uint16_t key) {
     return key == KEY_UP || key == KEY_DOWN || key == KEY_LEFT || key == KEY_RIGHT;
 }
@@ -202,7 +198,7 @@ uint16_t ask_char(int default_char) {
             answer = key;
             break;
         }
-        const char c = upper(static_cast<char>(key));
+        const char c = common::upper_ascii(static_cast<char>(key));
         if (static_cast<uint8_t>(c) < 32) {
             const char echo[2] = {'^', static_cast<char>(c + 64)};
             put_prompt(std::string_view(echo, 2));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "platform/dos.h"
@@ -111,8 +112,6 @@ void dos_role_sequence(int role) {
     platform::dos_write(buf);
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 }  // namespace
 
 bool direct_method() { return screen.screen_method != config::METHOD_DOS; }
@@ -148,7 +147,7 @@ void select_screen_method(int method) {
             letter = detect_video();
             settings.screen_method_setting = config::METHOD_AUTO;
         }
-        switch (upper(letter)) {
+        switch (common::upper_ascii(letter)) {
             case 'C': screen.detected_method = config::METHOD_CGA; break;
             case 'E': screen.detected_method = config::METHOD_EGA; break;
             case 'M': screen.detected_method = config::METHOD_MDA; break;

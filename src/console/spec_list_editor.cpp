@@ -8,12 +8,13 @@
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "select/file_match.h"
+#include "common/file_spec.h"
 
 namespace console {
 
-using selection::FileSpec;
-using selection::FileSpecList;
+using common::FileSpecList;
+using common::FileSpec;
+
 
 SpecListEditor spec_editor;
 
@@ -30,9 +31,9 @@ bool is_deleted(const FileSpec& spec) {
 }
 
 std::string spec_text(const FileSpec& spec) {
-    std::string text(selection::spec_name(spec));
+    std::string text(common::spec_name(spec));
     text += '.';
-    text += selection::spec_ext(spec);
+    text += common::spec_ext(spec);
     return text;
 }
 
@@ -125,7 +126,7 @@ FileSpec* find_list(int n, FileSpecList& list) {
 int get_list() {
     SpecListEditor& e = spec_editor;
     if (e.scratch.empty() || !e.head || !e.list_in) return 0;
-    const FileSpec spec = selection::split_file_spec(e.scratch);
+    const FileSpec spec = common::split_file_spec(e.scratch);
     if (e.count > 0 && e.index < e.count) {
         FileSpec* entry = find_list(e.index, *e.head);
         if (!entry) return 0;
@@ -133,7 +134,7 @@ int get_list() {
     } else if (e.count > 0 && e.index == e.count) {
         // A text such as "." names nothing; nothing is appended and the cursor stays.
         if (is_deleted(spec)) return 0;
-        if (selection::append_spec(*e.head, spec.name, spec.ext) != 0) {
+        if (common::append_spec(*e.head, spec.name, spec.ext) != 0) {
             hit_any_key("Out of memory in get_list", HIT_LAST_LINE);
             edit_escaped = true;
             return 1;
@@ -169,7 +170,7 @@ void show_spec_list(const FileSpecList& list) {
 }
 
 void free_spec_list(FileSpecList& list) {
-    selection::clear_spec_list(list);
+    common::clear_spec_list(list);
 }
 
 void compact_spec_list(FileSpecList& list) {

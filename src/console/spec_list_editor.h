@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "select/file_spec.h"
+#include "common/file_spec.h"
 
 namespace console {
 
@@ -20,10 +20,10 @@ constexpr int SPEC_CELL_PITCH = 15;   // columns from one grid column to the nex
 constexpr int SPEC_FIELD_WIDTH = 12;  // "NAMENAME.EXT"
 
 struct SpecListEditor {
-    selection::FileSpecList* list_in = nullptr;  // the caller's list
+    common::FileSpecList* list_in = nullptr;  // the caller's list
     // The list being built or edited: either list_in or `fresh`.
-    selection::FileSpecList* head = nullptr;
-    selection::FileSpecList fresh;
+    common::FileSpecList* head = nullptr;
+    common::FileSpecList fresh;
     int count = 0;
     int col = 0;
     int row = 0;
@@ -37,13 +37,13 @@ extern SpecListEditor spec_editor;
 // holds the result, compacted unless line mode ended on an empty line. A first line stored
 // in line mode starts a new list that replaces the old one; Esc keeps everything stored so
 // far (edit_escaped tells that it was Esc). Returns 0, or 1 when an entry could not be stored.
-int edit_spec_list(selection::FileSpecList& list, bool start_full_screen);
+int edit_spec_list(common::FileSpecList& list, bool start_full_screen);
 
-int count_specs(const selection::FileSpecList& list);
+int count_specs(const common::FileSpecList& list);
 
 // The n-th entry (0-based), or null past the end. A negative n is a caller's bug: it is
 // reported and the first entry is returned.
-selection::FileSpec* find_list(int n, selection::FileSpecList& list);
+common::FileSpec* find_list(int n, common::FileSpecList& list);
 
 // Stores spec_editor.scratch at spec_editor.index of spec_editor.head: replaces the entry
 // there, or appends at the slot after the last one; an empty text stores nothing. On storing,
@@ -53,15 +53,15 @@ int get_list();
 
 // Clears the screen, draws the entries down the columns of the grid (the first 100) and the
 // help line on the last row.
-void show_spec_list(const selection::FileSpecList& list);
+void show_spec_list(const common::FileSpecList& list);
 
-void free_spec_list(selection::FileSpecList& list);
+void free_spec_list(common::FileSpecList& list);
 
 // Removes every deleted entry (name and extension both empty).
-void compact_spec_list(selection::FileSpecList& list);
+void compact_spec_list(common::FileSpecList& list);
 
 // Copies the entries into a freshly allocated block of exactly their size, so that a list
 // made before the catalog arrays does not hold slack that fragments the heap.
-void move_spec_list(selection::FileSpecList& list);
+void move_spec_list(common::FileSpecList& list);
 
 }  // namespace console

@@ -9,12 +9,16 @@
 #include "console/menu.h"
 #include "console/screen.h"
 #include "testing/scripted_terminal.h"
+#include "common/file_spec.h"
 
 namespace console {
+
+using common::FileSpecList;
+using common::make_file_spec;
 namespace {
 
-using selection::FileSpecList;
-using selection::make_file_spec;
+using common::FileSpecList;
+using common::make_file_spec;
 using testing_support::attr_at;
 using testing_support::screen_row;
 using testing_support::ScriptedConsole;
@@ -30,8 +34,8 @@ FileSpecList numbered(int n) {
 std::vector<std::string> texts(const FileSpecList& list) {
     std::vector<std::string> out;
     for (const auto& e : list.entries)
-        out.push_back(std::string(selection::spec_name(e)) + "." +
-                      std::string(selection::spec_ext(e)));
+        out.push_back(std::string(common::spec_name(e)) + "." +
+                      std::string(common::spec_ext(e)));
     return out;
 }
 
@@ -220,9 +224,9 @@ TEST(SpecListGrid, LongListsKeepEveryEntryAndEndStopsOnTheLastCell) {
 
 TEST(SpecListOps, CountFindCompactMoveFree) {
     FileSpecList list = abc();
-    list.entries.insert(list.entries.begin(), selection::FileSpec{});
-    list.entries.insert(list.entries.begin() + 2, selection::FileSpec{});
-    list.entries.push_back(selection::FileSpec{});
+    list.entries.insert(list.entries.begin(), common::FileSpec{});
+    list.entries.insert(list.entries.begin() + 2, common::FileSpec{});
+    list.entries.push_back(common::FileSpec{});
     EXPECT_EQ(count_specs(list), 6);
     EXPECT_EQ(find_list(1, list), &list.entries[1]);
     EXPECT_EQ(find_list(5, list), &list.entries[5]);
@@ -251,7 +255,7 @@ TEST(SpecListOps, FindListWithANegativePositionReportsAndGivesTheHead) {
 
 TEST(SpecListOps, GetListOnAFullListReportsOutOfMemory) {
     ScriptedConsole c;
-    FileSpecList list = numbered(static_cast<int>(selection::MAX_SPEC_ENTRIES));
+    FileSpecList list = numbered(static_cast<int>(common::MAX_SPEC_ENTRIES));
     spec_editor = SpecListEditor{};
     spec_editor.list_in = &list;
     spec_editor.head = &list;
@@ -262,7 +266,7 @@ TEST(SpecListOps, GetListOnAFullListReportsOutOfMemory) {
     EXPECT_EQ(get_list(), 1);
     EXPECT_TRUE(edit_escaped);
     EXPECT_EQ(screen_row(24), "Out of memory in get_list - hit any key");
-    EXPECT_EQ(count_specs(list), static_cast<int>(selection::MAX_SPEC_ENTRIES));
+    EXPECT_EQ(count_specs(list), static_cast<int>(common::MAX_SPEC_ENTRIES));
     EXPECT_EQ(spec_editor.index, spec_editor.count);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/memory_limits.h"
+#include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -20,10 +22,6 @@ namespace {
 using catalog::catalog;
 using config::settings;
 
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 bool memory_for(std::size_t bytes) {
     const long available = platform::free_memory();
     return available >= 0 && bytes <= static_cast<std::size_t>(available);
@@ -33,7 +31,7 @@ template <std::size_t N>
 void copy_upper(char (&field)[N], std::string_view text) {
     std::memset(field, 0, N);
     const std::size_t n = std::min(text.size(), N - 1);
-    for (std::size_t i = 0; i < n; ++i) field[i] = upper(text[i]);
+    for (std::size_t i = 0; i < n; ++i) field[i] = common::upper_ascii(text[i]);
 }
 
 enum ByteClass { PRINTABLE, SPACING };
@@ -183,7 +181,7 @@ int commit_member() {
 }
 
 int memory_check() {
-    if (platform::free_memory() >= LOW_MEMORY_BYTES) return 0;
+    if (platform::free_memory() >= common::ALMOST_OUT_OF_MEMORY_BYTES) return 0;
     console::hit_any_key("Almost out of memory, directory partially processed", 0);
     console::indexing_stopped = 1;
     return EXTRACT_STOPPED;

@@ -28,9 +28,6 @@ constexpr std::size_t MAX_ARCHIVE_BYTES = std::size_t{64} << 20;
 // Archive comment text handed to set_comment_from_text is never longer than this.
 constexpr std::size_t MAX_COMMENT_TEXT = 1023;
 
-// Below this many bytes of free memory a reader stops after the member it just made.
-constexpr long LOW_MEMORY_BYTES = 4096;
-
 // One open archive: its bytes and a position. Every read is bounded by `data`: a reader asks
 // for n bytes and is told how many it got. The position may lie past the end, as a DOS seek
 // may; reads there get nothing.

@@ -7,6 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "common/le_bytes.h"
+#include "common/memory_limits.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -144,7 +145,7 @@ int read_member(ArjReader& a, const std::vector<uint8_t>& header) {
 // After each header: below the memory reserve the reader stops, but leaves stopping the
 // indexing to the walk.
 int arj_memory_check() {
-    if (platform::free_memory() >= LOW_MEMORY_BYTES) return 0;
+    if (platform::free_memory() >= common::ALMOST_OUT_OF_MEMORY_BYTES) return 0;
     console::hit_any_key("Almost out of memory, directory partially processed", 0);
     return EXTRACT_STOPPED;
 }

@@ -10,7 +10,7 @@
 #include "common/le_bytes.h"
 #include "config/settings.h"
 #include "extract/extractor.h"
-#include "extract/hand_built_archives.h"
+#include "extract/hand_built_archives_test_support.h"
 #include "extract/sfx.h"
 
 namespace extract {

@@ -13,7 +13,7 @@
 #include "extract/tif.h"
 #include "extract/zip.h"
 #include "extract/zoo.h"
-#include "select/file_match.h"
+#include "common/wildcard.h"
 
 namespace extract {
 
@@ -54,7 +54,7 @@ const ExtractorEntry* find_extractor(std::string_view ext) {
     // turned those off does not want them read as ARJ volumes instead. The patterns hold only
     // '?', which also takes the end of the text: "A??" matches "A", "AB" and "ARJ".
     for (const ExtractorEntry& entry : extractor_table)
-        if (selection::match_pattern(entry.pattern, ext))
+        if (common::match_pattern(entry.pattern, ext))
             return *entry.enabled != 0 ? &entry : nullptr;
     return nullptr;
 }

@@ -7,7 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "extract/extractor.h"
-#include "extract/hand_built_archives.h"
+#include "extract/hand_built_archives_test_support.h"
 
 namespace extract {
 namespace {

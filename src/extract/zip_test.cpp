@@ -15,13 +15,12 @@
 #include "extract/archive_members.h"
 #include "extract/archive_test_support.h"
 #include "extract/extractor.h"
-#include "indexing/directory_walk.h"
-#include "indexing/disk_access.h"
 #include "platform/drives.h"
 #include "platform/terminal.h"
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
+#include "platform/critical_error.h"
 
 namespace extract {
 namespace {
@@ -652,45 +651,6 @@ TEST_F(ZipTest, ReadsThroughAHostDirectoryDrive) {
     archive = cat.add_archive("TOOLS", "ZIP", 1209);
     EXPECT_EQ(zipadd("D:\\*.*", "TOOLS.ZIP", 1), EXTRACT_DONE);
     EXPECT_EQ(members_after(archive), MEMBERS_ZIP);
-    platform::reset_drives();
-}
-
-// The walk of a real FAT floppy hands its archives and programs to zipadd, right after each
-// file's own record.
-TEST(ZipWalk, MembersFollowTheirArchiveOnAnIndexedFloppy) {
-    ScriptedConsole console;
-    ArchiveCatalog cat;
-    testing_support::ScratchDir dir;
-    testing_support::FatImage img(dir.path, "a.img", 1440, "ARCHIVES");
-    auto text = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
-    img.put("AFTER.TXT", "after");
-    img.put("MEMBERS.ZIP", text(fixture("members.zip")));
-    img.put("SFX.EXE", text(fixture("sfx.exe")));
-    img.put("PROGRAM.EXE", text(fixture("program.exe")));
-    ScopedEnv drives("DKLDRIVES", ("A=" + img.path()).c_str());
-    platform::reset_drives();
-    settings.sfx_enabled[config::SFX_ZIP] = 1;
-    indexing::walk = indexing::WalkState{};
-    indexing::install_critical_handler();
-    indexing::dklifl("A:\\", indexing::MODE_INDEX, false);
-    indexing::restore_critical_handler();
-
-    // The directory's order: AFTER.TXT, MEMBERS.ZIP and its 6 members, SFX.EXE and its 6,
-    // PROGRAM.EXE alone.
-    std::vector<std::string> names;
-    for (uint16_t i = 0; i < catalog.nf; ++i) {
-        const FileRecord& f = catalog.files[i];
-        std::string n = std::string(f.name) + "." + f.ext;
-        if (f.disk & MEMBER_BIT) n = "  " + n + " of " + std::to_string(f.parent);
-        names.push_back(n);
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{
-                         "AFTER.TXT", "MEMBERS.ZIP", "  README.TXT of 1", "  CHANGES.HIS of 1",
-                         "  LOWER.TXT of 1", "  NOEXT. of 1", "  LONGFILE.TEX of 1",
-                         "  MY.FIL of 1", "SFX.EXE", "  README.TXT of 8", "  CHANGES.HIS of 8",
-                         "  LOWER.TXT of 8", "  NOEXT. of 8", "  LONGFILE.TEX of 8",
-                         "  MY.FIL of 8", "PROGRAM.EXE"}));
-    EXPECT_EQ(screen_text(), "");
     platform::reset_drives();
 }
 

@@ -8,7 +8,7 @@
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "extract/extractor.h"
-#include "extract/hand_built_archives.h"
+#include "extract/hand_built_archives_test_support.h"
 
 namespace extract {
 namespace {

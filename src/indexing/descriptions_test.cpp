@@ -19,6 +19,7 @@
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
+#include "platform/critical_error.h"
 
 namespace indexing {
 namespace {
@@ -51,7 +52,7 @@ class Descriptions : public ::testing::Test {
         allocate();
     }
     ~Descriptions() override {
-        restore_critical_handler();
+        platform::restore_critical_handler();
         catalog = catalog::Catalog{};
         walk = WalkState{};
     }
@@ -66,9 +67,9 @@ class Descriptions : public ::testing::Test {
         console::user_break = 0;
     }
     static void walk_disk() {
-        install_critical_handler();
+        platform::install_critical_handler();
         dklifl("A:\\", MODE_INDEX, false);
-        restore_critical_handler();
+        platform::restore_critical_handler();
     }
     bool shows(const std::string& s) const { return c.term.output().find(s) != std::string::npos; }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalog/catalog.h"
+#include "common/memory_limits.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -13,6 +14,7 @@
 #include "indexing/disk_access.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
+#include "platform/critical_error.h"
 
 namespace indexing {
 
@@ -68,7 +70,7 @@ std::optional<DirList> label_search(std::string_view spec, int mode) {
     walk.label_date = walk.label_time = 0;
     const char letter = spec.empty() ? platform::CURRENT_DRIVE : spec[0];
     platform::VolumeLabelInfo info;
-    const int status = trap_critical(platform::drive_read_label(letter, info));
+    const int status = platform::trap_critical(platform::drive_read_label(letter, info));
     const bool found = status == platform::DOS_OK && info.present;
     std::string label;
     if (found) {
@@ -137,7 +139,7 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
         file.category = settings.auto_category_string;
     }
     if (catalog::count_file() != 0) return false;
-    if (platform::free_memory() < LOW_MEMORY_BYTES) {
+    if (platform::free_memory() < common::ALMOST_OUT_OF_MEMORY_BYTES) {
         console::hit_any_key("Almost out of memory, directory partially processed", 0);
         console::indexing_stopped = 1;
         return false;
@@ -173,11 +175,11 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
     DirList out;
     if (listing) list_line(spec);
     std::vector<platform::DosDirEntry> entries;
-    trap_critical(platform::drive_find(spec, search, entries));
+    platform::trap_critical(platform::drive_find(spec, search, entries));
     // The list's bytes as DOS held them: each name with its NUL, and the closing NUL.
     std::size_t list_bytes = 1;
     for (const platform::DosDirEntry& entry : entries) {
-        if (critical_error != 0) break;
+        if (platform::critical_error != 0) break;
         // The picker reads one directory and then reads keys itself: a poll here would take
         // the keys typed ahead for it (an Esc among them would cut its list short and be
         // lost), and a flag left by an earlier stopped walk would empty its list.
@@ -237,7 +239,7 @@ void dklifl(std::string_view path, int mode, bool dummy) {
             out_of_memory_in("routine dklifl");
             return;
         }
-        if (console::indexing_stopped || critical_error != 0) return;
+        if (console::indexing_stopped || platform::critical_error != 0) return;
         if (!files->file_found) {
             list_line("No files match " + spec);
         } else if (c.nf > first && apply_descriptions(path, first, "") != 0) {
@@ -252,7 +254,7 @@ void dklifl(std::string_view path, int mode, bool dummy) {
         return;
     }
     for (const std::string& name : subdirs->names) {
-        if (console::indexing_stopped || critical_error != 0) return;
+        if (console::indexing_stopped || platform::critical_error != 0) return;
         std::string sub = std::string(path) + name;
         const std::string_view stored =
             std::string_view(sub).substr(std::min<std::size_t>(2, sub.size()));

@@ -31,9 +31,6 @@ constexpr uint8_t SEARCH_FILES = 0;
 constexpr uint8_t SEARCH_LABEL = 8;
 constexpr uint8_t SEARCH_SUBDIRS = 16;
 
-// Below this many bytes of free memory a long operation stops.
-constexpr long LOW_MEMORY_BYTES = 4096;
-
 // Program-wide state of the walk, written only here and by the indexing run.
 struct WalkState {
     uint16_t current_subdir = 0;  // the subdirectory new FileRecords receive; 0 is the root

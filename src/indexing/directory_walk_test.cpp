@@ -17,6 +17,7 @@
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
+#include "platform/critical_error.h"
 
 namespace indexing {
 namespace {
@@ -71,7 +72,7 @@ class Walk : public ::testing::Test {
         c.term.clear_output();
     }
     ~Walk() override {
-        restore_critical_handler();
+        platform::restore_critical_handler();
         catalog = catalog::Catalog{};
         walk = WalkState{};
     }
@@ -86,9 +87,9 @@ class Walk : public ::testing::Test {
         console::user_break = 0;
     }
     void walk_disk(int mode = MODE_INDEX, const std::string& path = "A:\\") {
-        install_critical_handler();
+        platform::install_critical_handler();
         dklifl(path, mode, false);
-        restore_critical_handler();
+        platform::restore_critical_handler();
     }
     std::string text() const {
         std::string out;
@@ -393,9 +394,9 @@ TEST_F(Walk, LimitsAndLowMemoryStopTheWalkAndKeepWhatWasRead) {
         if (k.memory) memory.emplace("DKLMEMORY", k.memory);
         c.term.clear_output();
         c.term.keys(k.keys);
-        install_critical_handler();
+        platform::install_critical_handler();
         dklifl("A:\\", MODE_INDEX, k.dummy);
-        restore_critical_handler();
+        platform::restore_critical_handler();
         for (const std::string& m : k.messages) EXPECT_TRUE(shows(m)) << m << "\n" << text();
         EXPECT_EQ(records(), k.recorded);
         EXPECT_EQ(subdir_paths(), k.paths);

@@ -16,14 +16,16 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "catalog/commands.h"
-#include "catalog/program.h"
+#include "indexing/list_directory.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/screen.h"
 #include "platform/drives.h"
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
+#include "platform/critical_error.h"
+#include "console/drive_ready.h"
 
 namespace indexing {
 namespace {
@@ -107,21 +109,21 @@ class WriteProtected {
 class DiskAccess : public ::testing::Test {
   protected:
     DiskAccess() {
-        critical_error = 0;
-        restore_critical_handler();
+        platform::critical_error = 0;
+        platform::restore_critical_handler();
         catalog::catalog = catalog::Catalog{};
-        catalog::program = catalog::ProgramState{};
-        catalog::program.today = {126, 12, 22};  // the scripted clock's day, 22 Dec 2026
+        config::program = config::ProgramState{};
+        config::program.today = {126, 12, 22};  // the scripted clock's day, 22 Dec 2026
         config::settings.max_files_setting = 40;
         config::settings.max_subdirs_setting = 10;
         config::settings.max_disks_setting = 3;
         EXPECT_EQ(catalog::allocate_catalog(), 0);
     }
     ~DiskAccess() override {
-        critical_error = 0;
-        restore_critical_handler();
+        platform::critical_error = 0;
+        platform::restore_critical_handler();
         catalog::catalog = catalog::Catalog{};
-        catalog::program = catalog::ProgramState{};
+        config::program = config::ProgramState{};
     }
     ScriptedConsole c;
     ScratchDir d;
@@ -147,29 +149,29 @@ TEST_F(DiskAccess, ErrorNamesByCode) {
         {127, "Unknown"},
         {-1, "Unknown"},
     };
-    for (const auto& [code, name] : cases) EXPECT_EQ(critical_error_name(code), name) << code;
+    for (const auto& [code, name] : cases) EXPECT_EQ(platform::critical_error_name(code), name) << code;
 }
 
 TEST_F(DiskAccess, TrapRecordsCriticalStatusesOnlyWhileInstalled) {
-    EXPECT_EQ(trap_critical(platform::DOS_NOT_READY), platform::DOS_NOT_READY);
-    EXPECT_EQ(critical_error, 0) << "no handler, nothing recorded";
+    EXPECT_EQ(platform::trap_critical(platform::DOS_NOT_READY), platform::DOS_NOT_READY);
+    EXPECT_EQ(platform::critical_error, 0) << "no handler, nothing recorded";
 
-    install_critical_handler();
-    EXPECT_TRUE(critical_handler_installed());
-    trap_critical(platform::DOS_OK);
-    trap_critical(platform::DOS_CANNOT_CREATE);
-    trap_critical(platform::DRIVE_ABSENT);
-    EXPECT_EQ(critical_error, 0) << "refusals without a critical error";
-    trap_critical(platform::DOS_WRITE_PROTECT);
-    EXPECT_EQ(critical_error, 1);
-    trap_critical(platform::DOS_READ_FAULT);
-    EXPECT_EQ(critical_error, 12);
+    platform::install_critical_handler();
+    EXPECT_TRUE(platform::critical_handler_installed());
+    platform::trap_critical(platform::DOS_OK);
+    platform::trap_critical(platform::DOS_CANNOT_CREATE);
+    platform::trap_critical(platform::DRIVE_ABSENT);
+    EXPECT_EQ(platform::critical_error, 0) << "refusals without a critical error";
+    platform::trap_critical(platform::DOS_WRITE_PROTECT);
+    EXPECT_EQ(platform::critical_error, 1);
+    platform::trap_critical(platform::DOS_READ_FAULT);
+    EXPECT_EQ(platform::critical_error, 12);
 
-    restore_critical_handler();
-    EXPECT_FALSE(critical_handler_installed());
-    EXPECT_EQ(critical_error, 12) << "restoring keeps the code for the report";
-    install_critical_handler();
-    EXPECT_EQ(critical_error, 0);
+    platform::restore_critical_handler();
+    EXPECT_FALSE(platform::critical_handler_installed());
+    EXPECT_EQ(platform::critical_error, 12) << "restoring keeps the code for the report";
+    platform::install_critical_handler();
+    EXPECT_EQ(platform::critical_error, 0);
 }
 
 // ---- report_disk_error ---------------------------------------------------------------------
@@ -184,14 +186,14 @@ TEST_F(DiskAccess, ReportWithoutRecordNamesTheErrorAndLeavesTheCatalog) {
         console::clear_screen(console::DEST_SCREEN);
         catalog::DiskRecord disk;
         catalog::set_volume(disk, "MINE");
-        install_critical_handler();
-        critical_error = value;
+        platform::install_critical_handler();
+        platform::critical_error = value;
         c.term.keys(" ");
         report_disk_error(true, disk);
         EXPECT_EQ(screen_rows(), (std::vector<std::string>{line, " - hit any key"}));
         EXPECT_EQ(testing_support::attr_at(0, 0), console::role_attribute(console::ROLE_HIGHLIGHT));
         EXPECT_EQ(console::screen.text_attr, console::role_attribute(console::ROLE_NORMAL));
-        EXPECT_FALSE(critical_handler_installed());
+        EXPECT_FALSE(platform::critical_handler_installed());
         EXPECT_EQ(catalog::volume_of(disk), "MINE       ");
         EXPECT_EQ(catalog::catalog.nv, 0);
         EXPECT_FALSE(c.term.input_left());
@@ -204,8 +206,8 @@ TEST_F(DiskAccess, ReportWithRecordKeepsTheDiskAsSickDisk) {
     catalog::DiskRecord& building = catalog::catalog.disks[1];
     catalog::set_volume(building, "NEWDISK");
     building.total_bytes = 1457664;
-    install_critical_handler();
-    critical_error = platform::DOS_SECTOR_NOT_FOUND + 1;
+    platform::install_critical_handler();
+    platform::critical_error = platform::DOS_SECTOR_NOT_FOUND + 1;
     c.term.keys(" ");
     report_disk_error(false, building);
 
@@ -221,7 +223,7 @@ TEST_F(DiskAccess, ReportWithRecordKeepsTheDiskAsSickDisk) {
     EXPECT_EQ(catalog::catalog.disks[1].total_bytes, 1457664u);
     EXPECT_EQ(catalog::volume_of(catalog::catalog.disks[0]), "KEPT       ");
     EXPECT_TRUE(catalog::catalog.modified);
-    EXPECT_FALSE(critical_handler_installed());
+    EXPECT_FALSE(platform::critical_handler_installed());
     EXPECT_FALSE(c.term.input_left());
 }
 
@@ -230,11 +232,11 @@ TEST_F(DiskAccess, ReportWithRecordKeepsTheDiskAsSickDisk) {
 TEST_F(DiskAccess, ReadyDriveAsksNothing) {
     FatImage img(d.path, "a.img", 1440, "READY");
     DriveMap map("A=" + img.path());
-    EXPECT_EQ(Readychk("A:\\*.*"), 0);
-    EXPECT_EQ(Readychk("a:"), 0);
+    EXPECT_EQ(console::Readychk("A:\\*.*"), 0);
+    EXPECT_EQ(console::Readychk("a:"), 0);
     EXPECT_EQ(screen_rows(), std::vector<std::string>{});
-    EXPECT_EQ(critical_error, 0);
-    EXPECT_FALSE(critical_handler_installed());
+    EXPECT_EQ(platform::critical_error, 0);
+    EXPECT_FALSE(platform::critical_handler_installed());
 }
 
 TEST_F(DiskAccess, EmptyDriveOffersRetryUntilNo) {
@@ -256,7 +258,7 @@ TEST_F(DiskAccess, EmptyDriveOffersRetryUntilNo) {
         console::clear_screen(console::DEST_SCREEN);
         c.term.keys("yn");
         const std::string spec = std::string(1, k.letter) + ":\\*.*";
-        EXPECT_EQ(Readychk(spec), 1);
+        EXPECT_EQ(console::Readychk(spec), 1);
         const std::string message =
             std::string("Error reading drive ") + k.letter + ":, is disk properly inserted?";
         EXPECT_EQ(screen_rows(), (std::vector<std::string>{
@@ -265,7 +267,7 @@ TEST_F(DiskAccess, EmptyDriveOffersRetryUntilNo) {
                                      message,
                                      "Hit Y to retry, N to cancel operation: N",
                                  }));
-        EXPECT_EQ(critical_error, platform::DOS_NOT_READY + 1);
+        EXPECT_EQ(platform::critical_error, platform::DOS_NOT_READY + 1);
         EXPECT_FALSE(c.term.input_left());
     }
 }
@@ -276,21 +278,21 @@ TEST_F(DiskAccess, RetryAfterTheDiskIsInsertedContinues) {
     DriveMap map("A=" + slot);
     c.term.keys("y");
     ActOnFirstKey insert(c.term, [&] { std::filesystem::rename(img.path(), slot); });
-    EXPECT_EQ(Readychk("A:"), 0);
+    EXPECT_EQ(console::Readychk("A:"), 0);
     EXPECT_EQ(screen_rows(), (std::vector<std::string>{
                                  "Error reading drive A:, is disk properly inserted?",
                                  "Hit Y to retry, N to cancel operation: Y",
                              }));
-    EXPECT_EQ(critical_error, 0);
+    EXPECT_EQ(platform::critical_error, 0);
 }
 
 TEST_F(DiskAccess, DriveThatDoesNotExist) {
     DriveMap map("A=" + d.path);
     c.term.keys(" ");
-    EXPECT_EQ(Readychk("Q:\\*.*"), 1);
+    EXPECT_EQ(console::Readychk("Q:\\*.*"), 1);
     EXPECT_EQ(screen_rows(),
               std::vector<std::string>{"Readychk: Invalid drive mode letter Q: - hit any key"});
-    EXPECT_EQ(critical_error, 0);
+    EXPECT_EQ(platform::critical_error, 0);
     EXPECT_FALSE(c.term.input_left());
 }
 
@@ -356,8 +358,8 @@ TEST_F(DiskAccess, WriteLabelRefusedReportsAndWritesNothing) {
                                      "Enter desired volume name: FRESH",
                                      std::string(k.message) + " - hit any key",
                                  }));
-        EXPECT_EQ(critical_error, k.critical);
-        EXPECT_FALSE(critical_handler_installed());
+        EXPECT_EQ(platform::critical_error, k.critical);
+        EXPECT_FALSE(platform::critical_handler_installed());
         if (!k.label_after.empty()) {
             EXPECT_EQ(label_of(k.drive), k.label_after);
         }
@@ -409,7 +411,7 @@ TEST_F(DiskAccess, LabelDiskShowsThePresentLabelThenWrites) {
         console::clear_screen(console::DEST_SCREEN);
         console::screen.menu_intact = true;
         c.term.keys("second<Enter>");
-        EXPECT_EQ(catalog::do_command(catalog::CMD_LABEL_DISK, 0), 0);
+        label_disk();
         const std::vector<std::string> rows = screen_rows();
         ASSERT_EQ(rows.size(), 4u);
         EXPECT_EQ(rows[1], k.shown);
@@ -423,7 +425,7 @@ TEST_F(DiskAccess, LabelDiskShowsThePresentLabelThenWrites) {
 TEST_F(DiskAccess, LabelDiskOnAnEmptyDriveStopsAtTheRetryQuestion) {
     DriveMap map("A=" + d.path + "/absent.img");
     c.term.keys("n");
-    EXPECT_EQ(catalog::do_command(catalog::CMD_LABEL_DISK, 0), 0);
+    label_disk();
     EXPECT_EQ(screen_rows(), (std::vector<std::string>{
                                  "Error reading drive A:, is disk properly inserted?",
                                  "Hit Y to retry, N to cancel operation: N",
@@ -438,11 +440,11 @@ TEST_F(DiskAccess, LabelDiskReportsAnUnreadableRoot) {
     std::filesystem::resize_file(img.path(), 19 * 512);
     DriveMap map("A=" + img.path());
     c.term.keys(" ");
-    EXPECT_EQ(catalog::do_command(catalog::CMD_LABEL_DISK, 0), 0);
+    label_disk();
     EXPECT_EQ(screen_rows(),
               (std::vector<std::string>{"Sector not found error reading disk.", " - hit any key"}));
-    EXPECT_EQ(critical_error, platform::DOS_SECTOR_NOT_FOUND + 1);
-    EXPECT_FALSE(critical_handler_installed());
+    EXPECT_EQ(platform::critical_error, platform::DOS_SECTOR_NOT_FOUND + 1);
+    EXPECT_FALSE(platform::critical_handler_installed());
     EXPECT_FALSE(c.term.input_left());
 }
 
@@ -454,7 +456,7 @@ TEST_F(DiskAccess, ListDirectoryOfOnePathAndSpec) {
     img.put("DOCS/PICTURE.GIF", "GIF89a");
     DriveMap map("A=" + img.path());
     c.term.keys("a:\\docs\\*.txt<Enter> ");
-    EXPECT_EQ(catalog::do_command(catalog::CMD_LIST_DIRECTORY, 0), 0);
+    list_directory();
     const std::vector<std::string> rows = screen_rows();
     ASSERT_GE(rows.size(), 5u);
     EXPECT_EQ(rows[0], "Hit return for all files on disk A, or enter path and file spec");
@@ -474,7 +476,7 @@ TEST_F(DiskAccess, ListDirectoryOfTheWholeDiskRecordsNothing) {
     img.put("DOCS/README.TXT", "read me");
     DriveMap map("A=" + img.path());
     c.term.keys("<Enter> ");
-    EXPECT_EQ(catalog::do_command(catalog::CMD_LIST_DIRECTORY, 0), 0);
+    list_directory();
     std::vector<std::string> rows = screen_rows();
     const auto label = std::find(rows.begin(), rows.end(), "Volume label is WHOLE");
     ASSERT_LE(label + 6, rows.end());
@@ -490,7 +492,7 @@ TEST_F(DiskAccess, ListDirectoryOfTheWholeDiskRecordsNothing) {
 
 TEST_F(DiskAccess, ListDirectoryEscReturnsAtOnce) {
     c.term.keys("a:<Esc>");
-    EXPECT_EQ(catalog::do_command(catalog::CMD_LIST_DIRECTORY, 0), 0);
+    list_directory();
     EXPECT_EQ(screen_rows(), (std::vector<std::string>{
                                  "Hit return for all files on disk A, or enter path and file spec",
                                  "A:",

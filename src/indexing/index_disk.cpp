@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
-#include "catalog/program.h"
+#include "common/memory_limits.h"
+#include "config/program.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -18,7 +19,9 @@
 #include "indexing/disk_access.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
+#include "platform/critical_error.h"
+#include "console/drive_ready.h"
 
 namespace indexing {
 
@@ -255,7 +258,7 @@ std::optional<Next> no_label_options(char letter, std::string& name, bool& typed
         reset_listed_lines();
         std::string root{letter, ':', '\\'};
         dklifl(root, MODE_LIST, false);
-        if (critical_error != 0) {
+        if (platform::critical_error != 0) {
             catalog::DiskRecord none;
             report_disk_error(true, none);
             return Next::END;
@@ -292,20 +295,20 @@ Next index_one_disk(Run& run) {
             run.drives_read += letter;
     }
 
-    if (Readychk(root) != 0) return Next::END;
+    if (console::Readychk(root) != 0) return Next::END;
 
     console::indexing_stopped = 0;
-    critical_error = 0;
-    install_critical_handler();
+    platform::critical_error = 0;
+    platform::install_critical_handler();
     catalog::DiskRecord scratch;
     platform::DriveSpace space;
-    const int space_status = trap_critical(platform::drive_space(letter, space));
-    if (critical_error != 0) {
+    const int space_status = platform::trap_critical(platform::drive_space(letter, space));
+    if (platform::critical_error != 0) {
         report_disk_error(true, scratch);
         return Next::END;
     }
     if (space_status == platform::DRIVE_ABSENT) {
-        restore_critical_handler();
+        platform::restore_critical_handler();
         console::hit_any_key(std::string("Invalid indexing drive mode letter ") + letter + ":", 0);
         return Next::END;
     }
@@ -318,7 +321,7 @@ Next index_one_disk(Run& run) {
     for (;;) {
         reset_listed_lines();
         std::optional<DirList> found = filedirx(root, SEARCH_LABEL, mode);
-        if (critical_error != 0) {
+        if (platform::critical_error != 0) {
             report_disk_error(true, scratch);
             return Next::END;
         }
@@ -372,7 +375,7 @@ Next index_one_disk(Run& run) {
         }
         disk = catalog::DiskRecord{};
         catalog::set_volume(disk, name);
-        disk.date_indexed = catalog::today_packed();
+        disk.date_indexed = config::today_packed();
         disk.total_bytes = clamp32(space.total_bytes);
         disk.free_bytes = clamp32(space.free_bytes);
         walk.current_subdir = 0;
@@ -394,12 +397,12 @@ Next index_one_disk(Run& run) {
         if (settings.dummy_entries_subdir_tree) {
             dklifl(root, MODE_DUMMY, true);
             disk.subdir_count = static_cast<uint16_t>(c.ns - start_subdirs);
-            if (critical_error != 0) {
+            if (platform::critical_error != 0) {
                 report_disk_error(false, disk);
                 return Next::END;
             }
         }
-        restore_critical_handler();
+        platform::restore_critical_handler();
     } else {
         if (mode != MODE_LIST) console::put_line("Indexing...", console::DEST_SCREEN);
         if (!run.start.empty()) {
@@ -409,10 +412,10 @@ Next index_one_disk(Run& run) {
                 console::hit_any_key(GARBAGED, 0);
                 drop_records(start_files, start_subdirs);
                 end_disk_slot();
-                restore_critical_handler();
+                platform::restore_critical_handler();
                 return Next::END;
             }
-            if (critical_error != 0) {
+            if (platform::critical_error != 0) {
                 if (mode != MODE_LIST) fill_disk_counts(disk, start_files, 0, size_unknown);
                 report_disk_error(mode == MODE_LIST, disk);
                 return Next::END;
@@ -421,7 +424,7 @@ Next index_one_disk(Run& run) {
                 drop_records(start_files, start_subdirs);
                 end_disk_slot();
                 console::hit_any_key("Starting subdirectory not found", 0);
-                restore_critical_handler();
+                platform::restore_critical_handler();
                 return Next::END;
             }
             if (mode != MODE_LIST) {
@@ -431,14 +434,14 @@ Next index_one_disk(Run& run) {
             }
         }
         dklifl(walk_path, mode, false);
-        if (critical_error != 0) {
+        if (platform::critical_error != 0) {
             if (mode != MODE_LIST)
                 fill_disk_counts(disk, start_files, static_cast<uint16_t>(c.ns - start_subdirs),
                                  size_unknown);
             report_disk_error(mode == MODE_LIST, disk);
             return Next::END;
         }
-        restore_critical_handler();
+        platform::restore_critical_handler();
         if (mode == MODE_LIST) return Next::END;
         fill_disk_counts(disk, start_files, static_cast<uint16_t>(c.ns - start_subdirs),
                          size_unknown);
@@ -462,7 +465,7 @@ Next index_one_disk(Run& run) {
         console::hit_any_key("Name used but not written to disk",
                              console::HIT_NO_BEEP | console::HIT_NO_WAIT);
     const long memory = platform::free_memory();
-    if (memory < LOW_MEMORY_BYTES)
+    if (memory < common::ALMOST_OUT_OF_MEMORY_BYTES)
         console::hit_any_key(
             "Warning, only " + std::to_string(std::max(0L, memory)) + " bytes of memory left",
             console::HIT_NO_BEEP | console::HIT_NO_WAIT);
@@ -491,8 +494,7 @@ std::string normalise_start_directory() {
             dir.pop_back();
             console::screen.menu_intact = false;
         }
-        for (char& ch : dir)
-            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+        for (char& ch : dir) ch = common::upper_ascii(ch);
     }
     setting = setting.substr(0, drive_part) + dir;
     return dir;
@@ -522,7 +524,7 @@ int diskadd(int mode) {
     while (index_one_disk(run) == Next::DISK) {
     }
     // Whatever ended the run, disk calls outside indexing are not trapped.
-    restore_critical_handler();
+    platform::restore_critical_handler();
     return 0;
 }
 

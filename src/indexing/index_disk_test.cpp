@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "catalog/commands.h"
-#include "catalog/program.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "extract/extractor.h"
 #include "indexing/directory_walk.h"
 #include "platform/drives.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
@@ -100,7 +99,7 @@ class IndexDisk : public ::testing::Test {
   protected:
     IndexDisk() : c(0) {
         reset_state();
-        catalog::program.today = {126, 12, 22};
+        config::program.today = {126, 12, 22};
         settings.max_files_setting = 100;
         settings.max_subdirs_setting = 20;
         settings.max_disks_setting = 10;
@@ -111,7 +110,7 @@ class IndexDisk : public ::testing::Test {
     static void reset_state() {
         catalog = catalog::Catalog{};
         selection::selection = selection::SelectionList{};
-        catalog::program = catalog::ProgramState{};
+        config::program = config::ProgramState{};
         walk = WalkState{};
     }
 
@@ -137,7 +136,7 @@ class IndexDisk : public ::testing::Test {
     }
     int index(int mode, std::string_view keys) {
         c.term.keys(keys);
-        const int result = catalog::do_command(catalog::CMD_INDEX_DISK, mode);
+        const int result = diskadd(mode);
         EXPECT_FALSE(c.term.input_left()) << "keys left over";
         return result;
     }

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "common/text.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host_path.h"
@@ -32,8 +33,6 @@ struct DriveSource {
 
 std::map<char, DriveSource> drives;
 bool loaded = false;
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 std::string expand_home(std::string s) {
     if (!s.empty() && s[0] == '~' && (s.size() == 1 || s[1] == '/'))
@@ -93,7 +92,7 @@ void load_drives() {
             src.directory = src.images[0];
             src.images.clear();
         }
-        drives[upper(item[0])] = std::move(src);
+        drives[common::upper_ascii(item[0])] = std::move(src);
     }
 }
 
@@ -101,7 +100,7 @@ void load_drives() {
 // falls back to the current directory.
 DriveSource* source_of(char letter) {
     load_drives();
-    letter = upper(letter);
+    letter = common::upper_ascii(letter);
     auto it = drives.find(letter);
     if (it != drives.end()) return &it->second;
     if (letter != CURRENT_DRIVE) return nullptr;
@@ -131,7 +130,7 @@ struct SplitSpec {
 SplitSpec split_spec(std::string_view spec) {
     SplitSpec s;
     if (spec.size() >= 2 && spec[1] == ':') {
-        s.letter = upper(spec[0]);
+        s.letter = common::upper_ascii(spec[0]);
         spec.remove_prefix(2);
     }
     size_t cut = spec.find_last_of("\\/");
@@ -147,7 +146,7 @@ SplitSpec split_spec(std::string_view spec) {
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (upper(a[i]) != upper(b[i])) return false;
+        if (common::upper_ascii(a[i]) != common::upper_ascii(b[i])) return false;
     return true;
 }
 
@@ -267,7 +266,7 @@ std::string to_cp437_upper(std::string_view host) {
             auto b = cp437_from_unicode(cp);
             out += b ? static_cast<char>(*b) : '_';
         } else {
-            out += upper(static_cast<char>(c));
+            out += common::upper_ascii(static_cast<char>(c));
         }
         i += n;
     }
@@ -320,13 +319,13 @@ void reset_drives() {
 }
 
 char drive_of(std::string_view dos_path) {
-    if (dos_path.size() >= 2 && dos_path[1] == ':') return upper(dos_path[0]);
+    if (dos_path.size() >= 2 && dos_path[1] == ':') return common::upper_ascii(dos_path[0]);
     return CURRENT_DRIVE;
 }
 
 void drive_reset(char letter) {
     load_drives();
-    auto it = drives.find(upper(letter));
+    auto it = drives.find(common::upper_ascii(letter));
     if (it == drives.end()) return;
     it->second.volume.close();
     it->second.mounted = false;
@@ -334,7 +333,7 @@ void drive_reset(char letter) {
 
 void drive_next_disk(char letter) {
     drive_reset(letter);
-    auto it = drives.find(upper(letter));
+    auto it = drives.find(common::upper_ascii(letter));
     if (it != drives.end() && it->second.queue && it->second.position < it->second.images.size())
         ++it->second.position;
 }
@@ -455,7 +454,7 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
                     for (size_t k = i; k < width; ++k) out[at + k] = '?';
                     return;
                 }
-                out[at + i] = upper(part[i]);
+                out[at + i] = common::upper_ascii(part[i]);
             }
         };
         fill(base, 0, 8);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/le_bytes.h"
+#include "common/text.h"
 
 namespace platform {
 namespace {
@@ -181,18 +182,6 @@ bool parse_boot_sector(const uint8_t* s, FatGeometry& g) {
     g.total_sectors = total;
     g.first_data_sector = static_cast<uint32_t>(first_data);
     g.cluster_count = static_cast<uint32_t>(clusters);
-    return true;
-}
-
-uint8_t ascii_upper(uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_upper(static_cast<uint8_t>(a[i])) != ascii_upper(static_cast<uint8_t>(b[i])))
-            return false;
     return true;
 }
 
@@ -534,7 +523,7 @@ int FatVolume::find_entry(uint32_t dir_cluster, std::string_view name, DosDirEnt
     bool matched = false;
     const int status = scan_directory(dir_cluster, [&](const uint8_t* e, uint64_t, uint32_t) {
         DosDirEntry entry;
-        if (decode_entry(e, geo_.type, entry) && same_name(entry.name, name)) {
+        if (decode_entry(e, geo_.type, entry) && common::same_ignoring_case(entry.name, name)) {
             found = std::move(entry);
             matched = true;
             return false;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/text.h"
 #include "platform/cp437.h"
 
 namespace platform {
@@ -87,7 +88,7 @@ bool is_signal(int item) {
 
 // The BIOS code of Alt with a character key; only letters, digits, '-' and '=' have one.
 std::optional<uint16_t> alt_code(int c) {
-    if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+    if (c >= 0 && c <= 0xFF) c = static_cast<unsigned char>(common::upper_ascii(static_cast<char>(c)));
     for (const LetterRow& row : kLetterRows) {
         size_t at = row.letters.find(static_cast<char>(c));
         if (at != std::string_view::npos) return static_cast<uint16_t>((row.first_scan + at) << 8);

@@ -1,7 +1,7 @@
 // disklore: the interactive cataloguer.
 #include <cstdio>
 
-#include "catalog/startup.h"
+#include "cataloguer/startup.h"
 #include "platform/terminal.h"
 #include "platform/tty_terminal.h"
 
@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::set_terminal(&tty);
-    return catalog::run_disklore(argc, argv);
+    return cataloguer::run_disklore(argc, argv);
 }

@@ -2,7 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 
 namespace report {
 

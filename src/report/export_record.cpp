@@ -3,13 +3,17 @@
 #include "catalog/catalog.h"
 #include "common/text.h"
 #include "config/settings.h"
-#include "report/date_parts.h"
+#include "output/date_parts.h"
 #include "report/file_entry.h"
-#include "report/output.h"
+#include "output/output.h"
 #include "report/wrap_field.h"
 #include "select/file_match.h"
 
 namespace report {
+
+using output::time_parts;
+using output::date_in_style_order;
+using output::TimeParts;
 
 using catalog::ext_of;
 using catalog::is_id_entry;
@@ -24,8 +28,8 @@ using config::settings;
 // A text field without its leading separator. Names and paths go through the same rule as
 // comments: a name holding the separator would otherwise split the record.
 void append_text(std::string& out, std::string_view text) {
-    const bool quoted = !output.quote.empty() ||
-                        text.find(output.separator) != std::string_view::npos ||
+    const bool quoted = !output::state.quote.empty() ||
+                        text.find(output::state.separator) != std::string_view::npos ||
                         text.find('"') != std::string_view::npos;
     if (quoted)
         append_quoted(out, text);
@@ -34,7 +38,7 @@ void append_text(std::string& out, std::string_view text) {
 }
 
 void append_number(std::string& out, unsigned long value) {
-    out += output.separator;
+    out += output::state.separator;
     out += std::to_string(value);
 }
 
@@ -50,7 +54,7 @@ void append_quoted(std::string& out, std::string_view text) {
 }
 
 void write_export_field(std::string& out, std::optional<std::string_view> text) {
-    out += output.separator;
+    out += output::state.separator;
     append_text(out, text.value_or(""));
 }
 
@@ -59,7 +63,7 @@ void append_export_record(std::string& out, uint16_t file, std::optional<uint16_
     if (file >= c.files.size()) return;
     const FileRecord& f = c.files[file];
     const bool id_entry = is_id_entry(f);
-    const char sep = output.separator;
+    const char sep = output::state.separator;
     std::string record;
 
     append_text(record, id_entry ? "" : name_of(f));
@@ -107,7 +111,7 @@ void append_export_record(std::string& out, uint16_t file, std::optional<uint16_
         if (is_member(f)) {
             const FileRecord& a = c.files[container];
             append_text(record, format_file_name(name_of(a), ext_of(a), 1));
-        } else if (!output.quote.empty()) {
+        } else if (!output::state.quote.empty()) {
             record += "\"\"";
         }
     }

@@ -1,5 +1,5 @@
 // Export records: one line of delimited fields per file, in the separator and quoting chosen
-// for the export destination (report::output). The caller writes the text to the stream.
+// for the export destination (output::state). The caller writes the text to the stream.
 #pragma once
 
 #include <cstdint>

@@ -60,7 +60,7 @@ using S = config::Settings;
 
 // Assigned as one character: g++ 12 warns falsely about a one-character literal here.
 void quoting_on() {
-    output.quote.assign(1, '"');
+    output::state.quote.assign(1, '"');
 }
 
 // Disk WORK: README.TXT in the root (0), \DOCS\PACK.ZIP (1) with its member NOTE.TXT (2), and
@@ -142,14 +142,14 @@ TEST_F(ExportRecord, FieldsFollowTheSettings) {
          0, "\"README\",\"TXT\",\"\",\"\""},
         {[] {
              only_fields({&S::show_size});
-             output.separator = '\t';
+             output::state.separator = '\t';
          },
          0, "README\tTXT\t1234"},
     };
     for (const Case& k : cases) {
         settings = config::Settings{};
-        output.quote.clear();
-        output.separator = ',';
+        output::state.quote.clear();
+        output::state.separator = ',';
         k.configure();
         config::set_date_order();
         EXPECT_EQ(record(k.file), k.expected);
@@ -174,7 +174,7 @@ TEST_F(ExportRecord, TextWithTheSeparatorOrQuotesIsQuotedEvenWithoutQuoting) {
     write_export_field(out, std::nullopt);
     write_export_field(out, "");
     EXPECT_EQ(out, ",a;b,,");
-    output.separator = ';';
+    output::state.separator = ';';
     out.clear();
     write_export_field(out, "a;b");
     EXPECT_EQ(out, ";\"a;b\"");
@@ -186,7 +186,7 @@ TEST_F(ExportRecord, RecordsReadBackAsCsv) {
     catalog::catalog.files[0].category = "a,b";
     catalog::catalog.files[2].comment = "\"quoted\"";
     for (const bool quoting : {false, true}) {
-        output.quote.clear();
+        output::state.quote.clear();
         if (quoting) quoting_on();
         SCOPED_TRACE(quoting);
         EXPECT_EQ(

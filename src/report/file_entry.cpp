@@ -5,12 +5,22 @@
 
 #include "catalog/catalog.h"
 #include "config/settings.h"
-#include "report/date_parts.h"
-#include "report/format_number.h"
+#include "output/date_parts.h"
+#include "config/format_number.h"
 #include "report/wrap_field.h"
 #include "select/file_match.h"
 
 namespace report {
+
+using output::date_parts;
+using output::time_parts;
+using output::date_in_style_order;
+using output::month_name_style;
+using output::month_abbreviation;
+using output::DateParts;
+using output::TimeParts;
+using config::format_number;
+using config::thousands_separator_char;
 
 using catalog::ext_of;
 using catalog::is_id_entry;

@@ -61,7 +61,7 @@ class FormatEntry : public test_support::ListingTest {
     }
     std::string entry(uint16_t file, std::optional<uint16_t> previous = std::nullopt) {
         std::string line;
-        lines = format_entry(line, file, previous, output.line_width);
+        lines = format_entry(line, file, previous, output::state.line_width);
         return line;
     }
     const std::string long_path = "\\A_VERY_LONG_DIRECTORY_NAME\\WITH\\MORE\\LEVELS\\IN_IT";
@@ -175,7 +175,7 @@ TEST_F(FormatEntry, DuplicateFlagMarksTheSameNameAsThePreviousFile) {
 }
 
 TEST_F(FormatEntry, TheLineIsCutAtTheLineWidthAndTextFieldsWrap) {
-    output.line_width = 30;
+    output::state.line_width = 30;
     EXPECT_EQ(printed_lines(entry(2)),
               (std::vector<std::string>{"README   TXT    1234   3/ 5/94", "Root"}));
     EXPECT_EQ(lines, 2);

@@ -11,14 +11,20 @@
 #include "report/export_record.h"
 #include "report/file_entry.h"
 #include "report/listing_filters.h"
-#include "report/output.h"
+#include "output/output.h"
 #include "report/paged_report.h"
 #include "select/file_match.h"
 #include "select/file_selection.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
 
 namespace report {
+
+using output::choose_output;
+using output::output_failed;
+using output::ask_abort;
+using output::finish_output;
+using output::DEST_SCREEN;
 
 namespace {
 
@@ -66,9 +72,9 @@ int default_group_blank_lines() {
 }
 
 int ask_group_blank_lines(int kind) {
-    int blank = output.export_file ? 0 : default_group_blank_lines();
-    if (first_sort_key() != selection::KEY_NONE && output.destination != DEST_SCREEN &&
-        !output.export_file && kind < LIST_UNBACKED) {
+    int blank = output::state.export_file ? 0 : default_group_blank_lines();
+    if (first_sort_key() != selection::KEY_NONE && output::state.destination != DEST_SCREEN &&
+        !output::state.export_file && kind < LIST_UNBACKED) {
         const std::string shown = std::to_string(blank);
         console::put_strings(
             via_dos(), {"How many blank lines do you want when first sort key changes? ", shown});
@@ -122,7 +128,7 @@ void print_entries(PagedReport& report, int group_blank_lines) {
         const uint16_t file = report.entries[i] & FILE_NUMBER_MASK;
         if (!report.after_header && previous &&
             selection::compare_first_key(*previous, file) != 0) {
-            for (int n = 0; n < group_blank_lines && report.lines_used < output.lines_per_page;
+            for (int n = 0; n < group_blank_lines && report.lines_used < output::state.lines_per_page;
                  ++n) {
                 console::new_line(report.dest);
                 ++report.lines_used;
@@ -130,11 +136,11 @@ void print_entries(PagedReport& report, int group_blank_lines) {
         }
         if (ask_abort()) return;
         std::string line;
-        if (output.export_file) {
+        if (output::state.export_file) {
             append_export_record(line, file, previous);
             console::put_text(line, report.dest);
         } else {
-            const int lines = format_entry(line, file, previous, output.line_width);
+            const int lines = format_entry(line, file, previous, output::state.line_width);
             const PagedReport::Step step = report.make_room(i, lines);
             if (step == PagedReport::Step::DONE) return;
             if (step == PagedReport::Step::MOVED) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "report/ghostscript_test_support.h"
+#include "output/ghostscript_test_support.h"
 #include "report/listing_test_support.h"
-#include "report/output_test_support.h"
+#include "output/output_test_support.h"
 #include "report/volume_listing.h"
 #include "testing/scripted_terminal.h"
 
@@ -50,7 +50,7 @@ class ListFiles : public test_support::ListingTest {
         return false;
     }
 
-    test::ScratchCurrentDirectory scratch_;
+    output::test::ScratchCurrentDirectory scratch_;
 };
 
 TEST_F(ListFiles, QuickFindListsTheMatchesOnTheScreen) {
@@ -240,7 +240,7 @@ TEST_F(ListFiles, MergeShowsOnlyTheRepeatedVolumeNames) {
 // A file listing and a volume listing written as PostScript to disk files render as pages
 // with ink on them.
 TEST_F(ListFiles, PostScriptListingsRenderInGhostscript) {
-    if (!test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
+    if (!output::test::ghostscript_available()) GTEST_SKIP() << "ghostscript (gs) is not installed";
     settings.use_postscript = 1;
     settings.disk_output_postscript = 1;
     console_.term.keys("<Enter><Enter>Dlist.ps<Enter>Y");
@@ -251,16 +251,16 @@ TEST_F(ListFiles, PostScriptListingsRenderInGhostscript) {
         const std::string ps = (scratch_.dir / name).string();
         ASSERT_TRUE(std::filesystem::exists(ps)) << name;
         int status = 0;
-        test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + ps +
+        output::test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + ps +
                       ".png' '" + ps + "' 2>&1",
                   status);
         EXPECT_EQ(status, 0) << name;
         const std::string ppm =
-            test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 -sOutputFile=- '" + ps +
+            output::test::run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 -sOutputFile=- '" + ps +
                           "' 2>/dev/null",
                       status);
         EXPECT_EQ(status, 0) << name;
-        const std::vector<long> pages = test::inked_pixels(ppm);
+        const std::vector<long> pages = output::test::inked_pixels(ppm);
         ASSERT_EQ(pages.size(), 1u) << name;
         EXPECT_GT(pages[0], 200) << name;
     }

@@ -11,7 +11,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
 
 namespace report {

@@ -17,9 +17,9 @@
 #include "config/settings.h"
 #include "console/screen.h"
 #include "report/disk_order.h"
-#include "report/output.h"
+#include "output/output.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
 #include "testing/scripted_terminal.h"
 
@@ -62,7 +62,7 @@ inline void reset_listing_state() {
     selection::selection = selection::SelectionList{};
     selection::criteria = selection::SelectionCriteria{};
     selection::sort_keys = selection::SortKeys{};
-    report::output = report::OutputState{};
+    output::state = output::OutputState{};
     report::disk_order = ORDER_VOLUME_NAME;
 }
 
@@ -75,8 +75,8 @@ class ListingTest : public ::testing::Test {
         config::settings.max_disks_setting = 10;
         EXPECT_EQ(catalog::allocate_catalog(), 0);
         config::set_date_order();
-        output.line_width = 79;
-        output.separator = ',';
+        output::state.line_width = 79;
+        output::state.separator = ',';
     }
     ~ListingTest() override { reset_listing_state(); }
 

@@ -7,22 +7,30 @@
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "report/output.h"
-#include "select/selection_list.h"
+#include "output/output.h"
+#include "catalog/selection_list.h"
 
 namespace report {
+
+static_assert(selection::ENTRY_MARK == output::PAGE_START, "listings mark pages as the pager reads them");
+
+using output::output_failed;
+using output::page_header;
+using output::after_column_headers;
+using output::screen_pager;
+using output::DEST_SCREEN;
 
 PagedReport::PagedReport(std::string report_title, std::string headers_text,
                          std::span<uint16_t> report_entries)
     : title(std::move(report_title)),
       column_headers(std::move(headers_text)),
       entries(report_entries),
-      screen(output.destination == DEST_SCREEN),
+      screen(output::state.destination == DEST_SCREEN),
       dest(screen ? console::DEST_SCREEN : console::DEST_REPORT) {}
 
 void PagedReport::headers() {
     page_header(lines_used, page, title, screen);
-    if (output.headers) {
+    if (output::state.headers) {
         console::put_text(column_headers, dest);
         console::new_line(dest);
         after_column_headers(lines_used, screen);
@@ -32,7 +40,7 @@ void PagedReport::headers() {
 
 PagedReport::Step PagedReport::make_room(std::size_t& index, int lines) {
     // An entry longer than a page is printed on its page rather than turned over forever.
-    if (lines_used + lines <= output.lines_per_page || after_header) return Step::PRINT;
+    if (lines_used + lines <= output::state.lines_per_page || after_header) return Step::PRINT;
     entries[index] |= selection::ENTRY_MARK;
     if (screen) {
         int position = static_cast<int>(index);
@@ -56,7 +64,7 @@ PagedReport::Step PagedReport::at_end(std::size_t& index) {
 
 void PagedReport::print_line(std::string line, int lines) {
     common::trim_blanks(line);
-    console::move_by(output.left_margin, dest);
+    console::move_by(output::state.left_margin, dest);
     console::put_text(line, dest);
     lines_used += lines;
 }

@@ -5,14 +5,21 @@
 
 #include "catalog/catalog.h"
 #include "config/settings.h"
-#include "report/date_parts.h"
+#include "output/date_parts.h"
 #include "report/export_record.h"
-#include "report/format_number.h"
-#include "report/output.h"
+#include "config/format_number.h"
+#include "output/output.h"
 #include "report/wrap_field.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 
 namespace report {
+
+using output::date_parts;
+using output::date_in_style_order;
+using output::month_name_style;
+using output::month_abbreviation;
+using output::DateParts;
+using config::format_number;
 
 using catalog::is_id_entry;
 
@@ -103,7 +110,7 @@ int format_volume_entry(std::string& line, uint16_t disk, bool with_comments, in
 void append_volume_export_record(std::string& out, uint16_t disk, bool with_comments) {
     const catalog::DiskRecord* d = disk_record(disk);
     if (!d) return;
-    const char sep = output.separator;
+    const char sep = output::state.separator;
     append_quoted(out, catalog::volume_of(*d));  // a quote in a label must not end the field
     for (unsigned long value :
          {static_cast<unsigned long>(d->free_bytes), static_cast<unsigned long>(d->total_bytes),

@@ -38,7 +38,7 @@ class VolumeEntry : public test_support::ListingTest {
     }
     std::string entry(uint16_t disk, bool comments) {
         std::string line;
-        lines = format_volume_entry(line, disk, comments, output.line_width);
+        lines = format_volume_entry(line, disk, comments, output::state.line_width);
         return line;
     }
     int lines = 0;
@@ -77,7 +77,7 @@ TEST_F(VolumeEntry, CommentsFollowTheLineWhateverTheFieldSettings) {
     fill_comment_map();
     settings.show_comment = 0;
     settings.show_category = 0;
-    output.line_width = 100;
+    output::state.line_width = 100;
     const std::string base =
         "WORK            123456      1457664       42        3     3/ 5/94      Y";
     EXPECT_EQ(entry(0, true), base + "  misc  Daily work");
@@ -88,7 +88,7 @@ TEST_F(VolumeEntry, CommentsFollowTheLineWhateverTheFieldSettings) {
     EXPECT_EQ(entry(1, true),
               "SPARE                0            0        0        0    11/30/ 1      N");
 
-    output.line_width = 79;
+    output::state.line_width = 79;
     settings.wrap_indent = 4;
     EXPECT_EQ(printed_lines(entry(0, true)),
               (std::vector<std::string>{base, "    <Daily work>  misc"}));
@@ -105,8 +105,8 @@ TEST_F(VolumeEntry, ExportRecords) {
     append_volume_export_record(out, 0, true);
     EXPECT_EQ(out, "\"WORK       \",123456,1457664,42,3,3,5,94,Y,misc,Daily work");
     out.clear();
-    output.quote.assign(1, '"');
-    output.separator = ';';
+    output::state.quote.assign(1, '"');
+    output::state.separator = ';';
     append_volume_export_record(out, 1, true);
     EXPECT_EQ(out, "\"SPARE      \";0;0;0;0;11;30;1;N;;");
 }

@@ -11,13 +11,18 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "report/disk_order.h"
-#include "report/output.h"
+#include "output/output.h"
 #include "report/paged_report.h"
 #include "report/volume_entry.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/sorting.h"
 
 namespace report {
+
+using output::choose_output;
+using output::output_failed;
+using output::ask_abort;
+using output::finish_output;
 
 namespace {
 
@@ -91,11 +96,11 @@ bool print_disks(PagedReport& report, int mode, bool with_comments) {
         }
         const uint16_t disk = disks[i] & FILE_NUMBER_MASK;
         std::string line;
-        if (output.export_file) {
+        if (output::state.export_file) {
             append_volume_export_record(line, disk, with_comments);
             console::put_text(line, report.dest);
         } else {
-            const int lines = format_volume_entry(line, disk, with_comments, output.line_width);
+            const int lines = format_volume_entry(line, disk, with_comments, output::state.line_width);
             const PagedReport::Step step = report.make_room(i, lines);
             if (step == PagedReport::Step::DONE) return listed;
             if (step == PagedReport::Step::MOVED) continue;

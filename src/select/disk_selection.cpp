@@ -10,9 +10,12 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
+#include "common/wildcard.h"
 
 namespace selection {
+
+using common::match_pattern;
 
 DiskCriteria disk_criteria;
 

@@ -8,7 +8,7 @@
 
 #include "catalog/catalog.h"
 #include "config/settings.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "testing/scripted_terminal.h"
 
 namespace selection {

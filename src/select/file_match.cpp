@@ -6,18 +6,22 @@
 #include "common/text.h"
 #include "config/settings.h"
 #include "extract/extractor.h"
+#include "common/wildcard.h"
+#include "common/file_spec.h"
 
 namespace selection {
+
+using common::FileSpecList;
+using common::FileSpec;
+using common::spec_name;
+using common::spec_ext;
+using common::match_pattern;
 
 SelectionCriteria criteria;
 
 namespace {
 
 using catalog::FileRecord;
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
 
 // Byte-wise, so that names in the PC code page order as DOS ordered them.
 bool at_least(std::string_view value, std::string_view initial) {
@@ -129,51 +133,6 @@ Verdict test_option(int option, uint16_t file) {
 
 }  // namespace
 
-bool match_pattern(std::optional<std::string_view> pattern, std::optional<std::string_view> text) {
-    if (!pattern || !text) return false;
-    const std::string_view p = *pattern;
-    const std::string_view t = *text;
-    if (p.size() > 1 && p[0] == '*') {
-        const std::string_view needle = p.substr(1);
-        if (needle.size() > t.size()) return false;
-        for (std::size_t at = 0; at + needle.size() <= t.size(); ++at) {
-            std::size_t i = 0;
-            while (i < needle.size() && upper(t[at + i]) == needle[i]) ++i;
-            if (i == needle.size()) return true;
-        }
-        return false;
-    }
-    std::size_t ti = 0;
-    for (char pc : p) {
-        if (pc == '*') return true;
-        if (pc == '?') {
-            if (ti < t.size()) ++ti;  // '?' also takes the end of the text: AB? matches AB
-            continue;
-        }
-        if (ti >= t.size() || upper(t[ti]) != pc) return false;
-        ++ti;
-    }
-    return ti == t.size();
-}
-
-FileSpec split_file_spec(std::string_view spec) {
-    std::size_t at = 0;
-    std::string name;
-    while (at < spec.size() && spec[at] != '.' && name.size() < SPEC_NAME_LENGTH)
-        name += spec[at++];
-    bool had_star = name.find('*') != std::string::npos;
-    if (at < spec.size() && spec[at] == '*') {
-        had_star = true;
-        ++at;
-    }
-    std::string ext;
-    const std::size_t dot = spec.find('.', at);
-    if (dot != std::string_view::npos)
-        ext = spec.substr(dot + 1, SPEC_EXT_LENGTH);
-    else if (had_star)
-        ext = "*";
-    return make_file_spec(name, ext);
-}
 
 std::string volume_pattern(std::string typed) {
     if (typed.find('*') == std::string::npos)

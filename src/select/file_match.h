@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "select/file_spec.h"
+#include "common/file_spec.h"
 
 namespace selection {
 
@@ -25,7 +25,7 @@ struct SelectionCriteria {
 
     // Options 1 and -1. These two lists survive from one run to the next: the user edits the
     // previous list. Everything below them is asked afresh for each run.
-    FileSpecList file_specs[2];
+    common::FileSpecList file_specs[2];
 
     std::optional<std::string> subdir_pattern[2];    // options 2 / -2
     std::optional<std::string> disk_pattern[2];      // 3 / -3, blank-padded unless it holds '*'
@@ -40,7 +40,7 @@ struct SelectionCriteria {
     uint16_t latest_date = 0xFFFF;
     uint32_t min_size = 0;  // 12
     uint32_t max_size = 10000000;
-    FileSpec archive_spec;                    // 16
+    common::FileSpec archive_spec;                    // 16
     std::vector<std::string> search_strings;  // 17, each with a leading '*'
 
     // Set by the duplicate, unique and not-backed-up listings: ".ID" entries never pass.
@@ -53,18 +53,6 @@ struct SelectionCriteria {
 
 // The one instance; tests reset it with `criteria = SelectionCriteria{}`.
 extern SelectionCriteria criteria;
-
-// The wildcard test. No pattern or no text never matches. A pattern of '*' and more is a
-// substring test of the rest (taken literally) in the upper-cased text. Otherwise position by
-// position against the upper-cased text: '?' takes any one character or the end of the text,
-// '*' accepts whatever follows, and both ending together matches. Patterns are compared as
-// stored, so they are kept in upper case.
-bool match_pattern(std::optional<std::string_view> pattern, std::optional<std::string_view> text);
-
-// A typed name.ext pattern split into its name (up to 8) and extension (up to 3) patterns.
-// Without a dot, a name part holding '*' gets the extension '*' ("ABC*" is "ABC*" and "*"),
-// and one without gets none ("ABC" takes only files without extension).
-FileSpec split_file_spec(std::string_view spec);
 
 // A typed disk name ready to compare with the blank-padded volume fields: padded to their 11
 // characters, unless a '*' makes it a pattern that stops comparing there.

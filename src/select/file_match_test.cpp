@@ -10,90 +10,15 @@
 
 #include "catalog/catalog.h"
 #include "config/settings.h"
+#include "common/file_spec.h"
 
 namespace selection {
+
+using common::split_file_spec;
 namespace {
 
 using catalog::FileRecord;
 using catalog::MEMBER_BIT;
-
-struct MatchCase {
-    std::optional<std::string_view> pattern;
-    std::optional<std::string_view> text;
-    bool expected;
-};
-
-TEST(MatchPattern, WildcardsAndCase) {
-    const MatchCase cases[] = {
-        {"AB?", "AB", true},  // '?' also takes the end of the text
-        {"AB?", "ABC", true},
-        {"AB?", "ABCD", false},
-        {"A??", "A", true},
-        {"A?C", "A", false},
-        {"?", "", true},
-        {"A*B", "AXYZ", true},  // nothing after '*' is looked at
-        {"A*B", "A", true},
-        {"A*B", "BA", false},
-        {"*", "", true},
-        {"*", "ANYTHING", true},
-        {"*EPO", "report", true},  // leading '*': substring of the upper-cased text
-        {"*EPO", "XREP", false},
-        {"*REPORT", "REP", false},
-        {"*E?O", "REPORT", false},  // no wildcards inside the substring
-        {"*E?O", "XE?OX", true},
-        {"ABC", "abc", true},
-        {"abc", "abc", false},  // the pattern is compared as stored
-        {"ABC", "AB", false},
-        {"ABC", "ABCD", false},
-        {"", "", true},
-        {"", "A", false},
-        {"*", std::nullopt, false},
-        {"?", std::nullopt, false},
-        {std::nullopt, "A", false},
-        {std::nullopt, std::nullopt, false},
-    };
-    for (const MatchCase& c : cases) {
-        EXPECT_EQ(match_pattern(c.pattern, c.text), c.expected)
-            << "pattern " << c.pattern.value_or("<none>") << " text " << c.text.value_or("<none>");
-    }
-}
-
-TEST(MatchPattern, ExtractorPatternsKeepTheirMeaning) {
-    EXPECT_TRUE(match_pattern("A??", "ARJ"));
-    EXPECT_TRUE(match_pattern("A??", "a01"));
-    EXPECT_FALSE(match_pattern("A??", ""));
-    EXPECT_FALSE(match_pattern("ZIP", "ZI"));
-    EXPECT_TRUE(match_pattern("ZIP", "zip"));
-}
-
-struct SplitCase {
-    const char* spec;
-    const char* name;
-    const char* ext;
-};
-
-TEST(MatchSplitFileSpec, NameAndExtensionPatterns) {
-    const SplitCase cases[] = {
-        {"ABC*", "ABC*", "*"},
-        {"ABC", "ABC", ""},
-        {"*.*", "*", "*"},
-        {"*.BAK", "*", "BAK"},
-        {"COMMAND.COM", "COMMAND", "COM"},
-        {"ABCDEFGHIJ.TXT", "ABCDEFGH", "TXT"},  // the name is cut, the dot still found
-        {"ABCDEFGH*", "ABCDEFGH", "*"},         // a ninth-character '*' is skipped
-        {"ABCDEFGHIJ", "ABCDEFGH", ""},
-        {"A.BCDE", "A", "BCD"},
-        {"*.", "*", ""},
-        {".TXT", "", "TXT"},
-        {"A*B", "A*B", "*"},
-        {"", "", ""},
-    };
-    for (const SplitCase& c : cases) {
-        const FileSpec spec = split_file_spec(c.spec);
-        EXPECT_EQ(spec_name(spec), c.name) << c.spec;
-        EXPECT_EQ(spec_ext(spec), c.ext) << c.spec;
-    }
-}
 
 TEST(MatchDiskNumberOf, NumberFromTheFirstDigit) {
     const struct {

@@ -16,8 +16,10 @@
 #include "platform/drives.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/critical_error.h"
 
 namespace selection {
+
 namespace {
 
 using console::DEST_SCREEN;
@@ -115,14 +117,14 @@ int read_lists(const PickerSpec& spec, Listing& out) {
     // A drive that is not ready or a directory that cannot be read lists nothing. Installing
     // the trap clears a critical error left by an earlier disk, which would otherwise end
     // these searches before their first entry.
-    const bool own_trap = !indexing::critical_handler_installed();
-    if (own_trap) indexing::install_critical_handler();
+    const bool own_trap = !platform::critical_handler_installed();
+    if (own_trap) platform::install_critical_handler();
     std::optional<indexing::DirList> dirs =
         indexing::filedirx(spec.search, indexing::SEARCH_SUBDIRS, indexing::MODE_NAMES);
     std::optional<indexing::DirList> files;
     if (dirs)
         files = indexing::filedirx(spec.pattern, indexing::SEARCH_FILES, indexing::MODE_NAMES);
-    if (own_trap) indexing::restore_critical_handler();
+    if (own_trap) platform::restore_critical_handler();
 
     // Both lists live in one buffer of NUL-ended names.
     std::size_t bytes = 1;

@@ -15,10 +15,14 @@
 #include "console/screen.h"
 #include "console/spec_list_editor.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "select/text_search.h"
+#include "common/file_spec.h"
 
 namespace selection {
+
+using common::FileSpecList;
+using common::split_file_spec;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 
 namespace selection {
 
@@ -46,8 +46,7 @@ int compare_bytes(std::string_view a, std::string_view b) {
 }
 
 unsigned char fold(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 32) : u;
+    return static_cast<unsigned char>(common::upper_ascii(c));
 }
 
 // Comments and categories: a file without the text first, then letters without regard to case.

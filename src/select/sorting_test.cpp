@@ -12,7 +12,7 @@
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "select/file_match.h"
-#include "select/selection_list.h"
+#include "catalog/selection_list.h"
 #include "testing/scripted_terminal.h"
 
 namespace selection {

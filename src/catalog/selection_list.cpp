@@ -1,0 +1,19 @@
+#include "catalog/selection_list.h"
+
+namespace selection {
+
+SelectionList selection;
+
+void allocate_selection_list(uint16_t capacity) {
+    selection.entries.assign(capacity, 0);
+    selection.count = 0;
+    selection.subset_valid = false;
+}
+
+void release_selection_list() {
+    std::vector<uint16_t>().swap(selection.entries);
+    selection.count = 0;
+    selection.subset_valid = false;
+}
+
+}  // namespace selection

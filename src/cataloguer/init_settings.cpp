@@ -1,0 +1,61 @@
+#include "cataloguer/init_settings.h"
+
+#include "catalog/catalog.h"
+#include "config/program.h"
+#include "common/file_names.h"
+#include "setup/config_file.h"
+#include "setup/program_start.h"
+#include "config/settings.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "cataloguer/read_database.h"
+#include "platform/memory.h"
+
+namespace cataloguer {
+
+using config::settings;
+
+using catalog::catalog;
+
+int init_settings(int mode) {
+    bool reallocate = false;
+    if (mode == 0) {
+        reallocate = true;
+        if (setup::read_settings() != 0) config::program.no_prompt = false;
+    } else if (mode == 3) {
+        setup::getconf(1);
+    }
+    if (settings.max_files_setting != catalog.max_files ||
+        settings.max_subdirs_setting != catalog.max_subdirs ||
+        settings.max_disks_setting != catalog.max_disks)
+        reallocate = true;
+    if (reallocate && catalog.nv > 0 && mode != 3) {
+        console::hit_any_key(
+            "Size limits cannot be changed with a database in memory.\n"
+            "Do you want to erase data in memory? ",
+            console::HIT_NO_BEEP | console::HIT_NO_WAIT);
+        if (!console::ask_yes_no(0)) {
+            settings.max_files_setting = catalog.max_files;
+            settings.max_subdirs_setting = catalog.max_subdirs;
+            settings.max_disks_setting = catalog.max_disks;
+            reallocate = false;
+        }
+    }
+    // allocate_catalog frees what is there, caps the limits, asks whether to give up when the
+    // memory is short, and makes the root entry.
+    if (reallocate && catalog::allocate_catalog() != 0) return 1;
+    if (mode == 6) catalog::show_statistics();
+    if (mode == 0) cataloguer::read_database(0);  // the default database; asked unless no_prompt
+    if (mode == 3) {
+        // The database that goes with the configuration file just read, under its name
+        // without asking.
+        config::program.database_name = common::merge_file_name(".DIR", config::program.config_name);
+        catalog.modified = false;
+        config::program.no_prompt = true;
+        cataloguer::read_database(0);
+        config::program.no_prompt = false;
+    }
+    return 0;
+}
+
+}  // namespace cataloguer

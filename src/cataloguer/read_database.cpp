@@ -1,0 +1,454 @@
+#include "cataloguer/read_database.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/catalog.h"
+#include "config/program.h"
+#include "common/text.h"
+#include "cataloguer/init_settings.h"
+#include "config/settings.h"
+#include "console/line_editor.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "cataloguer/record_codec.h"
+#include "dbfile/database_codec.h"
+#include "platform/host_path.h"
+#include "platform/memory.h"
+#include "report/volume_listing.h"
+#include "catalog/selection_list.h"
+
+namespace cataloguer {
+
+namespace {
+
+using catalog::catalog;
+using catalog::DISK_NUMBER_MASK;
+using catalog::MEMBER_BIT;
+
+// The file is read through a buffer of this size.
+constexpr std::size_t INPUT_BUFFER_BYTES = 2048;
+
+bool via_dos() {
+    return config::settings.dos_calls_for_prompts != 0;
+}
+
+enum Outcome { LOADED, EARLY_EXIT, READ_FAILED, OUT_OF_MEMORY };
+
+// One load. The records go straight into their slots of the arrays; the counts are set only
+// once the whole file has been read, so a failure part-way leaves the catalog's counts as
+// they were and only the slots beyond them to clean.
+struct Load {
+    std::FILE* stream;
+    const std::string& name;
+    bool merging;
+    // Bases (the catalog's counts before a merge, else 0) and totals after the file.
+    int nv0 = 0, ns0 = 0, nf0 = 0;
+    int nv1 = 0, ns1 = 0, nf1 = 0;
+    bool release1 = false;  // no category markers
+    // Progress, reported on a read failure.
+    int last_disk = -1, last_subdir = -1, last_file = -1;
+    int current_disk = 0;
+    int reported_disk = 0;
+    bool subdir_check_on = true;
+    bool member_message_shown = false;
+    bool comment_truncated = false;
+    bool root_read = false;  // entry 0 came from the file
+    // The free-memory figure stands in for what the heap has left: this load's buffer and
+    // string copies are charged against it.
+    long memory_left = 0;
+
+    Load(std::FILE* s, const std::string& n) : stream(s), name(n), merging(catalog.merging) {}
+
+    Outcome run();
+    Outcome read_header();
+    Outcome read_disks();
+    Outcome read_subdirs();
+    Outcome read_files();
+    Outcome read_file(int i);
+
+    bool read_line(std::string& out, std::size_t longest) {
+        return dbfile::read_text(stream, out, longest) == 0;
+    }
+    // A marker byte; false at the end of the file or at the damage mark.
+    bool read_marker(int& marker) { return dbfile::read_marker(stream, marker) == 0; }
+    // A heap copy of a text, or false when the memory is used up.
+    bool charge(const std::string& text) {
+        const long cost = static_cast<long>(text.size()) + 1;
+        if (memory_left < cost) return false;
+        memory_left -= cost;
+        return true;
+    }
+
+    // A disk number of this file's disks.
+    bool valid_disk(int disk) const { return disk >= nv0 && disk < nv1; }
+    std::string_view volume(int disk) const {
+        return valid_disk(disk) ? catalog::volume_of(catalog.disks[disk]) : std::string_view();
+    }
+    void flag_for_reindexing();
+    void check_subdirectory(const catalog::FileRecord& file);
+
+    void clear_slots();
+    void restore(bool keep_read_root);
+};
+
+Outcome Load::run() {
+    if (Outcome o = read_header(); o != LOADED) return o;
+    if (Outcome o = read_disks(); o != LOADED) return o;
+    if (Outcome o = read_subdirs(); o != LOADED) return o;
+    return read_files();
+}
+
+Outcome Load::read_header() {
+    dbfile::Header header;
+    std::string magic;
+    std::optional<dbfile::Variant> variant;
+    if (dbfile::read_magic(stream, magic, variant)) return READ_FAILED;
+    if (variant == dbfile::Variant::EXTENDED) {
+        console::hit_any_key("This database requires DISKLORE/Extended", 0);
+        return EARLY_EXIT;
+    }
+    if (!variant) {
+        console::hit_any_key(name + " is not a DISKLORE database!", 0);
+        return EARLY_EXIT;
+    }
+    if (dbfile::read_version(stream, header.version)) return READ_FAILED;
+    release1 = header.release1();
+    if (dbfile::read_counts(stream, header)) return READ_FAILED;
+    const int disks = static_cast<int>(header.disks);
+    const int subdirs = static_cast<int>(header.subdirs);
+    const int files = static_cast<int>(header.files);
+    // Every file holds its root entry; without it a merge would drop one of the catalog's
+    // own subdirectories from the count.
+    if (subdirs == 0) return READ_FAILED;
+    nv1 = nv0 + disks;
+    ns1 = ns0 + subdirs - (merging ? 1 : 0);
+    nf1 = nf0 + files;
+
+    // Equality is allowed: a loaded database may fill the arrays.
+    const int max_disks = std::min<int>(catalog.max_disks, catalog.disks.size());
+    const int max_subdirs = std::min<int>(catalog.max_subdirs, catalog.subdirs.size());
+    const int max_files = std::min<int>(catalog.max_files, catalog.files.size());
+    if (nv1 > max_disks || ns1 > max_subdirs || nf1 > max_files) {
+        console::hit_any_key("Database too large, requires " + std::to_string(nf1) + " files, " +
+                                 std::to_string(ns1) + " subdirectories, " + std::to_string(nv1) +
+                                 " disks",
+                             console::HIT_NO_WAIT);
+        console::hit_any_key("Configuration info must be changed to read this database.",
+                             console::HIT_NO_BEEP);
+        return EARLY_EXIT;
+    }
+    return LOADED;
+}
+
+Outcome Load::read_disks() {
+    for (int d = nv0; d < nv1; ++d) {
+        last_disk = d;
+        dbfile::DiskEntry entry;
+        if (dbfile::read_disk(stream, dbfile::Variant::STANDARD, entry)) return READ_FAILED;
+        from_disk_entry(entry, catalog.disks[d]);
+    }
+    return LOADED;
+}
+
+Outcome Load::read_subdirs() {
+    dbfile::SubdirEntry entry;
+    std::string& path = entry.path;
+    // A merge keeps the catalog's own root entry; the file's is read and dropped.
+    if (merging && dbfile::read_subdir(stream, dbfile::Variant::STANDARD, entry))
+        return READ_FAILED;
+    for (int j = ns0; j < ns1; ++j) {
+        if (dbfile::read_subdir(stream, dbfile::Variant::STANDARD, entry)) return READ_FAILED;
+        catalog::SubdirRecord& subdir = catalog.subdirs[j];
+        subdir.disk = static_cast<uint16_t>(nv0 + static_cast<int>(entry.disk));
+        subdir.path.reset();
+        if (!path.empty()) {
+            if (!charge(path)) return OUT_OF_MEMORY;
+            subdir.path = std::move(path);
+        }
+        last_subdir = j;
+        if (j == 0) root_read = true;
+    }
+    return LOADED;
+}
+
+Outcome Load::read_files() {
+    current_disk = nv0;
+    reported_disk = nv1;
+    for (int i = nf0; i < nf1; ++i) {
+        last_file = i;
+        if (Outcome o = read_file(i); o != LOADED) return o;
+    }
+    return LOADED;
+}
+
+// "Please reindex " once for each run of repaired records on one disk.
+void Load::flag_for_reindexing() {
+    if (current_disk == reported_disk) return;
+    reported_disk = current_disk;
+    console::put_text(std::string("Please reindex ") + std::string(volume(current_disk)),
+                      console::DEST_SCREEN);
+}
+
+// The first record whose subdirectory is missing or on another disk is reported; loading goes
+// on, for the user to recover what can be recovered.
+void Load::check_subdirectory(const catalog::FileRecord& file) {
+    if (!subdir_check_on || (file.disk & MEMBER_BIT) || file.parent == 0) return;
+    if (file.parent < ns1 && catalog.subdirs[file.parent].disk == file.disk) return;
+    subdir_check_on = false;
+    // Named: the record's own disk; else the disk after the current one; else the current one
+    // (the last disk the records were on), which is always one of this file's disks once
+    // any disk was read.
+    int named = file.disk;
+    if (!valid_disk(named)) named = current_disk + 1;
+    if (!valid_disk(named)) named = current_disk;
+    console::put_strings(via_dos(),
+                         {"\nInconsistent subdirectory info found starting at disk ", volume(named),
+                          "\nContact KORVAN for help with data recovery"});
+    console::wait_for_menu();
+    // The load goes on writing where the key prompt was.
+    console::carriage_return();
+    console::clear_eol(console::DEST_SCREEN);
+}
+
+Outcome Load::read_file(int i) {
+    dbfile::FileFixed fixed;
+    if (dbfile::read_file_fixed(stream, dbfile::Variant::STANDARD, fixed)) return READ_FAILED;
+    catalog::FileRecord& file = catalog.files[i];
+    file = catalog::FileRecord{};
+    from_file_fixed(fixed, file);
+
+    if (merging) {
+        // The disk number moves past the catalog's disks; the member flag stays where it was,
+        // even when a damaged number would carry into it.
+        const uint16_t member = file.disk & MEMBER_BIT;
+        file.disk =
+            static_cast<uint16_t>(((file.disk & DISK_NUMBER_MASK) + nv0) & DISK_NUMBER_MASK) |
+            member;
+        if (member)
+            file.parent = static_cast<uint16_t>(file.parent + nf0);
+        else if (file.parent != 0)
+            file.parent = static_cast<uint16_t>(file.parent + ns0 - 1);
+    }
+
+    int marker = 0;
+    if (!read_marker(marker)) return READ_FAILED;
+
+    check_subdirectory(file);
+
+    if (file.disk & MEMBER_BIT) {
+        // Members follow their archive, on the archive's disk. A member before any disk
+        // belongs nowhere.
+        if (!valid_disk(current_disk)) return READ_FAILED;
+        if ((file.disk & DISK_NUMBER_MASK) != current_disk) {
+            if (!member_message_shown) {
+                member_message_shown = true;
+                console::hit_any_key(
+                    "Invalid volume number found for archive file member(s).  Attempting\n"
+                    "repair, some disks may be flagged for reindexing",
+                    0);
+            }
+            file.disk = static_cast<uint16_t>(current_disk | MEMBER_BIT);
+        }
+        // Every member's archive is checked, not only those of moved members: a member whose
+        // archive is not an earlier ordinary file of its disk has no archive at all.
+        const catalog::FileRecord& archive = catalog.files[std::min<int>(file.parent, i)];
+        if (file.parent >= i || (archive.disk & MEMBER_BIT) ||
+            (archive.disk & DISK_NUMBER_MASK) != current_disk) {
+            flag_for_reindexing();
+            file.parent = 0;
+            file.disk = static_cast<uint16_t>(current_disk);
+        }
+    }
+    if (valid_disk(file.disk & DISK_NUMBER_MASK)) current_disk = file.disk & DISK_NUMBER_MASK;
+    if (!(file.disk & MEMBER_BIT)) {
+        // Every part of the program reaches disks and subdirectories by these numbers, so
+        // none may point outside the arrays: a file on no disk of this file goes to the
+        // current disk, and one in a subdirectory that does not exist to its disk's root,
+        // both flagged for reindexing like repaired members.
+        if (!valid_disk(file.disk)) {
+            if (!valid_disk(current_disk)) return READ_FAILED;
+            flag_for_reindexing();
+            file.disk = static_cast<uint16_t>(current_disk);
+            file.parent = 0;
+        } else if (file.parent >= ns1) {
+            flag_for_reindexing();
+            file.parent = 0;
+        }
+    }
+
+    std::string text;
+    if (marker == dbfile::TEXT_MARKER) {
+        if (!read_line(text, dbfile::COMMENT_LENGTH)) return READ_FAILED;
+        if (text.size() > config::settings.longest_comment) {
+            text.resize(config::settings.longest_comment);
+            common::trim_blanks(text);
+            comment_truncated = true;
+        }
+        if (!text.empty()) {
+            if (!charge(text)) return OUT_OF_MEMORY;
+            file.comment = std::move(text);
+        }
+    }
+    if (!release1) {
+        if (!read_marker(marker)) return READ_FAILED;
+        if (marker == dbfile::TEXT_MARKER) {
+            if (!read_line(text, dbfile::CATEGORY_LENGTH)) return READ_FAILED;
+            if (!text.empty()) {
+                if (!charge(text)) return OUT_OF_MEMORY;
+                file.category = std::move(text);
+            }
+        }
+    }
+    return LOADED;
+}
+
+// Empties the slots this load wrote beyond the catalog's counts, so that nothing of a failed
+// load lingers in them.
+void Load::clear_slots() {
+    for (int d = nv0; d <= last_disk; ++d) catalog.disks[d] = catalog::DiskRecord{};
+    for (int j = std::max(ns0, 1); j <= last_subdir; ++j)
+        catalog.subdirs[j] = catalog::SubdirRecord{};
+    // The record being read when the load stopped may already hold its comment.
+    for (int i = nf0; i <= last_file; ++i) catalog.files[i] = catalog::FileRecord{};
+}
+
+// The counts as they were before the load; after a plain load's start that is an empty
+// catalog, whose root entry is the one read from the file when `keep_read_root` allows it.
+void Load::restore(bool keep_read_root) {
+    clear_slots();
+    catalog.nv = static_cast<uint16_t>(nv0);
+    catalog.nf = static_cast<uint16_t>(nf0);
+    if (merging) {
+        catalog.ns = static_cast<uint16_t>(ns0);
+    } else if (keep_read_root && root_read) {
+        catalog.ns = 1;
+    } else {
+        catalog.ns = 0;
+        catalog::init_root_subdir();  // nothing to make when there are no arrays
+    }
+}
+
+}  // namespace
+
+void load_database(std::FILE* stream, const std::string& name) {
+    selection::selection.subset_valid = false;
+    Load load(stream, name);
+    if (load.merging) {
+        load.nv0 = catalog.nv;
+        load.ns0 = catalog.ns;
+        load.nf0 = catalog.nf;
+    } else {
+        catalog::free_catalog();
+    }
+
+    std::unique_ptr<char[]> buffer;
+    load.memory_left = platform::free_memory() - static_cast<long>(INPUT_BUFFER_BYTES);
+    if (load.memory_left >= 0) buffer.reset(new (std::nothrow) char[INPUT_BUFFER_BYTES]);
+    Outcome outcome = OUT_OF_MEMORY;
+    if (buffer) {
+        std::setvbuf(stream, buffer.get(), _IOFBF, INPUT_BUFFER_BYTES);
+        console::put_strings(via_dos(), {"\nLoading from ", name, "..."});
+        console::sync_cursor(1);
+        outcome = load.run();
+    }
+
+    switch (outcome) {
+        case LOADED: {
+            catalog.nv = static_cast<uint16_t>(load.nv1);
+            catalog.ns = static_cast<uint16_t>(load.ns1);
+            catalog.nf = static_cast<uint16_t>(load.nf1);
+            if (std::fclose(stream) != 0) {
+                console::hit_any_key("\nError closing file", 0);
+            } else {
+                console::put_strings(via_dos(), {"\n\nDatabase load completed"});
+            }
+            if (load.comment_truncated)
+                console::hit_any_key("Warning, long comment(s) were found and truncated", 0);
+            catalog.modified = load.merging;
+            if (load.reported_disk != load.nv1) console::wait_for_menu();
+            if (load.merging) report::vollist(report::VOLUMES_DUPLICATE);
+            break;
+        }
+        case EARLY_EXIT:
+            std::fclose(stream);
+            load.restore(false);
+            break;
+        case READ_FAILED:
+            console::hit_any_key(
+                "Error reading database, nv, ns, nf = " + std::to_string(load.last_disk) + ", " +
+                    std::to_string(load.last_subdir) + ", " + std::to_string(load.last_file) + ".",
+                0);
+            load.restore(true);
+            std::fclose(stream);
+            break;
+        case OUT_OF_MEMORY:
+            std::fclose(stream);
+            console::hit_any_key("Out of memory in routine getdkl, quit and restart recommended",
+                                 0);
+            load.restore(false);
+            break;
+    }
+    catalog.merging = false;
+}
+
+void read_database(int kind) {
+    console::screen.work_area_used = true;
+    if (catalog.nv > 0 && !catalog.merging) {
+        console::hit_any_key("\nMerge with in-memory database? ",
+                             console::HIT_NO_BEEP | console::HIT_NO_WAIT);
+        if (console::ask_yes_no(2)) {
+            catalog.merging = true;
+        } else if (catalog.modified) {
+            console::hit_any_key(
+                "\nDatabase has not been saved, reading will destroy the in-memory data.\n"
+                "Do you want to do this? ",
+                console::HIT_NO_WAIT);
+            if (!console::ask_yes_no(0)) {
+                catalog.merging = false;
+                return;
+            }
+        }
+    }
+
+    std::string& name = config::program.database_name;
+    if (kind != 0) {
+        console::ask_config_file_name(0, config::program.config_name);
+        if (console::edit_escaped) {
+            catalog.merging = false;
+            return;
+        }
+        // Reads the configuration file and then, through read_database, the database of the
+        // same name. When the catalog could not be allocated there is no read to end the
+        // merge, so it ends here.
+        if (cataloguer::init_settings(3) != 0) catalog.merging = false;
+        return;
+    }
+
+    if (!config::program.no_prompt) {
+        console::message_line();
+        console::ask_database_file_name(0, name);
+        if (console::edit_escaped) {
+            catalog.merging = false;
+            return;
+        }
+    }
+    config::program.no_prompt = false;
+    // The readiness check of the file's drive goes here once drive letters map to sources.
+
+    std::FILE* stream = std::fopen(platform::host_path(name).c_str(), "rb");
+    if (!stream) {
+        console::hit_any_key(
+            "File " + name + " not found, any in-memory\ndata preserved, default name updated", 0);
+        catalog.merging = false;
+        return;
+    }
+    load_database(stream, name);
+}
+
+}  // namespace cataloguer

@@ -1,0 +1,56 @@
+#include "cataloguer/record_codec.h"
+
+#include <algorithm>
+
+namespace cataloguer {
+
+using catalog::DISK_NUMBER_MASK;
+using catalog::MEMBER_BIT;
+
+dbfile::DiskEntry disk_entry(const catalog::DiskRecord& disk) {
+    dbfile::DiskEntry e;
+    std::copy_n(disk.volume, catalog::VOLUME_LENGTH, e.volume);
+    e.total_bytes = disk.total_bytes;
+    e.free_bytes = disk.free_bytes;
+    e.file_count = disk.file_count;
+    e.subdir_count = disk.subdir_count;
+    e.date_indexed = disk.date_indexed;
+    e.bootable = disk.bootable;
+    return e;
+}
+
+void from_disk_entry(const dbfile::DiskEntry& e, catalog::DiskRecord& disk) {
+    std::copy_n(e.volume, catalog::VOLUME_LENGTH, disk.volume);
+    disk.volume[catalog::VOLUME_LENGTH] = '\0';
+    disk.total_bytes = e.total_bytes;
+    disk.free_bytes = e.free_bytes;
+    disk.file_count = static_cast<uint16_t>(e.file_count);
+    disk.subdir_count = e.subdir_count;
+    disk.date_indexed = e.date_indexed;
+    disk.bootable = e.bootable;
+}
+
+dbfile::FileFixed file_fixed(const catalog::FileRecord& file) {
+    dbfile::FileFixed f;
+    std::copy_n(file.name, sizeof file.name, f.name);
+    std::copy_n(file.ext, sizeof file.ext, f.ext);
+    f.date = file.date;
+    f.time = file.time;
+    f.size = file.size;
+    f.disk = file.disk & DISK_NUMBER_MASK;
+    f.member = (file.disk & MEMBER_BIT) != 0;
+    f.parent = file.parent;
+    return f;
+}
+
+void from_file_fixed(const dbfile::FileFixed& f, catalog::FileRecord& file) {
+    std::copy_n(f.name, sizeof file.name, file.name);
+    std::copy_n(f.ext, sizeof file.ext, file.ext);
+    file.date = f.date;
+    file.time = f.time;
+    file.size = f.size;
+    file.disk = static_cast<uint16_t>((f.disk & DISK_NUMBER_MASK) | (f.member ? MEMBER_BIT : 0));
+    file.parent = static_cast<uint16_t>(f.parent);
+}
+
+}  // namespace cataloguer

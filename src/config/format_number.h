@@ -1,0 +1,19 @@
+// Numbers as the listings print them: decimal, right-aligned, grouped in thousands with the
+// configured "Thousands separator".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace config {
+
+// The character of the "Thousands separator" setting (index 0 none, 1 comma, 2 period,
+// 3 space); 0 when none is set or the index is out of range.
+char thousands_separator_char();
+
+// `value` right-aligned in `width` columns (no padding when the number is wider), with a
+// separator after every third digit from the right when one is set. 16-bit values widen
+// losslessly, so one routine serves both sizes.
+std::string format_number(uint32_t value, int width);
+
+}  // namespace config

@@ -1,0 +1,50 @@
+#include "console/drive_ready.h"
+
+#include <cstdio>
+#include <string>
+
+#include "console/screen.h"
+#include "console/prompts.h"
+#include "platform/critical_error.h"
+#include "platform/dos_errors.h"
+#include "platform/drives.h"
+
+namespace console {
+
+namespace {
+
+// A message with the drive letter in it.
+std::string with_letter(const char* format, char letter) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, letter);
+    return text;
+}
+
+}  // namespace
+
+int Readychk(std::string_view path) {
+    const char letter = platform::drive_of(path);
+    platform::drive_reset(letter);
+    platform::DriveSpace space;
+    int status = platform::DOS_OK;
+    // Bounded by the user: every round waits for an answer, and N ends it.
+    for (;;) {
+        platform::install_critical_handler();
+        status = platform::trap_critical(platform::drive_space(letter, space));
+        platform::restore_critical_handler();
+        if (platform::critical_error == 0) break;
+        hit_any_key(
+            with_letter("Error reading drive %c:, is disk properly inserted?\n", letter),
+            HIT_NO_WAIT);
+        put_prompt("Hit Y to retry, N to cancel operation: ");
+        if (!ask_yes_no(2)) return 1;
+    }
+    if (status == platform::DRIVE_ABSENT) {
+        hit_any_key(with_letter("Readychk: Invalid drive mode letter %c:", letter), 0);
+        return 1;
+    }
+    platform::drive_reset(letter);
+    return 0;
+}
+
+}  // namespace console

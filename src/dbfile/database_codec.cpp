@@ -1,0 +1,256 @@
+#include "dbfile/database_codec.h"
+
+#include <algorithm>
+
+#include "common/le_bytes.h"
+#include "common/line_io.h"
+
+namespace dbfile {
+
+using common::le16;
+using common::le32;
+using common::put_le16;
+using common::put_le32;
+
+namespace {
+
+// What the DOS byte reader returned at the end of the file; a marker of this value is damage.
+constexpr int DAMAGED_MARKER = 0xFF;
+
+constexpr uint32_t STANDARD_MEMBER_BIT = 0x8000;
+constexpr uint32_t EXTENDED_MEMBER_BIT = 0x80000000;
+
+// Offsets shared by both variants.
+constexpr std::size_t DISK_TOTAL_BYTES = 11;
+constexpr std::size_t DISK_FREE_BYTES = 15;
+constexpr std::size_t DISK_FILE_COUNT = 19;
+constexpr std::size_t FILE_EXT = 9;
+constexpr std::size_t FILE_DATE = 13;
+constexpr std::size_t FILE_TIME = 15;
+constexpr std::size_t FILE_SIZE = 17;
+constexpr std::size_t FILE_DISK = 21;
+
+constexpr std::size_t LARGEST_RECORD = 29;
+
+int read_exact(std::FILE* in, uint8_t* bytes, std::size_t n) {
+    return std::fread(bytes, 1, n, in) == n ? 0 : 1;
+}
+
+int write_exact(std::FILE* out, const uint8_t* bytes, std::size_t n) {
+    return std::fwrite(bytes, 1, n, out) == n ? 0 : 1;
+}
+
+uint32_t get_number(const uint8_t* p, Variant v) {
+    return v == Variant::EXTENDED ? le32(p) : le16(p);
+}
+
+void put_number(uint8_t* p, Variant v, uint32_t value) {
+    if (v == Variant::EXTENDED)
+        put_le32(p, value);
+    else
+        put_le16(p, static_cast<uint16_t>(value));
+}
+
+int read_number(std::FILE* in, Variant v, uint32_t& value) {
+    uint8_t bytes[4];
+    if (read_exact(in, bytes, number_bytes(v))) return 1;
+    value = get_number(bytes, v);
+    return 0;
+}
+
+int write_number(std::FILE* out, Variant v, uint32_t value) {
+    uint8_t bytes[4];
+    put_number(bytes, v, value);
+    return write_exact(out, bytes, number_bytes(v));
+}
+
+int read_line(std::FILE* in, std::string& text, std::size_t longest) {
+    return common::read_text_line(text, longest + 1, in, false);
+}
+
+// A reader takes a carriage return just before the line feed for part of a DOS line end, and
+// a line longer than its bound would run into the next record.
+int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) {
+    std::string line(text.substr(0, std::min(text.size(), longest)));
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    return common::write_line(line, out);
+}
+
+// A field whose terminator is missing gets one in its last byte; otherwise every byte is
+// kept, those after the terminator included.
+template <std::size_t N>
+void copy_terminated(const uint8_t* in, char (&field)[N]) {
+    std::copy_n(in, N, field);
+    if (std::find(field, field + N - 1, '\0') == field + N - 1) field[N - 1] = '\0';
+}
+
+}  // namespace
+
+std::size_t counts_offset(Variant variant, std::string_view version) {
+    const std::string_view magic = variant == Variant::EXTENDED ? EXTENDED_MAGIC : MAGIC;
+    return magic.size() + 1 + version.size() + 1;
+}
+
+int read_magic(std::FILE* in, std::string& magic, std::optional<Variant>& variant) {
+    variant.reset();
+    if (read_line(in, magic, MAGIC_LENGTH)) return 1;
+    if (magic == MAGIC) variant = Variant::STANDARD;
+    if (magic == EXTENDED_MAGIC) variant = Variant::EXTENDED;
+    return 0;
+}
+
+int read_version(std::FILE* in, std::string& version) {
+    return read_line(in, version, VERSION_LENGTH);
+}
+
+int read_counts(std::FILE* in, Header& header) {
+    const Variant v = header.variant;
+    return read_number(in, v, header.disks) || read_number(in, v, header.subdirs) ||
+                   read_number(in, v, header.files)
+               ? 1
+               : 0;
+}
+
+int read_header(std::FILE* in, Header& header) {
+    std::string magic;
+    std::optional<Variant> variant;
+    if (read_magic(in, magic, variant)) return 1;
+    if (!variant) return 2;
+    header.variant = *variant;
+    return read_version(in, header.version) || read_counts(in, header) ? 1 : 0;
+}
+
+int read_disk(std::FILE* in, Variant variant, DiskEntry& disk) {
+    uint8_t r[LARGEST_RECORD];
+    if (read_exact(in, r, disk_record_bytes(variant))) return 1;
+    std::copy_n(r, VOLUME_BYTES, disk.volume);
+    disk.total_bytes = le32(r + DISK_TOTAL_BYTES);
+    disk.free_bytes = le32(r + DISK_FREE_BYTES);
+    disk.file_count = get_number(r + DISK_FILE_COUNT, variant);
+    const uint8_t* rest = r + DISK_FILE_COUNT + number_bytes(variant);
+    disk.subdir_count = le16(rest);
+    disk.date_indexed = le16(rest + 2);
+    disk.bootable = static_cast<char>(rest[4]);
+    return 0;
+}
+
+int read_subdir(std::FILE* in, Variant variant, SubdirEntry& subdir) {
+    return read_number(in, variant, subdir.disk) || read_line(in, subdir.path, PATH_LENGTH) ? 1
+                                                                                            : 0;
+}
+
+int read_file_fixed(std::FILE* in, Variant variant, FileFixed& fixed) {
+    uint8_t r[LARGEST_RECORD];
+    if (read_exact(in, r, file_fixed_bytes(variant))) return 1;
+    copy_terminated(r, fixed.name);
+    copy_terminated(r + FILE_EXT, fixed.ext);
+    fixed.date = le16(r + FILE_DATE);
+    fixed.time = le16(r + FILE_TIME);
+    fixed.size = le32(r + FILE_SIZE);
+    const uint32_t disk = get_number(r + FILE_DISK, variant);
+    const uint32_t member_bit =
+        variant == Variant::EXTENDED ? EXTENDED_MEMBER_BIT : STANDARD_MEMBER_BIT;
+    fixed.member = (disk & member_bit) != 0;
+    fixed.disk = disk & ~member_bit;
+    fixed.parent = get_number(r + FILE_DISK + number_bytes(variant), variant);
+    return 0;
+}
+
+int read_marker(std::FILE* in, int& marker) {
+    marker = std::getc(in);
+    return marker == EOF || marker == DAMAGED_MARKER ? 1 : 0;
+}
+
+int read_text(std::FILE* in, std::string& text, std::size_t longest) {
+    return read_line(in, text, longest);
+}
+
+namespace {
+
+int read_marked(std::FILE* in, std::optional<std::string>& text, std::size_t longest,
+                bool any_marker_has_text) {
+    text.reset();
+    int marker = 0;
+    if (read_marker(in, marker)) return 1;
+    if (marker == NO_TEXT_MARKER || (marker != TEXT_MARKER && !any_marker_has_text)) return 0;
+    std::string line;
+    if (read_text(in, line, longest)) return 1;
+    text = std::move(line);
+    return 0;
+}
+
+}  // namespace
+
+int read_file(std::FILE* in, const Header& header, FileEntry& file, TextLimits limits) {
+    if (read_file_fixed(in, header.variant, file.fixed)) return 1;
+    if (read_marked(in, file.comment, limits.comment, limits.any_marker_has_text)) return 1;
+    if (header.release1()) {
+        file.category.reset();
+        return 0;
+    }
+    return read_marked(in, file.category, limits.category, limits.any_marker_has_text);
+}
+
+int write_header(std::FILE* out, const Header& header) {
+    const std::string_view magic = header.variant == Variant::EXTENDED ? EXTENDED_MAGIC : MAGIC;
+    if (common::write_line(magic, out) || common::write_line(header.version, out)) return 1;
+    return write_counts(out, header.variant, header.disks, header.subdirs, header.files);
+}
+
+int write_counts(std::FILE* out, Variant variant, uint32_t disks, uint32_t subdirs,
+                 uint32_t files) {
+    return write_number(out, variant, disks) || write_number(out, variant, subdirs) ||
+                   write_number(out, variant, files)
+               ? 1
+               : 0;
+}
+
+int write_disk(std::FILE* out, Variant variant, const DiskEntry& disk) {
+    uint8_t r[LARGEST_RECORD];
+    std::copy_n(disk.volume, VOLUME_BYTES, r);
+    put_le32(r + DISK_TOTAL_BYTES, disk.total_bytes);
+    put_le32(r + DISK_FREE_BYTES, disk.free_bytes);
+    put_number(r + DISK_FILE_COUNT, variant, disk.file_count);
+    uint8_t* rest = r + DISK_FILE_COUNT + number_bytes(variant);
+    put_le16(rest, disk.subdir_count);
+    put_le16(rest + 2, disk.date_indexed);
+    rest[4] = static_cast<uint8_t>(disk.bootable);
+    return write_exact(out, r, disk_record_bytes(variant));
+}
+
+int write_subdir(std::FILE* out, Variant variant, uint32_t disk, std::string_view path) {
+    return write_number(out, variant, disk) || write_text_line(out, path, PATH_LENGTH) ? 1 : 0;
+}
+
+int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed) {
+    uint8_t r[LARGEST_RECORD];
+    std::copy_n(fixed.name, NAME_BYTES, r);
+    std::copy_n(fixed.ext, EXT_BYTES, r + FILE_EXT);
+    put_le16(r + FILE_DATE, fixed.date);
+    put_le16(r + FILE_TIME, fixed.time);
+    put_le32(r + FILE_SIZE, fixed.size);
+    const uint32_t member_bit =
+        variant == Variant::EXTENDED ? EXTENDED_MEMBER_BIT : STANDARD_MEMBER_BIT;
+    const uint32_t disk = (fixed.disk & disk_number_limit(variant)) | (fixed.member ? member_bit : 0);
+    put_number(r + FILE_DISK, variant, disk);
+    put_number(r + FILE_DISK + number_bytes(variant), variant, fixed.parent);
+    return write_exact(out, r, file_fixed_bytes(variant));
+}
+
+int write_marked_text(std::FILE* out, const std::optional<std::string>& text,
+                      std::size_t longest) {
+    if (!text) return std::fputc(NO_TEXT_MARKER, out) == EOF ? 1 : 0;
+    if (std::fputc(TEXT_MARKER, out) == EOF) return 1;
+    return write_text_line(out, *text, longest);
+}
+
+int write_file(std::FILE* out, Variant variant, const FileEntry& file, TextLimits limits) {
+    return write_file_fixed(out, variant, file.fixed) ||
+                   write_marked_text(out, file.comment, limits.comment) ||
+                   write_marked_text(out, file.category, limits.category)
+               ? 1
+               : 0;
+}
+
+}  // namespace dbfile

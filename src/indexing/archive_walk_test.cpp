@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+#include "extract/archive_test_support.h"
+#include "indexing/directory_walk.h"
+#include "platform/critical_error.h"
+#include "platform/drives.h"
+#include "testing/fat_images.h"
+#include "testing/scoped_env.h"
+#include "testing/scripted_terminal.h"
+
+namespace indexing {
+namespace {
+
+using catalog::catalog;
+using catalog::FileRecord;
+using catalog::MEMBER_BIT;
+using config::settings;
+using extract::test_support::ArchiveCatalog;
+using extract::test_support::Bytes;
+using extract::test_support::fixture;
+using testing_support::ScopedEnv;
+using testing_support::screen_row;
+using testing_support::ScriptedConsole;
+
+std::string screen_text() {
+    std::string text;
+    for (int r = 0; r < 25; ++r) {
+        const std::string row = screen_row(r);
+        if (!row.empty()) text += row + "\n";
+    }
+    return text;
+}
+
+// The walk of a real FAT floppy hands its archives and programs to zipadd, right after each
+// file's own record.
+TEST(ZipWalk, MembersFollowTheirArchiveOnAnIndexedFloppy) {
+    ScriptedConsole console;
+    ArchiveCatalog cat;
+    testing_support::ScratchDir dir;
+    testing_support::FatImage img(dir.path, "a.img", 1440, "ARCHIVES");
+    auto text = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
+    img.put("AFTER.TXT", "after");
+    img.put("MEMBERS.ZIP", text(fixture("members.zip")));
+    img.put("SFX.EXE", text(fixture("sfx.exe")));
+    img.put("PROGRAM.EXE", text(fixture("program.exe")));
+    ScopedEnv drives("DKLDRIVES", ("A=" + img.path()).c_str());
+    platform::reset_drives();
+    settings.sfx_enabled[config::SFX_ZIP] = 1;
+    walk = WalkState{};
+    platform::install_critical_handler();
+    dklifl("A:\\", MODE_INDEX, false);
+    platform::restore_critical_handler();
+
+    // The directory's order: AFTER.TXT, MEMBERS.ZIP and its 6 members, SFX.EXE and its 6,
+    // PROGRAM.EXE alone.
+    std::vector<std::string> names;
+    for (uint16_t i = 0; i < catalog.nf; ++i) {
+        const FileRecord& f = catalog.files[i];
+        std::string n = std::string(f.name) + "." + f.ext;
+        if (f.disk & MEMBER_BIT) n = "  " + n + " of " + std::to_string(f.parent);
+        names.push_back(n);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "AFTER.TXT", "MEMBERS.ZIP", "  README.TXT of 1", "  CHANGES.HIS of 1",
+                         "  LOWER.TXT of 1", "  NOEXT. of 1", "  LONGFILE.TEX of 1",
+                         "  MY.FIL of 1", "SFX.EXE", "  README.TXT of 8", "  CHANGES.HIS of 8",
+                         "  LOWER.TXT of 8", "  NOEXT. of 8", "  LONGFILE.TEX of 8",
+                         "  MY.FIL of 8", "PROGRAM.EXE"}));
+    EXPECT_EQ(screen_text(), "");
+    platform::reset_drives();
+}
+
+}  // namespace
+}  // namespace indexing

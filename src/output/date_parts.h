@@ -1,0 +1,41 @@
+// The parts of DOS packed dates and times as the listings print them, and the order the
+// "Date style" setting gives the three date parts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace output {
+
+constexpr uint16_t DATE_STYLE_MONTH_NAME = 3;  // 01-Jan-87
+
+struct DateParts {
+    unsigned day = 0;
+    unsigned month = 0;
+    unsigned year = 0;  // two digits: the DOS year 1980 is 80, 2000 is 0
+};
+
+struct TimeParts {
+    unsigned hour = 0;
+    unsigned minute = 0;
+    unsigned second = 0;
+};
+
+DateParts date_parts(uint16_t dos_date);
+TimeParts time_parts(uint16_t dos_time);
+
+// The three parts in the print order of "Date style" (day, month, year for 01-Jan-87).
+std::array<unsigned, 3> in_style_order(const DateParts& parts);
+
+// The three parts of a date in the print order of "Date style" (day, month, year for the
+// 01-Jan-87 style, which is how that style types and exports its dates).
+std::array<unsigned, 3> date_in_style_order(uint16_t dos_date);
+
+// Whether "Date style" is 01-Jan-87 (a style outside its list counts as the first).
+bool month_name_style();
+
+// "Jan" .. "Dec"; "???" for a month a damaged record gives outside 1-12.
+std::string_view month_abbreviation(unsigned month);
+
+}  // namespace output

@@ -1,0 +1,7 @@
+#include "output/output.h"
+
+namespace output {
+
+OutputState state;
+
+}  // namespace output

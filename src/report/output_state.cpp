@@ -1,7 +1,0 @@
-#include "report/output.h"
-
-namespace report {
-
-OutputState output;
-
-}  // namespace report
