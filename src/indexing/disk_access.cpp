@@ -5,15 +5,13 @@
 
 #include "config/program.h"
 #include "config/settings.h"
-#include "console/line_editor.h"
+#include "console/drive_ready.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "indexing/directory_walk.h"
-#include "indexing/index_disk.h"
+#include "platform/critical_error.h"
 #include "platform/dos.h"
 #include "platform/drives.h"
-#include "platform/critical_error.h"
-#include "console/drive_ready.h"
 
 namespace indexing {
 
