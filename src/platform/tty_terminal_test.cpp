@@ -173,9 +173,9 @@ TEST(TtyTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     EXPECT_TRUE(job.cooked());
 
     job.signal_program(SIGCONT);
-    const std::string at_continue = job.read_until("REDRAW");
-    EXPECT_NE(at_continue.find(ALT_SCREEN_ON), std::string::npos);
-    EXPECT_NE(at_continue.find(PASTE_ON), std::string::npos);
+    job.read_until(ALT_SCREEN_ON);
+    EXPECT_EQ(job.read_until(PASTE_ON), std::string(PASTE_ON));
+    job.read_until("REDRAW");
     EXPECT_TRUE(job.raw());
 
     // Keys arrive one by one again, without Enter.
@@ -191,6 +191,8 @@ TEST(TtyTerminal, ContinueAfterAnUncatchableStopRestoresRawMode) {
     job.make_cooked();  // what a shell does to the terminal while the job is stopped
     ASSERT_TRUE(job.cooked());
     job.signal_program(SIGCONT);
+    // The alternate screen is asked for again once raw mode is back; then the redraw.
+    job.read_until(ALT_SCREEN_ON);
     job.read_until("REDRAW");
     EXPECT_TRUE(job.raw());
     job.type('q');
