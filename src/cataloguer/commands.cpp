@@ -15,7 +15,10 @@
 #include "indexing/index_disk.h"
 #include "indexing/disk_access.h"
 #include "indexing/list_directory.h"
+#include "report/column_listing.h"
+#include "report/disk_labels.h"
 #include "report/file_listing.h"
+#include "report/printer_definition.h"
 #include "report/purge_dups.h"
 #include "report/volume_listing.h"
 
@@ -51,6 +54,10 @@ int do_command(int command, int argument) {
         case CMD_LIST_VOLUMES: report::vollist(report::VOLUMES_ASKED); break;
         case CMD_QUICK_VOLUME_LIST: report::vollist(report::VOLUMES_QUICK); break;
         case CMD_PURGE_DUPLICATES: report::purge_dups(); break;
+        case CMD_READ_PRINTER_DEFINITION: return report::read_printer_definition(argument != 0);
+        case CMD_DISK_LABELS: report::print_labels(); break;
+        case CMD_MULTI_COLUMN: report::print_columns(argument); break;
+        case CMD_MULTI_COLUMN_SPECIAL: report::print_filtered_columns(); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;
         default:
             // The remaining numbers belong to commands that are not built yet: they are

@@ -204,6 +204,11 @@ struct Run {
     std::string start;        // the starting subdirectory, "" for the root
     int drive = 0;            // 0: indexing drive number 1, 1: number 2
     std::string drives_read;  // letters whose disk was already read in this run
+    // A batch run: the disk in the drive is read without asking, an unlabeled disk takes
+    // this name as option E would, and `committed` tells whether the disk went in.
+    bool batch = false;
+    std::string unlabeled_name;
+    bool committed = false;
 };
 
 char drive_letter(int drive) {
@@ -282,7 +287,7 @@ Next index_one_disk(Run& run) {
     }
     if (catalog::check_disk_limit() != 0) return Next::END;
 
-    if (mode != MODE_LIST) {
+    if (mode != MODE_LIST && !run.batch) {
         prompt_on_message_line(std::string("Hit space bar to read next disk from drive ") + letter +
                                ", any other key if done: ");
         if (console::ask_char(console::NO_DEFAULT) != ' ') return Next::END;
@@ -348,6 +353,12 @@ Next index_one_disk(Run& run) {
         }
         if (label) {
             name = *label;
+            break;
+        }
+        if (run.batch) {
+            name = run.unlabeled_name;
+            for (char& ch : name) ch = common::upper_ascii(ch);
+            typed_e = true;
             break;
         }
         bool relabelled = false;
@@ -448,6 +459,7 @@ Next index_one_disk(Run& run) {
     }
 
     ++c.nv;
+    run.committed = true;
     c.modified = true;
     selection::selection.subset_valid = false;
     if (replaced) {
@@ -526,6 +538,16 @@ int diskadd(int mode) {
     // Whatever ended the run, disk calls outside indexing are not trapped.
     platform::restore_critical_handler();
     return 0;
+}
+
+int index_drive_once(const std::string& unlabeled_name) {
+    Run run;
+    run.batch = true;
+    run.unlabeled_name = unlabeled_name;
+    run.start = normalise_start_directory();
+    index_one_disk(run);
+    platform::restore_critical_handler();
+    return run.committed ? 0 : 1;
 }
 
 }  // namespace indexing

@@ -318,6 +318,18 @@ void reset_drives() {
     drives.clear();
 }
 
+void map_drive(char letter, const std::string& path) {
+    load_drives();
+    DriveSource src;
+    if (is_directory(path)) {
+        src.kind = DriveSource::DIRECTORY;
+        src.directory = path;
+    } else {
+        src.images.push_back(path);
+    }
+    drives[common::upper_ascii(letter)] = std::move(src);
+}
+
 char drive_of(std::string_view dos_path) {
     if (dos_path.size() >= 2 && dos_path[1] == ':') return common::upper_ascii(dos_path[0]);
     return CURRENT_DRIVE;

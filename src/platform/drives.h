@@ -31,6 +31,11 @@ struct DriveSpace {
 // Reads DKLDRIVES again and forgets every open volume and queue position.
 void reset_drives();
 
+// Maps `letter` to one source taken literally (a FAT image, a block device or a host
+// directory, whatever characters its path holds), in place of what DKLDRIVES says for it,
+// until the next reset_drives.
+void map_drive(char letter, const std::string& path);
+
 // The drive a DOS path names: its letter when it starts with "X:", else the current drive.
 char drive_of(std::string_view dos_path);
 

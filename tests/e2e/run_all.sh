@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Drives the built cataloguer on a real pseudo-terminal through tmux: start-up, the framed
 # colour menus, keys as a terminal sends them, indexing the demo floppies, the file picker, the
-# configuration menus and their file, the listings on the screen and in files, the terminal
-# put back as it was on exit and on SIGTERM, and an 80 x 24 monochrome terminal stopped and
-# continued from an interactive shell. Runs in an empty directory of its own.
+# configuration menus and their file, the listings on the screen and in files, labels, covers
+# and multi-column listings through a printer definition, the terminal put back as it was on
+# exit and on SIGTERM, and an 80 x 24 monochrome terminal stopped and continued from an
+# interactive shell. Runs in an empty directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -359,7 +360,49 @@ expect_restored 0 "quit after the listings"
 start_env=
 cd "$work" || exit 1
 
-# 12. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
+# 12. Printouts through the shipped plain-text printer definition on the demo catalogue of
+#     section 6: the definition read, disk labels and a multi-column listing on the screen,
+#     disk covers and a multi-column listing in files.
+mkdir "$work/printing" && cd "$work/printing" || exit 1
+cp "$work/DISKLORE.DIR" . && cp "$fixtures/../../printers/dklprint.def" DKLPRINT.DEF || exit 1
+start
+expect_screen "DISKLORE.CNF not found." "printing start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "printing database question"
+tm send-keys -t e2e Enter;  expect_screen "Disklore Main Menu" "printing main menu"
+tm send-keys -t e2e p;      expect_screen "File/volume listing Menu" "printing listing menu"
+tm send-keys -t e2e e;      expect_screen "Enter/edit printer configuration file name, TAB popup:" "definition name question"
+tm send-keys -t e2e Enter;  expect_screen "Configured for Plain text printer" "definition read"
+tm send-keys -t e2e l;      expect_screen "0 or RETURN for all disks" "label disk selection"
+tm send-keys -t e2e Enter;  expect_screen "Output to Printer, Screen or Disk (P/S/D)?" "label output question"
+tm send-keys -t e2e s;      expect_screen "Do you want to print an alignment record?" "alignment question"
+tm send-keys -t e2e n;      expect_line "^GAMES +362K, [0-9]+K free +PICTURES +362K, [0-9]+K free$" "labels side by side"
+expect_line "^TOOLS +ZIP +246 " "largest file first on the label"
+expect_screen "Hit any key to return to menu..." "labels end"
+tm send-keys -t e2e Space;  expect_screen "File/volume listing Menu" "after the labels"
+tm send-keys -t e2e c;      expect_screen "How many columns for disk covers: 2" "cover column question"
+tm send-keys -t e2e Enter d covers.txt Enter y
+expect_screen "0 or RETURN for all disks" "cover disk selection"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "cover sort question"
+tm send-keys -t e2e Enter
+wait_for_file COVERS.TXT
+if [ "$(grep -cE $'^\f?    \\+-{70}\\+$' COVERS.TXT)" = 6 ] && grep -qE '^    \| UTILITIES +362K,  [0-9]+K free +\|$' COVERS.TXT &&
+   [ "$(tr -cd '\f' < COVERS.TXT | wc -c)" = 3 ]; then pass; else fail "covers file"; cat COVERS.TXT; fi
+expect_screen "File/volume listing Menu" "after the covers"
+tm send-keys -t e2e m;      expect_screen "How many columns for multi-column listing: 2" "column question"
+tm send-keys -t e2e Enter s; expect_screen "Enter/edit list of desired options" "column selection"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "column sort question"
+tm send-keys -t e2e 1 Enter
+expect_line "^TWO +TXT +11 " "multi-column listing on the screen"
+expect_screen "Hit any key to return to menu..." "multi-column end"
+tm send-keys -t e2e Space m 3 Enter d cols.txt Enter y Enter 1 Enter Enter
+wait_for_file COLS.TXT
+if grep -qE '^DISKLORE.DIR File Listing .* page +1$' COLS.TXT && grep -qE '^  File name +Size +File name +Size +File name +Size$' COLS.TXT; then pass; else fail "multi-column file"; cat COLS.TXT; fi
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu after the printouts"
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after the printouts"
+cd "$work" || exit 1
+
+# 13. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
 #     fits, the bar shows in reverse video, the demo floppies index and list; a stop from
 #     outside (kill -TSTP) gives the shell a cooked terminal, and fg brings back a working
 #     screen.
