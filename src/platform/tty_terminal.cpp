@@ -104,11 +104,7 @@ void on_stop(int sig) {
 // Also after a SIGSTOP, which cannot be caught: the shell may have reset the modes meanwhile.
 void on_continue(int) {
     const int saved_errno = errno;
-    if (taken) {
-        set_raw_mode();
-        write_all(ENTER_SEQ, sizeof ENTER_SEQ - 1);
-        if (mouse_on) write_all(MOUSE_ON_SEQ, sizeof MOUSE_ON_SEQ - 1);
-    }
+    if (taken) take_terminal();
     resize_pending = 1;
     errno = saved_errno;
 }
