@@ -291,7 +291,9 @@ int list_volumes() {
         std::fputs("disklore: error writing the volume listing\n", stderr);
         return EXIT_FAILED;
     }
-    return 0;
+    // The listing ends its last line where the next would start; a pipe wants it ended.
+    std::fputc('\n', stdout);
+    return std::fflush(stdout) == 0 ? 0 : EXIT_FAILED;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "catalog/catalog.h"
 #include "cataloguer/maintenance.h"
 #include "cataloguer/startup.h"
+#include "comments/addcom.h"
+#include "comments/dkimport.h"
 #include "setup/colour_selection.h"
 #include "setup/config_file.h"
 #include "setup/config_menus.h"
@@ -31,6 +33,7 @@ using namespace console;  // command numbers
 int do_command(int command, int argument) {
     switch (command) {
         case CMD_ABOUT: show_banner(); break;
+        case CMD_COMMENT_EDITOR: comments::addcom(argument); break;
         case CMD_APPLY_SETTINGS: return cataloguer::init_settings(argument);
         case CMD_INDEX_DISK: indexing::diskadd(argument); break;
         case CMD_SCREEN_METHOD: console::select_screen_method(argument); break;
@@ -59,6 +62,7 @@ int do_command(int command, int argument) {
         case CMD_MULTI_COLUMN: report::print_columns(argument); break;
         case CMD_MULTI_COLUMN_SPECIAL: report::print_filtered_columns(); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;
+        case CMD_IMPORT_COMMENTS: comments::dkimport(); break;
         default:
             // The remaining numbers belong to commands that are not built yet: they are
             // accepted and do nothing.

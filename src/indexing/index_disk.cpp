@@ -25,6 +25,8 @@
 
 namespace indexing {
 
+void (*comment_editor)(int mode) = nullptr;
+
 namespace {
 
 using catalog::catalog;
@@ -192,8 +194,9 @@ void auto_comment(uint16_t new_first, bool dummy) {
                              console::HIT_NO_BEEP | console::HIT_NO_WAIT);
         return;
     }
-    // The comment editor (addcom with argument 1) runs here over the list, then the screen is
-    // cleared.
+    if (!comment_editor) return;
+    comment_editor(EDIT_NEW_DISK);
+    console::clear_screen(console::DEST_SCREEN);
 }
 
 enum class Next { DISK, END };
@@ -482,7 +485,8 @@ Next index_one_disk(Run& run) {
             "Warning, only " + std::to_string(std::max(0L, memory)) + " bytes of memory left",
             console::HIT_NO_BEEP | console::HIT_NO_WAIT);
     if (console::indexing_stopped) return Next::END;
-    if (settings.auto_comment) auto_comment(new_first, mode == MODE_DUMMY);
+    // An unattended run has no one to type the comments.
+    if (settings.auto_comment && !run.batch) auto_comment(new_first, mode == MODE_DUMMY);
     return Next::DISK;
 }
 

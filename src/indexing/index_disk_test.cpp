@@ -114,20 +114,7 @@ class IndexDisk : public ::testing::Test {
         walk = WalkState{};
     }
 
-    // Everything written, escape sequences and carriage returns left out.
-    std::string text() const {
-        std::string out;
-        const std::string& raw = c.term.output();
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\033' && i + 1 < raw.size() && raw[i + 1] == '[') {
-                i += 2;
-                while (i < raw.size() && !(raw[i] >= '@' && raw[i] <= '~')) ++i;
-                continue;
-            }
-            if (raw[i] != '\r') out += raw[i];
-        }
-        return out;
-    }
+    std::string text() const { return c.term.plain_output(); }
     std::size_t count_of(const std::string& s) const {
         const std::string t = text();
         std::size_t n = 0;

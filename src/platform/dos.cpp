@@ -21,19 +21,25 @@ DateTime real_clock() {
 
 DateTime (*clock_fn)() = real_clock;
 
-}  // namespace
-
-void dos_write(std::string_view bytes) {
+void write_bytes(std::string_view bytes, bool controls_as_glyphs) {
     std::string out;
     out.reserve(bytes.size());
     for (unsigned char c : bytes) {
-        if (c < 128)
+        const bool acted_on = c == '\a' || c == '\b' || c == '\n' || c == '\r';
+        const bool control = (c < 0x20 || c == 0x7F) && !acted_on;
+        if (c < 128 && !(controls_as_glyphs && control))
             out += static_cast<char>(c);
         else
             append_utf8(out, cp437_glyph(c));
     }
     terminal().write(out);
 }
+
+}  // namespace
+
+void dos_write(std::string_view bytes) { write_bytes(bytes, false); }
+
+void dos_write_text(std::string_view bytes) { write_bytes(bytes, true); }
 
 void stderr_write(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);

@@ -41,6 +41,9 @@ public:
     // All bytes written so far (UTF-8), and clearing them.
     const std::string& output() const { return output_; }
     bool beeped() const { return output_.find('\a') != std::string::npos; }
+    // The output without its escape sequences and carriage returns: what the DOS screen
+    // method wrote as text.
+    std::string plain_output() const;
     void clear_output() { output_.clear(); }
 
     platform::TermSize term_size{80, 25};

@@ -2,9 +2,10 @@
 # Drives the built cataloguer on a real pseudo-terminal through tmux: start-up, the framed
 # colour menus, keys as a terminal sends them, indexing the demo floppies, the file picker, the
 # configuration menus and their file, the listings on the screen and in files, labels, covers
-# and multi-column listings through a printer definition, the terminal put back as it was on
-# exit and on SIGTERM, and an 80 x 24 monochrome terminal stopped and continued from an
-# interactive shell. Runs in an empty directory of its own.
+# and multi-column listings through a printer definition, comments typed after indexing and
+# found again, the terminal put back as it was on exit and on SIGTERM, and an 80 x 24
+# monochrome terminal stopped and continued from an interactive shell. Runs in an empty
+# directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -402,7 +403,68 @@ tm send-keys -t e2e C-q
 expect_restored 0 "quit after the printouts"
 cd "$work" || exit 1
 
-# 13. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
+# 13. Comments typed right after indexing: two keyboard macros, "Auto coMment after disk
+#     indexed" on, the first demo floppy indexed and three of its records commented in the
+#     comment editor, README.TXT viewed from it, the catalogue saved, and the comments back in
+#     quick find after a restart. The function keys are the default IBM layout: the keys
+#     pressed F9, F8 and F10 are the editor's F5 (add and advance), F9 (view) and F10.
+mkdir "$work/comments" && cd "$work/comments" || exit 1
+cp "$fixtures/demo/"disk*.img . || exit 1
+start_env="DKLDRIVES='A=$work/comments/disk*.img'"
+start
+expect_screen "DISKLORE.CNF not found." "comments start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "comments database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "comments database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "comments main menu"
+tm send-keys -t e2e o k;    expect_screen "+key to be changed" "macro screen"
+tm send-keys -t e2e M-u;    expect_screen "Enter string for Alt-U:" "macro U question"
+tm send-keys -t e2e Utilities Enter
+tm send-keys -t e2e M-g;    expect_screen "Enter string for Alt-G:" "macro G question"
+tm send-keys -t e2e Games Enter x
+expect_screen "Save configuration file (Y/N)?" "macros changed"
+tm send-keys -t e2e n Escape
+expect_screen "Disklore Main Menu" "back from the macros"
+tm send-keys -t e2e a c;    expect_line "Auto-Comment +YES" "auto-comment on"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "comments disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Add comments menu" "comment editor after indexing"
+expect_screen "Disk id: UTILITIES   File name:   .ID" "the disk's own entry first"
+expect_screen "F5 - add comment and advance          F10 - return to main menu" "function-key help"
+tm send-keys -t e2e 'Utility disk' F9
+expect_screen "File name:   README.TXT" "on to README.TXT"
+expect_screen "Copy buffer: Utility disk" "copy buffer"
+tm send-keys -t e2e F8;     expect_screen "Utilities for the demo." "README.TXT viewed"
+expect_screen "At end-of-file, HOME for top-of-file or F10 to return" "viewer at the end"
+tm send-keys -t e2e F10;    expect_screen "F9 - view file" "editor back after viewing"
+tm send-keys -t e2e 'Read me' M-u M-g
+expect_line "category: Utilities, Games" "two macros in the category"
+tm send-keys -t e2e F9;     expect_screen "File name:   TOOLS.ZIP" "on to TOOLS.ZIP"
+tm send-keys -t e2e 'Zipped tools' F9
+expect_screen "[TOOLS.ZIP]" "on to the archive's members"
+tm send-keys -t e2e F10;    expect_screen "Hit space bar to read next disk from drive A" "editor left"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "comments back to the main menu"
+tm send-keys -t e2e w;      expect_screen "output database file name" "comments save question"
+tm send-keys -t e2e Enter;  expect_screen "Ready" "comments saved"
+tm send-keys -t e2e q;      expect_screen "Return to DOS? Y" "quit after commenting"
+tm send-keys -t e2e y
+expect_restored 0 "quit after commenting"
+start
+expect_screen "not found." "comments restart"
+tm send-keys -t e2e Space;  expect_screen "$work/comments/DISKLORE.DIR" "commented database offered"
+tm send-keys -t e2e Enter;  expect_screen "Disklore Main Menu" "commented database loaded"
+tm send-keys -t e2e C-f;    expect_screen "Enter file selection specs (one per line):" "quick find of the comments"
+tm send-keys -t e2e '*.*' Enter Enter
+expect_line "^README +TXT .* UTILITIES +Root +Utilities, Games$" "README.TXT's category"
+expect_line "^Read me$" "README.TXT's comment, wrapped"
+expect_line "^TOOLS +ZIP .* UTILITIES +Root +Zipped tools$" "TOOLS.ZIP commented"
+expect_line "UTILITIES +Root +Utility disk$" "the disk's entry commented"
+tm send-keys -t e2e q
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after the quick find of the comments"
+start_env=
+cd "$work" || exit 1
+
+# 14. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
 #     fits, the bar shows in reverse video, the demo floppies index and list; a stop from
 #     outside (kill -TSTP) gives the shell a cooked terminal, and fg brings back a working
 #     screen.
