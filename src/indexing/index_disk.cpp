@@ -206,7 +206,6 @@ struct Run {
     bool upper_names = true;  // typed names are upper-cased (mode 4 may choose mixed case)
     std::string start;        // the starting subdirectory, "" for the root
     int drive = 0;            // 0: indexing drive number 1, 1: number 2
-    std::string drives_read;  // letters whose disk was already read in this run
     // A batch run: the disk in the drive is read without asking, an unlabeled disk takes
     // this name as option E would, and `committed` tells whether the disk went in.
     bool batch = false;
@@ -294,13 +293,9 @@ Next index_one_disk(Run& run) {
         prompt_on_message_line(std::string("Hit space bar to read next disk from drive ") + letter +
                                ", any other key if done: ");
         if (console::ask_char(console::NO_DEFAULT) != ' ') return Next::END;
-        // The first answer reads the disk in the drive; each later one for the same letter
-        // (both indexing drives may be one) is the user putting the next disk in, which moves
-        // an image queue on.
-        if (run.drives_read.find(letter) != std::string::npos)
-            platform::drive_next_disk(letter);
-        else
-            run.drives_read += letter;
+        // The user has put the next disk in: an image queue moves on (the drive layer keeps
+        // the first disk for the first such answer).
+        platform::drive_next_disk(letter);
     }
 
     if (console::Readychk(root) != 0) return Next::END;

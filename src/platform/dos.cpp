@@ -48,6 +48,24 @@ void stderr_write(std::string_view text) {
 
 DateTime now() { return clock_fn(); }
 
+void dos_stamp_of_host_time(std::time_t t, uint16_t& date, uint16_t& time) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const int year = tm.tm_year + 1900;
+    if (year < 1980) {
+        date = (0 << 9) | (1 << 5) | 1;
+        time = 0;
+        return;
+    }
+    if (year > 2107) {
+        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+        return;
+    }
+    date = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+}
+
 void set_clock(DateTime (*clock)()) { clock_fn = clock ? clock : real_clock; }
 
 std::optional<std::string> get_env(const char* name) {

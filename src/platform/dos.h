@@ -42,6 +42,9 @@ struct DateTime {
     int second = 0;
 };
 DateTime now();
+// The DOS packed date and time of a host time (seconds since 1970, universal time) in the
+// machine's local time, as DOS kept file times; clamped to what the fields hold (1980-2107).
+void dos_stamp_of_host_time(std::time_t t, uint16_t& date, uint16_t& time);
 // Tests replace the clock; nullptr gives the real one back.
 void set_clock(DateTime (*clock)());
 

@@ -129,6 +129,11 @@ std::string ScriptedTerminal::plain_output() const {
 }
 
 int ScriptedTerminal::read_byte(int timeout_ms) {
+    if (keep_screens && timeout_ms < 0) {
+        std::vector<std::string> rows;
+        for (int r = 0; r < platform::video.height; ++r) rows.push_back(screen_row(r));
+        screens.push_back(std::move(rows));
+    }
     while (!input_.empty()) {
         int b = input_.front();
         if (b == HOLD && timeout_ms >= 0) return platform::READ_TIMEOUT;

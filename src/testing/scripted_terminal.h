@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/terminal.h"
@@ -37,6 +38,11 @@ public:
     // When set, running out of input reads as the end of input instead of failing.
     bool end_is_ok = false;
     bool input_left() const { return !input_.empty(); }
+
+    // When set, the video rows as they stand each time the program waits for a key: what the
+    // user sees at each prompt.
+    bool keep_screens = false;
+    std::vector<std::vector<std::string>> screens;
 
     // All bytes written so far (UTF-8), and clearing them.
     const std::string& output() const { return output_; }

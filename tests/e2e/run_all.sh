@@ -3,9 +3,9 @@
 # colour menus, keys as a terminal sends them, indexing the demo floppies, the file picker, the
 # configuration menus and their file, the listings on the screen and in files, labels, covers
 # and multi-column listings through a printer definition, comments typed after indexing and
-# found again, the terminal put back as it was on exit and on SIGTERM, and an 80 x 24
-# monochrome terminal stopped and continued from an interactive shell. Runs in an empty
-# directory of its own.
+# found again, a home-like folder with links as a drive, the terminal put back as it was on
+# exit and on SIGTERM, and an 80 x 24 monochrome terminal stopped and continued from an
+# interactive shell. Runs in an empty directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -464,7 +464,49 @@ expect_restored 0 "quit after the quick find of the comments"
 start_env=
 cd "$work" || exit 1
 
-# 14. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
+# 14. A home-like folder in drive A: with a few thousand long-named files, a `current -> .` link,
+#     an `up -> ..` link below it and a link to a file: the catalogue holds the tree once, as it
+#     is, and the long names have their short aliases.
+home="$work/home"
+mkdir -p "$home/Documents" "$home/Pictures" "$home/Music/Some Band" && cd "$home" || exit 1
+(cd Documents && seq -f 'report for the quarter %04g.txt' 1 1200 | tr '\n' '\0' | xargs -0 touch &&
+    seq -f 'NOTE%04g.TXT' 1 300 | xargs touch)
+(cd Pictures && seq -f 'IMG_20240101_%04g.dat' 1 900 | xargs touch)
+(cd "Music/Some Band" && seq -f 'track %02g - a song.mp3' 1 20 | tr '\n' '\0' | xargs -0 touch)
+echo "read me" > cafe.txt && ln -s . current && ln -s .. Documents/up && ln -s cafe.txt "notes link.txt"
+mkdir "$work/homerun" && cd "$work/homerun" || exit 1
+start_env="DKLDRIVES='A=$home'"
+start
+expect_screen "DISKLORE.CNF not found." "home start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "home database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "home database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "home main menu"
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "home indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "home disk prompt"
+tm send-keys -t e2e Space;  expect_screen "No volume name found" "a folder has no label"
+tm send-keys -t e2e e;      expect_screen "Enter name for this disk:" "home name question"
+# The name prompt drops keys typed before it reads: give it the moment to start.
+sleep 0.5
+tm send-keys -t e2e h o m e Enter
+expect_screen "Name used but not written to disk" "home indexed"
+if tm capture-pane -p -t e2e | grep -q "Reached limit"; then fail "the links were walked"; else pass; fi
+tm send-keys -t e2e q
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu after the folder"
+# 2422 files and the five ".ID" entries of the root and of DOCUMENTS, MUSIC, its band, PICTURES.
+tm send-keys -t e2e d;      expect_line "^ +2427  files" "every file once"
+expect_line "^ +5  subdirectories" "the tree as it is"
+tm send-keys -t e2e Space
+tm send-keys -t e2e C-f;    expect_screen "Filespec:" "quick find question"
+tm send-keys -t e2e "*.MP3" Enter Enter
+expect_line '^TR[0-9A-Z]{4}~1 MP3 .* HOME +\\MUSIC\\SO[0-9A-Z]{4}~1$' "aliases in the tree"
+tm send-keys -t e2e q;      expect_screen "Disklore Main Menu" "main menu after quick find"
+tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "home unsaved"
+tm send-keys -t e2e y
+expect_restored 0 "quit after the folder"
+start_env=
+cd "$work" || exit 1
+
+# 15. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
 #     fits, the bar shows in reverse video, the demo floppies index and list; a stop from
 #     outside (kill -TSTP) gives the shell a cooked terminal, and fg brings back a working
 #     screen.
