@@ -101,8 +101,11 @@ std::optional<std::string> getname(int length, bool upper_case, std::string_view
     length = std::max(length, 0);
     std::string text(initial.substr(0, std::min(initial.find('\0'), static_cast<size_t>(length))));
     where();
+    // The copy is shown for editing; only an empty field may hold what the caller drew there
+    // (a "(no limit)" to be typed over).
     edit_line(length, length, screen.cursor_col, screen.cursor_row, text,
-              EDIT_MACROS | EDIT_PLACEHOLDER | EDIT_SWALLOW | (upper_case ? EDIT_UPPER : 0));
+              EDIT_MACROS | EDIT_SWALLOW | (text.empty() ? EDIT_PLACEHOLDER : 0) |
+                  (upper_case ? EDIT_UPPER : 0));
     if (edit_escaped) {
         where();
         if (screen.screen_width - screen.cursor_col < 24) new_line(DEST_SCREEN);

@@ -22,6 +22,7 @@ namespace output {
 namespace {
 
 using test::OutputTest;
+using test::screen_shows;
 using test::stream_report;
 using testing_support::ScopedEnv;
 using testing_support::screen_row;
@@ -33,12 +34,6 @@ int count_of(const std::string& text, std::string_view what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
-}
-
-bool screen_shows(std::string_view text) {
-    for (int row = 0; row < console::screen.screen_height; ++row)
-        if (screen_row(row).find(text) != std::string::npos) return true;
-    return false;
 }
 
 // Opens a disk file through the questions; `answers` follow the file name.

@@ -4,8 +4,9 @@
 # configuration menus and their file, the listings on the screen and in files, labels, covers
 # and multi-column listings through a printer definition, comments typed after indexing and
 # found again, a home-like folder with links as a drive, files named with drive letters and a
-# database on a link, and the terminal put back as it was on exit and on SIGTERM. Runs in an
-# empty directory of its own.
+# database on a link, the terminal put back as it was on exit and on SIGTERM, and an 80 x 24
+# monochrome terminal stopped and continued from an interactive shell. Runs in an empty
+# directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -551,6 +552,63 @@ if [ -L DISKLORE.DIR ] && [ -f real/DISKLORE.BAK ]; then pass; else fail "backup
 tm send-keys -t e2e C-q
 expect_restored 0 "quit after the drive files"
 start_env=
+
+# 16. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
+#     fits, the bar shows in reverse video, the demo floppies index and list; a stop from
+#     outside (kill -TSTP) gives the shell a cooked terminal, and fg brings back a working
+#     screen.
+mkdir "$work/rows24" && cd "$work/rows24" || exit 1
+cp "$fixtures/demo/"disk*.img . || exit 1
+tm kill-server 2>/dev/null
+starts=$((starts + 1))
+sock="$work/tmux$starts.sock"
+tm new-session -d -s e2e -x 80 -y 24 \
+    "env -i HOME='$work' PATH='$PATH' TERM=xterm-256color PS1='shell\$ ' bash --norc --noprofile -i"
+expect_screen 'shell$' "interactive shell"
+tm send-keys -t e2e "DKLDRIVES='A=$work/rows24/disk*.img' NO_COLOR=1 '$program'" Enter
+expect_screen "DISKLORE.CNF not found." "24-row start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "24-row database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "24-row database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "24-row main menu"
+expect_screen "╚═══" "24-row frame"
+if tm capture-pane -p -t e2e | grep -qF "this program needs"; then fail "24 rows refused"; else pass; fi
+if tm capture-pane -p -e -t e2e | grep -qF $'\e[7m^F quick find'; then pass; else fail "bar not in reverse video under NO_COLOR"; tm capture-pane -p -e -t e2e | cat -v | head -8; fi
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "24-row indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "24-row first disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Volume name: UTILITIES" "24-row first disk"
+tm send-keys -t e2e Space;  expect_screen "Volume name: PICTURES" "24-row second disk"
+tm send-keys -t e2e Space;  expect_screen "No volume name found" "24-row third disk"
+tm send-keys -t e2e e games Enter
+expect_screen "Volume name: GAMES" "24-row third disk named"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "24-row back to the main menu"
+tm send-keys -t e2e p p;    expect_screen "Enter/edit list of desired options" "24-row option question"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "24-row sort question"
+tm send-keys -t e2e Enter s
+expect_line "^TWO +TXT .* GAMES +.GAMES.SAVES$" "24-row listing"
+if [ "$(tm capture-pane -p -t e2e | sed -n 24p)" = "Hit any key to return to menu..." ]; then pass; else fail "listing prompt not on row 24"; tm capture-pane -p -t e2e; fi
+tm send-keys -t e2e Space Escape
+expect_screen "Disklore Main Menu" "24-row menu after the listing"
+pid=$(pgrep -n -f "^$program\$" || true)
+if [ -n "$pid" ]; then kill -TSTP "$pid"; else fail "program pid not found"; fi
+expect_screen "Stopped" "stopped"
+sleep 0.2
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ]; then pass; else fail "alternate screen kept while stopped"; fi
+tm send-keys -t e2e "stty -a > '$work/stty-stopped'" Enter
+expect_screen 'shell$ stty' "shell takes commands"
+sleep 0.3
+if grep -qw -- -icanon "$work/stty-stopped" || grep -qw -- -echo "$work/stty-stopped"; then fail "terminal raw while stopped"; else pass; fi
+tm send-keys -t e2e fg Enter
+expect_screen "Disklore Main Menu" "menu back after fg"
+sleep 0.2
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "1" ]; then pass; else fail "alternate screen not back after fg"; fi
+tm send-keys -t e2e d;      expect_screen "3  disks          (300 max)" "keys work after fg"
+tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "24-row quit question"
+tm send-keys -t e2e y
+for _ in $(seq 50); do [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ] && break; sleep 0.1; done
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ]; then pass; else fail "alternate screen kept after the quit"; fi
+tm send-keys -t e2e 'echo EXIT=$?' Enter
+expect_screen "EXIT=0" "24-row exit"
 cd "$work" || exit 1
 
 echo "$passes passed, $failures failed"
