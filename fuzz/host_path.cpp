@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     const std::string answer = platform::resolve_host_path(typed, {exists, list});
-    if (typed.size() >= 2 && typed[1] == ':') {
+    if (platform::has_drive_letter(typed)) {
         check(answer == typed);  // a drive path is the drive layer's
         return 0;
     }

@@ -70,14 +70,10 @@ int read_line(std::FILE* in, std::string& text, std::size_t longest) {
 
 // A reader takes a carriage return just before the line feed for part of a DOS line end, and
 // a line longer than its bound would run into the next record.
-std::string line_text(std::string_view text, std::size_t longest) {
+int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) {
     std::string line(common::without_final_returns(text.substr(0, std::min(text.size(), longest))));
     std::replace(line.begin(), line.end(), '\n', ' ');
-    return line;
-}
-
-int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) {
-    return common::write_line(line_text(text, longest), out);
+    return common::write_line(line, out);
 }
 
 // A field whose terminator is missing gets one in its last byte; otherwise every byte is
@@ -246,13 +242,13 @@ int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed) {
 
 int write_marked_text(std::FILE* out, const std::optional<std::string>& text,
                       std::size_t longest) {
-    const std::string line = text ? line_text(*text, longest) : std::string();
-    // A text made only of carriage returns leaves no line: read back, it would be no text
-    // (or an empty one), and the next write would differ. It is written as none.
-    if (!text || (line.empty() && !text->empty()))
-        return std::fputc(NO_TEXT_MARKER, out) == EOF ? 1 : 0;
+    // A text of nothing but carriage returns reads back as none: written so at once, a file
+    // saved again after a load is the same file.
+    const bool only_returns =
+        text && !text->empty() && text->find_first_not_of('\r') == std::string::npos;
+    if (!text || only_returns) return std::fputc(NO_TEXT_MARKER, out) == EOF ? 1 : 0;
     if (std::fputc(TEXT_MARKER, out) == EOF) return 1;
-    return common::write_line(line, out);
+    return write_text_line(out, *text, longest);
 }
 
 int write_file(std::FILE* out, Variant variant, const FileEntry& file, TextLimits limits) {

@@ -14,6 +14,7 @@
 #include "platform/drive_map.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -97,11 +98,22 @@ DriveSource* source_of(char letter) {
     auto it = drives.find(letter);
     if (it != drives.end()) return &it->second;
     if (letter != CURRENT_DRIVE) return nullptr;
-    DriveSource src;
-    src.kind = DriveSource::DIRECTORY;
-    src.directory = current_directory().value_or(".");
-    return &(drives[letter] = std::move(src));
+    // The unmapped current drive follows the current directory, wherever it has moved since.
+    static DriveSource current;
+    current.kind = DriveSource::DIRECTORY;
+    current.directory = current_directory().value_or(".");
+    return &current;
 }
+
+}  // namespace
+
+std::optional<std::string> drive_host_directory(char letter) {
+    const DriveSource* src = source_of(letter);
+    if (!src || src->kind != DriveSource::DIRECTORY) return std::nullopt;
+    return src->directory;
+}
+
+namespace {
 
 int mount(DriveSource& src) {
     if (src.mounted) return DOS_OK;
@@ -415,7 +427,7 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
     } else {
         host = host_path(dos_path);
     }
-    std::FILE* f = std::fopen(host.c_str(), "rb");
+    std::FILE* f = open_regular_file(host);
     if (!f) return DOS_NOT_FOUND;
     data.resize(max_bytes);
     size_t got = std::fread(data.data(), 1, max_bytes, f);

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ void map_drive(char letter, const std::string& path);
 
 // The drive a DOS path names: its letter when it starts with "X:", else the current drive.
 char drive_of(std::string_view dos_path);
+
+// The host directory behind a drive letter: a drive mapped to a directory, or the current
+// directory for the unmapped current drive. None for an image, a device, a queue or a letter
+// that names nothing.
+std::optional<std::string> drive_host_directory(char letter);
 
 // Disk reset: the next call reads the medium afresh.
 void drive_reset(char letter);
