@@ -1,7 +1,7 @@
 // Any bytes as a printer definition file (DKLPRINT.DEF). The first byte picks the reading:
-// bit 0 set, bit 7 of every value character is cleared. The reader must end, read nothing
-// outside the file, and either take the file or refuse it with a message; every value it
-// sets stays within its field's limit.
+// bit 0 set, bit 7 of every value character is cleared (a number token still gives any
+// byte). The reader must end, read nothing outside the file, and either take the file or
+// refuse it with a message; every value it sets stays within its field's limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,10 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(!def.loaded);  // the caller's to set
     for (const report::DefinitionField& field : report::DEFINITION_FIELDS) {
         if (!field.text) continue;
-        const std::string& text = def.*field.text;
-        check(text.size() <= field.limit);
-        if (strip)
-            for (char c : text) check(!(static_cast<unsigned char>(c) & 0x80));
+        check((def.*field.text).size() <= field.limit);
     }
     return 0;
 }
