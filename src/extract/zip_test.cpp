@@ -647,7 +647,7 @@ TEST_F(ZipTest, ReadsThroughAHostDirectoryDrive) {
                                  "/tools.zip'");
     ScopedEnv drives("DKLDRIVES", ("D=" + dir.path).c_str());
     platform::reset_drives();
-    member_file_reader = read_member_file_from_drive;
+    member_file_reader = nullptr;  // the drive's file itself
     archive = cat.add_archive("TOOLS", "ZIP", 1209);
     EXPECT_EQ(zipadd("D:\\*.*", "TOOLS.ZIP", 1), EXTRACT_DONE);
     EXPECT_EQ(members_after(archive), MEMBERS_ZIP);

@@ -1,12 +1,15 @@
 #include "platform/drives.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <glob.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -150,6 +153,58 @@ bool same_name(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The last few host directories listed, each kept while the directory is unchanged (the same
+// directory, modified at the same time): opening the files of a directory one after another
+// lists it once instead of once per file. Bounded in entries, so that it holds a few
+// directories, not a tree.
+struct CachedListing {
+    std::string dir;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    std::vector<HostEntry> entries;
+};
+std::vector<CachedListing> listings;
+constexpr std::size_t MOST_CACHED_ENTRIES = 20000;
+
+bool same_directory(const CachedListing& l, const std::string& dir, const struct stat& st) {
+    return l.dir == dir && l.device == st.st_dev && l.inode == st.st_ino &&
+           l.modified.tv_sec == st.st_mtim.tv_sec && l.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+int list_afresh(const std::string& dir, const struct stat& st, const std::vector<HostEntry>*& out) {
+    CachedListing fresh{dir, st.st_dev, st.st_ino, st.st_mtim, {}};
+    const int status = list_host_directory(dir, fresh.entries);
+    if (status != DOS_OK) return status;
+    std::erase_if(listings, [&](const CachedListing& l) { return l.dir == dir; });
+    std::size_t held = fresh.entries.size();
+    for (const CachedListing& l : listings) held += l.entries.size();
+    while (!listings.empty() && held > MOST_CACHED_ENTRIES) {
+        held -= listings.front().entries.size();
+        listings.erase(listings.begin());
+    }
+    out = &listings.emplace_back(std::move(fresh)).entries;
+    return DOS_OK;
+}
+
+// The entry of host directory `dir` that `pick` chooses from its listing. A kept listing
+// that has none is listed afresh before the answer is no: a time stamp only so fine may
+// miss a change made just after the listing.
+template <typename Pick>
+int find_host_entry(const std::string& dir, Pick pick, const HostEntry*& hit) {
+    hit = nullptr;
+    struct stat st;
+    if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return DOS_NOT_FOUND;
+    const std::vector<HostEntry>* entries = nullptr;
+    for (const CachedListing& l : listings)
+        if (same_directory(l, dir, st)) entries = &l.entries;
+    if (entries && (hit = pick(*entries))) return DOS_OK;
+    const int status = list_afresh(dir, st, entries);
+    if (status != DOS_OK) return status;
+    hit = pick(*entries);
+    return DOS_OK;
+}
+
 // The host path of a DOS directory below a host root, component by component through the
 // DOS names that the listing gives; DOS_NOT_FOUND when a component does not exist.
 int resolve_host(const std::string& root, std::string_view dos_dir, std::string& host) {
@@ -163,14 +218,19 @@ int resolve_host(const std::string& root, std::string_view dos_dir, std::string&
         std::string_view part = dos_dir.substr(i, j - i);
         i = j;
         if (part == ".") continue;
-        std::vector<HostEntry> entries;
-        int status = list_host_directory(host, entries);
-        if (status != DOS_OK) return status;
         const HostEntry* hit = nullptr;
-        for (const auto& e : entries)
-            if (e.host_name == part) hit = &e;
-        for (const auto& e : entries)
-            if (!hit && same_name(e.entry.name, part)) hit = &e;
+        int status = find_host_entry(
+            host,
+            [&](const std::vector<HostEntry>& entries) {
+                const HostEntry* found = nullptr;
+                for (const auto& e : entries)
+                    if (e.host_name == part) found = &e;
+                for (const auto& e : entries)
+                    if (!found && same_name(e.entry.name, part)) found = &e;
+                return found;
+            },
+            hit);
+        if (status != DOS_OK) return status;
         if (!hit || !(hit->entry.attributes & DOS_ATTR_DIRECTORY)) return DOS_NOT_FOUND;
         if (host.empty() || host.back() != '/') host += '/';
         host += hit->host_name;
@@ -316,6 +376,7 @@ std::string make_alias(const std::string& upper_name, const std::set<std::string
 void reset_drives() {
     loaded = false;
     drives.clear();
+    listings.clear();
 }
 
 char drive_of(std::string_view dos_path) {
@@ -404,6 +465,35 @@ int drive_write_label(char letter, std::string_view name, uint16_t date, uint16_
 
 int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::size_t max_bytes) {
     data.clear();
+    DriveFile file;
+    int status = drive_open_file(dos_path, file);
+    if (status != DOS_OK) return status;
+    data.resize(static_cast<std::size_t>(std::min<uint64_t>(file.size, max_bytes)));
+    std::size_t got = 0;
+    status = drive_read_at(file, 0, data.data(), data.size(), got);
+    data.resize(got);
+    return status;
+}
+
+DriveFile& DriveFile::operator=(DriveFile&& other) noexcept {
+    if (this == &other) return *this;
+    close();
+    fd = std::exchange(other.fd, -1);
+    letter = std::exchange(other.letter, 0);
+    size = std::exchange(other.size, 0);
+    fat = other.fat;
+    return *this;
+}
+
+void DriveFile::close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    letter = 0;
+    size = 0;
+}
+
+int drive_open_file(std::string_view dos_path, DriveFile& file) {
+    file.close();
     SplitSpec s = split_spec(dos_path);
     std::string host;
     if (s.letter) {
@@ -412,32 +502,61 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
         if (src->kind == DriveSource::IMAGE) {
             int status = mount(*src);
             if (status != DOS_OK) return status;
-            return src->volume.read_file(std::string(dos_path.substr(2)), data, max_bytes);
+            status = src->volume.open_file(std::string(dos_path.substr(2)), file.fat);
+            if (status != DOS_OK) return status;
+            file.letter = s.letter;
+            file.size = file.fat.size;
+            return DOS_OK;
         }
         std::string dir;
         int status = resolve_host(src->directory, s.directory, dir);
         if (status != DOS_OK) return status;
-        std::vector<HostEntry> entries;
-        status = list_host_directory(dir, entries);
-        if (status != DOS_OK) return status;
         const HostEntry* hit = nullptr;
-        for (const auto& e : entries)
-            if (!hit && !(e.entry.attributes & DOS_ATTR_DIRECTORY) &&
-                (e.host_name == s.last || same_name(e.entry.name, s.last)))
-                hit = &e;
+        status = find_host_entry(
+            dir,
+            [&](const std::vector<HostEntry>& entries) -> const HostEntry* {
+                for (const auto& e : entries)
+                    if (!(e.entry.attributes & DOS_ATTR_DIRECTORY) &&
+                        (e.host_name == s.last || same_name(e.entry.name, s.last)))
+                        return &e;
+                return nullptr;
+            },
+            hit);
+        if (status != DOS_OK) return status;
         if (!hit) return DOS_NOT_FOUND;
         host = dir + "/" + hit->host_name;
     } else {
         host = host_path(dos_path);
     }
-    std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) return DOS_NOT_FOUND;
-    data.resize(max_bytes);
-    size_t got = std::fread(data.data(), 1, max_bytes, f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    data.resize(got);
-    return failed ? DOS_READ_FAULT : DOS_OK;
+    // Non-blocking, so that a FIFO among the files cannot hold the walk up.
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return DOS_NOT_FOUND;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return DOS_NOT_FOUND;
+    }
+    file.fd = fd;
+    file.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    return DOS_OK;
+}
+
+int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n, std::size_t& got) {
+    got = 0;
+    if (file.letter) {
+        DriveSource* src = source_of(file.letter);
+        if (!src || src->kind != DriveSource::IMAGE || !src->mounted) return DOS_NOT_READY;
+        return src->volume.read_at(file.fat, offset, out, n, got);
+    }
+    if (file.fd < 0) return DOS_NOT_READY;
+    while (got < n) {
+        const ssize_t r = pread(file.fd, out + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return DOS_READ_FAULT;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return DOS_OK;
 }
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
