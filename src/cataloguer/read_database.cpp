@@ -336,7 +336,7 @@ void Load::restore(bool keep_read_root) {
 
 }  // namespace
 
-void load_database(std::FILE* stream, const std::string& name) {
+int load_database(std::FILE* stream, const std::string& name) {
     selection::selection.subset_valid = false;
     Load load(stream, name);
     if (load.merging) {
@@ -395,6 +395,7 @@ void load_database(std::FILE* stream, const std::string& name) {
             break;
     }
     catalog.merging = false;
+    return outcome == LOADED ? 0 : 1;
 }
 
 void read_database(int kind) {

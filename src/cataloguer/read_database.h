@@ -18,6 +18,7 @@ void read_database(int kind);
 // header checks, the records, the repairs and the report. Merges when catalog.merging is
 // set, else replaces the catalog. Closes the stream and clears catalog.merging. The fuzz
 // target feeds it memory streams.
-void load_database(std::FILE* stream, const std::string& name);
+// Returns 0 when the whole file was loaded, 1 when it was refused or failed (reported).
+int load_database(std::FILE* stream, const std::string& name);
 
 }  // namespace cataloguer

@@ -25,6 +25,8 @@
 #include "platform/process.h"
 #include "platform/tty_terminal.h"
 #include "select/file_picker.h"
+#include "comments/addcom.h"
+#include "indexing/index_disk.h"
 
 namespace cataloguer {
 
@@ -158,6 +160,7 @@ int run_disklore(int argc, char** argv) {
     catalog.nf = catalog.nv = 0;
     catalog.modified = false;
     setup::start_program({show_banner, selection::selwin});
+    indexing::comment_editor = comments::addcom;
     check_date();
 
     choose_file_names(argc, argv, platform::current_directory());

@@ -76,8 +76,10 @@ int write_catalog(std::FILE* stream) {
 void write_database() {
     if (catalog::no_disks()) return;
     std::string& name = config::program.database_name;
-    console::ask_database_file_name(1, name);
-    if (console::edit_escaped) return;
+    if (!config::program.unattended) {
+        console::ask_database_file_name(1, name);
+        if (console::edit_escaped) return;
+    }
     if (console::reject_blank_in_name(name)) return;
 
     const bool backups = config::settings.create_bak_files != 0;
@@ -92,7 +94,7 @@ void write_database() {
     }
     // The readiness check of the file's drive goes here once drive letters map to sources.
 
-    if (!backups && file_exists(host)) {
+    if (!backups && !config::program.unattended && file_exists(host)) {
         console::put_strings(via_dos(), {name, " already exists, OK to overwrite it (Y/N)? "});
         if (!console::ask_yes_no(2)) {
             console::hit_any_key("Database not saved", console::HIT_NO_BEEP);

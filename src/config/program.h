@@ -22,6 +22,9 @@ struct ProgramState {
     std::string config_name = "DISKLORE.CNF";
     std::string database_name = "DISKLORE.DIR";
     bool no_prompt = false;  // the start-up load takes database_name without asking
+    // A batch run from the command line: the save takes database_name without asking, and no
+    // one is there to confirm replacing it.
+    bool unattended = false;
     int critical_answer = 3;
     Today today;
 };

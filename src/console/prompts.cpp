@@ -14,6 +14,8 @@
 
 namespace console {
 
+void (*message_sink)(std::string_view message) = nullptr;
+
 using config::settings;
 
 bool number_error = false;
@@ -231,6 +233,7 @@ uint16_t hit_any_key(std::string_view message, int flags) {
     }
     show_message(message);
     clear_eol(DEST_SCREEN);
+    if (message_sink && !message.empty()) message_sink(message);
     if (flags & HIT_NO_WAIT) return 0;
     show_message(" - hit any key");
     const uint16_t key = get_key();

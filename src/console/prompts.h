@@ -65,6 +65,10 @@ uint16_t ask_char(int default_char);
 // 1 for Y, 0 for N; `default_answer` 0 (N), 1 (Y) or anything else for no default.
 int ask_yes_no(int default_answer);
 
+// Where a batch run sends the messages hit_any_key shows, as they are shown; none on the
+// screen.
+extern void (*message_sink)(std::string_view message);
+
 // Shows `message` (flags above) and, unless HIT_NO_WAIT, waits for a key; Ctrl-C sets
 // user_break. Returns the key (0 when it did not wait).
 uint16_t hit_any_key(std::string_view message, int flags);

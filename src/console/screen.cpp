@@ -80,7 +80,7 @@ void write_cell(uint8_t c, uint8_t attr) {
         if (cursor_cell() >= cells_total()) scroll_region();
         video.cells[cursor_cell()] = static_cast<uint16_t>(attr << 8 | c);
     } else {
-        platform::dos_write(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        platform::dos_write_text(std::string_view(reinterpret_cast<const char*>(&c), 1));
         if (cursor_cell() + 1 >= cells_total()) {
             // The console wrapped past its last cell and scrolled.
             screen.cursor_offset -= row_bytes();

@@ -294,6 +294,9 @@ TEST(ScreenDosMethod, OperationsWriteTheirByteSequences) {
         {"new_line on the last row", [] { go_to(5, 24, DEST_SCREEN); },
          [] { new_line(DEST_SCREEN); }, "\n", 1920},
         {"CP437 text", nullptr, [] { put_text("\xC9\xCD\xBB", DEST_SCREEN); }, "╔═╗", 3},
+        // Text bytes never reach the terminal as controls, except the four DOS acts on.
+        {"control bytes in a field", nullptr,
+         [] { put_field(7, "\033]0;\x7F\a", DEST_SCREEN); }, "←]0;⌂\a ", 7},
         {"highlight codes", nullptr,
          [] { put_text(std::string("a") + CTL_HIGHLIGHT + "b" + CTL_NORMAL + "c", DEST_SCREEN); },
          std::string("a\033[0;1;1;37;40;50mb") + DOS_NORMAL + "c", 3},
