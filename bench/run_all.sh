@@ -97,10 +97,14 @@ row "999 images vs identify -ping" 0.1 "$build/walk_drive" "$data/images" -- ide
 updatedb.plocate -U "$data/tree16000" -o "$data/tree.db" -l 0
 row "quick find *1.TXT vs grep -c" 0.1 "$build/quick_find" "$data/TREE.DIR" '*1' TXT -- grep -c '1\.TXT$' "$data/names.txt"
 row "quick find *1.TXT vs plocate -c" 0.1 "$build/quick_find" "$data/TREE.DIR" '*1' TXT -- plocate -c -d "$data/tree.db" '*1.TXT'
-grep_med=$("$compare" "$runs" grep -c '1\.TXT$' "$data/names.txt" -- plocate -c -d "$data/tree.db" '*1.TXT' | awk '{print $2, $4}')
-per_query=$("$build/quick_find" "$data/TREE.DIR" '*1' TXT 200 | sed 's/.*; \([0-9.]*\) us.*/\1/')
-printf '%-34s %9s %9.6f %9s %9s %7s\n' "one query in process (grep, plocate)" "" "$(echo "$per_query / 1000000" | bc -l)" "" "$(echo "$grep_med" | cut -d' ' -f1)" \
-    "$(awk -v q="$per_query" -v g="$(echo "$grep_med" | cut -d' ' -f1)" -v p="$(echo "$grep_med" | cut -d' ' -f2)" 'BEGIN { printf "%.3f %.3f", q / 1e6 / g, q / 1e6 / p }')"
+# The query alone, timed inside our process after the load, against each peer's whole run.
+peers=$("$compare" "$runs" grep -c '1\.TXT$' "$data/names.txt" -- plocate -c -d "$data/tree.db" '*1.TXT')
+query=$("$build/quick_find" "$data/TREE.DIR" '*1' TXT 200 | sed 's/.*; \([0-9.]*\) us.*/\1/')
+awk -v q="$query" -v peers="$peers" 'BEGIN {
+    split(peers, p, " ")
+    printf "%-34s %9s %9.6f %9s %9.4f %7.3f  <= 0.1 (%s)\n", "one query in process vs grep -c", "", q / 1e6, "", p[2], q / 1e6 / p[2], q / 1e6 / p[2] <= 0.1 ? "met" : "missed"
+    printf "%-34s %9s %9.6f %9s %9.4f %7.3f  <= 0.1 (%s)\n", "one query in process vs plocate -c", "", q / 1e6, "", p[4], q / 1e6 / p[4], q / 1e6 / p[4] <= 0.1 ? "met" : "missed"
+}'
 row "load + save vs cp" 3 "$build/load_save" "$data/TREE.DIR" "$data/COPY.DIR" -- cp "$data/TREE.DIR" "$data/CP.DIR"
 
 echo
