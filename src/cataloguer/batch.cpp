@@ -23,6 +23,7 @@
 #include "indexing/index_disk.h"
 #include "output/output.h"
 #include "platform/critical_error.h"
+#include "platform/drive_files.h"
 #include "platform/drives.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
@@ -158,7 +159,7 @@ int load(bool required) {
         std::fprintf(stderr, "disklore: %s: no such database\n", name.c_str());
         return EXIT_FAILED;
     }
-    std::FILE* in = std::fopen(host.c_str(), "rb");
+    std::FILE* in = platform::open_named_file(name).release();
     messages.clear();
     if (!in || load_database(in, name) != 0) {
         std::fprintf(stderr, "disklore: %s: cannot be loaded (%s); nothing was written\n",

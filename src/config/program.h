@@ -26,6 +26,9 @@ struct ProgramState {
     // one is there to confirm replacing it.
     bool unattended = false;
     int critical_answer = 3;
+    // The host path of a database file that was found but could not be loaded in this run;
+    // the first save over it asks before replacing it. Empty when there is none.
+    std::string unread_database;
     Today today;
 };
 

@@ -76,6 +76,13 @@ struct KeyboardState {
     bool break_checking_saved = false;
     bool break_checked = false;  // check_user_break has looked at the terminal before
     uint64_t break_checked_at = 0;  // platform::monotonic_ms() of that look
+    // Pasted text: only a field being edited takes it (`paste_wanted`, set by the line
+    // editor around its key read); elsewhere it is dropped, so that a paste never runs menu
+    // commands. `key_paste` is the paste the last key came in (0 when typed) and
+    // `paste_beeped` the last paste that has had its beep for text that did not fit.
+    bool paste_wanted = false;
+    uint16_t key_paste = 0;
+    uint16_t paste_beeped = 0;
 };
 extern KeyboardState keyboard;
 

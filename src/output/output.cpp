@@ -64,12 +64,11 @@ int wrap_blanks() {
 // 0, or 1 when a write, the flush or the close failed.
 int close_stream() {
     bool failed = stream.failed;
-    if (stream.file.stream || !stream.file.temp_name.empty()) {
+    if (stream.file.stream) {
         if (failed)
             platform::abandon_replacement(stream.file);
         else
-            failed = platform::finish_replacement(stream.file) != 0 ||
-                     platform::commit_replacement(stream.file) != 0;
+            failed = platform::commit_replacement(stream.file) != platform::REPLACED;
     }
     if (stream.printer && stream.borrowed) {
         failed = std::fflush(stream.printer) != 0 || std::ferror(stream.printer) != 0 || failed;
@@ -175,8 +174,11 @@ int open_stream(const std::string& name) {
         if (opened && (std::fputc('\r', stream.printer) == EOF || std::fflush(stream.printer) != 0))
             platform::trap_critical(platform::DOS_WRITE_FAULT);
     } else {
-        opened = platform::begin_replacement(stream.file, platform::host_path(name)) == 0;
-        if (!opened && errno == EROFS) platform::trap_critical(platform::DOS_WRITE_PROTECT);
+        const int begun = platform::begin_replacement(stream.file, platform::host_path(name));
+        opened = begun == platform::REPLACED;
+        // A file on an image drive, or on a read-only file system, meets a write-protected disk.
+        if (begun == platform::REPLACE_WRITE_PROTECTED || (!opened && stream.file.error == EROFS))
+            platform::trap_critical(platform::DOS_WRITE_PROTECT);
     }
     const bool critical = platform::critical_error != 0;
     platform::restore_critical_handler();
@@ -503,8 +505,13 @@ int ask_overwrite(std::string_view name) {
     if (console::reject_blank_in_name(n) != 0) return 1;
     if (n.empty()) return 1;
     if (console::Readychk(n) != 0) return 1;
-    if (std::FILE* f = std::fopen(platform::host_path(n).c_str(), "r")) {
-        std::fclose(f);
+    const std::string host = platform::host_path(n);
+    // A directory, device or FIFO is never replaced (nor opened to see whether it is there).
+    if (platform::is_special_file(host)) {
+        show_message("Unable to open " + n + " for output");
+        return 1;
+    }
+    if (platform::file_exists(host)) {
         console::put_strings(via_dos(),
                              {"File ", n, " already exists, OK to overwrite it (Y/N)? "});
         if (!console::ask_yes_no(2)) return 1;

@@ -6,12 +6,14 @@
 
 #include "platform/drives.h"
 #include "platform/host_path.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
 ReadStream open_named_file(std::string_view name) {
     const bool on_drive = name.size() >= 2 && name[1] == ':';
-    if (!on_drive) return ReadStream(std::fopen(host_path(name).c_str(), "rb"));
+    // Only a regular file: a FIFO would block the open, a device could act on it.
+    if (!on_drive) return ReadStream(open_regular_file(host_path(name)));
 
     // The directory entry's size bounds what the drive layer reads.
     std::vector<DosDirEntry> found;

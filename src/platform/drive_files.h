@@ -22,7 +22,7 @@ using ReadStream = std::unique_ptr<std::FILE, FileCloser>;
 constexpr std::size_t MAX_DRIVE_FILE_BYTES = 16u << 20;
 
 // The file opened for reading in binary, positioned at its start; null when it cannot be
-// found or read.
+// found or read, or is a directory, device or FIFO.
 ReadStream open_named_file(std::string_view name);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "platform/drives.h"
 
-#include <fcntl.h>
 #include <glob.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -18,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -115,11 +115,22 @@ DriveSource* source_of(char letter) {
     auto it = drives.find(letter);
     if (it != drives.end()) return &it->second;
     if (letter != CURRENT_DRIVE) return nullptr;
-    DriveSource src;
-    src.kind = DriveSource::DIRECTORY;
-    src.directory = current_directory().value_or(".");
-    return &(drives[letter] = std::move(src));
+    // The unmapped current drive follows the current directory, wherever it has moved since.
+    static DriveSource current;
+    current.kind = DriveSource::DIRECTORY;
+    current.directory = current_directory().value_or(".");
+    return &current;
 }
+
+}  // namespace
+
+std::optional<std::string> drive_host_directory(char letter) {
+    const DriveSource* src = source_of(letter);
+    if (!src || src->kind != DriveSource::DIRECTORY) return std::nullopt;
+    return src->directory;
+}
+
+namespace {
 
 int mount(DriveSource& src) {
     if (src.mounted) return DOS_OK;
@@ -427,7 +438,7 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
 DriveFile& DriveFile::operator=(DriveFile&& other) noexcept {
     if (this == &other) return *this;
     close();
-    fd = std::exchange(other.fd, -1);
+    stream = std::exchange(other.stream, nullptr);
     letter = std::exchange(other.letter, 0);
     size = std::exchange(other.size, 0);
     fat = other.fat;
@@ -435,8 +446,8 @@ DriveFile& DriveFile::operator=(DriveFile&& other) noexcept {
 }
 
 void DriveFile::close() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+    if (stream) std::fclose(stream);
+    stream = nullptr;
     letter = 0;
     size = 0;
 }
@@ -466,16 +477,15 @@ int drive_open_file(std::string_view dos_path, DriveFile& file) {
     } else {
         host = host_path(dos_path);
     }
-    // Non-blocking, so that a FIFO among the files cannot hold the reader up.
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return DOS_NOT_FOUND;
+    std::FILE* f = open_regular_file(host);
+    if (!f) return DOS_NOT_FOUND;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return DOS_NOT_FOUND;
+    if (fstat(fileno(f), &st) != 0) {
+        std::fclose(f);
+        return DOS_READ_FAULT;
     }
-    file.fd = fd;
-    file.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    file.stream = f;
+    file.size = static_cast<uint64_t>(st.st_size);
     return DOS_OK;
 }
 
@@ -486,9 +496,10 @@ int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n,
         if (!src || src->kind != DriveSource::IMAGE || !src->mounted) return DOS_NOT_READY;
         return src->volume.read_at(file.fat, offset, out, n, got);
     }
-    if (file.fd < 0) return DOS_NOT_READY;
+    if (!file.stream) return DOS_NOT_READY;
     while (got < n) {
-        const ssize_t r = pread(file.fd, out + got, n - got, static_cast<off_t>(offset + got));
+        const ssize_t r =
+            pread(fileno(file.stream), out + got, n - got, static_cast<off_t>(offset + got));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return DOS_READ_FAULT;
         if (r == 0) break;

@@ -17,6 +17,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +48,11 @@ void map_drive(char letter, const std::string& path);
 
 // The drive a DOS path names: its letter when it starts with "X:", else the current drive.
 char drive_of(std::string_view dos_path);
+
+// The host directory behind a drive letter: a drive mapped to a directory, or the current
+// directory for the unmapped current drive. None for an image, a device, a queue or a letter
+// that names nothing.
+std::optional<std::string> drive_host_directory(char letter);
 
 // Disk reset: the next call reads the medium afresh.
 void drive_reset(char letter);
@@ -81,14 +88,14 @@ public:
     DriveFile(DriveFile&& other) noexcept { *this = std::move(other); }
     DriveFile& operator=(DriveFile&& other) noexcept;
     void close();
-    bool is_open() const { return fd >= 0 || letter != 0; }
+    bool is_open() const { return stream != nullptr || letter != 0; }
     uint64_t size = 0;  // as the file's directory entry gives it
 
 private:
     friend int drive_open_file(std::string_view dos_path, DriveFile& file);
     friend int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n,
                              std::size_t& got);
-    int fd = -1;      // a host file
+    std::FILE* stream = nullptr;  // a host file, read by its descriptor
     char letter = 0;  // or a file of the FAT volume of this drive
     FatFile fat;
 };

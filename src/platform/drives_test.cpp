@@ -250,16 +250,13 @@ TEST(DrivesFiles, PositionedReadsGiveTheFilesBytesOnImagesAndHostDirectories) {
     }
 }
 
-TEST(DrivesFiles, AFifoAmongTheFilesOpensWithoutWaitingAndHoldsNothing) {
+TEST(DrivesFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
     TempTree t;
     ASSERT_EQ(mkfifo((t.root / "pipe").c_str(), 0600), 0);
     const std::string pipe = (t.root / "pipe").string();  // a host path, without a letter
     DriveFile file;
-    ASSERT_EQ(drive_open_file(pipe, file), DOS_OK);
-    EXPECT_EQ(file.size, 0u);
-    std::vector<uint8_t> data;
-    EXPECT_EQ(drive_read_file(pipe, data, 100), DOS_OK);
-    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(drive_open_file(pipe, file), DOS_NOT_FOUND);
+    EXPECT_FALSE(file.is_open());
 }
 
 // A file created in a directory just after the directory was read is still found: the kept

@@ -14,7 +14,7 @@
 #include "indexing/directory_walk.h"
 #include "console/drive_ready.h"
 #include "platform/dos.h"
-#include "platform/host_path.h"
+#include "platform/drive_files.h"
 #include "output/output.h"
 
 namespace report {
@@ -224,10 +224,6 @@ int ask_name(std::string& name) {
     return 0;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 DefinitionRead parse_printer_definition(std::FILE* f, PrinterDefinition& def, bool strip) {
@@ -277,7 +273,7 @@ int read_printer_definition(bool force) {
     if (!printer_definition.loaded) name = proposed_name();
     if (ask_name(name) != 0) return 1;
     if (console::Readychk(name) != 0) return 1;
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(platform::host_path(name).c_str(), "rb"));
+    const platform::ReadStream f = platform::open_named_file(name);
     if (!f) {
         console::hit_any_key("File " + name + " not found", console::HIT_NO_WAIT);
         return 1;

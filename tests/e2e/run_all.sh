@@ -3,8 +3,10 @@
 # colour menus, keys as a terminal sends them, indexing the demo floppies, the file picker, the
 # configuration menus and their file, the listings on the screen and in files, labels, covers
 # and multi-column listings through a printer definition, comments typed after indexing and
-# found again, a home-like folder with links as a drive, and the terminal put back as it was on
-# exit and on SIGTERM. Runs in an empty directory of its own.
+# found again, a home-like folder with links as a drive, files named with drive letters and a
+# database on a link, the terminal put back as it was on exit and on SIGTERM, and an 80 x 24
+# monochrome terminal stopped and continued from an interactive shell. Runs in an empty
+# directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -503,6 +505,110 @@ tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "home unsaved"
 tm send-keys -t e2e y
 expect_restored 0 "quit after the folder"
 start_env=
+cd "$work" || exit 1
+
+# 15. Files named with drive letters and a database on a symbolic link: a listing to a file on
+#     drive D: (a host directory) lands there; one to drive E: (a FAT image) is refused as a
+#     write-protected disk and leaves the image as it was; the database name is a link into
+#     another directory, and the save goes through it.
+mkdir "$work/safe" && cd "$work/safe" || exit 1
+cp "$fixtures/demo/"disk*.img . && mkdir out real && cp disk1.img e.img || exit 1
+cp e.img e.before
+ln -s real/CAT.DIR DISKLORE.DIR
+start_env="DKLDRIVES='A=$work/safe/disk*.img,D=$work/safe/out,E=$work/safe/e.img'"
+start
+expect_screen "DISKLORE.CNF not found." "drives start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "drives database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "drives database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "drives main menu"
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "drives indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "drives disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Volume name: UTILITIES" "drives disk read"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "drives back to the main menu"
+tm send-keys -t e2e p;      expect_screen "File/volume listing Menu" "drives listing menu"
+tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "drives option question"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "drives sort question"
+tm send-keys -t e2e Enter;  expect_screen "Output to Printer, Screen, Disk or Export (P/S/D/E)?" "drives output question"
+tm send-keys -t e2e d 'D:\OUT.TXT' Enter n
+wait_for_file out/OUT.TXT
+if grep -q "README" out/OUT.TXT; then pass; else fail "listing on drive D: not in its directory"; ls -la . out; fi
+expect_screen "File/volume listing Menu" "drives listing menu again"
+tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "drives option question again"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "drives sort question again"
+tm send-keys -t e2e Enter;  expect_screen "Output to Printer, Screen, Disk or Export (P/S/D/E)?" "drives output question again"
+tm send-keys -t e2e d 'E:\OUT.TXT' Enter n
+expect_screen "Can't write, check for disk write protection or printer offline" "listing on an image refused"
+tm send-keys -t e2e Space
+if cmp -s e.img e.before; then pass; else fail "the image changed"; fi
+if [ -z "$(ls | grep ':')" ]; then pass; else fail "a file named with a colon"; ls; fi
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "drives main menu after the listings"
+tm send-keys -t e2e w;      expect_screen "output database file name" "drives save question"
+tm send-keys -t e2e Enter;  expect_screen "Ready" "saved through the link"
+if [ -L DISKLORE.DIR ] && head -c 8 real/CAT.DIR | grep -q DISKLORE; then pass; else fail "database not saved through its link"; ls -la . real; fi
+tm send-keys -t e2e w;      expect_screen "output database file name" "drives second save question"
+tm send-keys -t e2e Enter;  expect_screen "Old file renamed $work/safe/real/DISKLORE.BAK" "second save through the link"
+if [ -L DISKLORE.DIR ] && [ -f real/DISKLORE.BAK ]; then pass; else fail "backup not beside the linked file"; ls -la . real; fi
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after the drive files"
+start_env=
+
+# 16. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
+#     fits, the bar shows in reverse video, the demo floppies index and list; a stop from
+#     outside (kill -TSTP) gives the shell a cooked terminal, and fg brings back a working
+#     screen.
+mkdir "$work/rows24" && cd "$work/rows24" || exit 1
+cp "$fixtures/demo/"disk*.img . || exit 1
+tm kill-server 2>/dev/null
+starts=$((starts + 1))
+sock="$work/tmux$starts.sock"
+tm new-session -d -s e2e -x 80 -y 24 \
+    "env -i HOME='$work' PATH='$PATH' TERM=xterm-256color PS1='shell\$ ' bash --norc --noprofile -i"
+expect_screen 'shell$' "interactive shell"
+tm send-keys -t e2e "DKLDRIVES='A=$work/rows24/disk*.img' NO_COLOR=1 '$program'" Enter
+expect_screen "DISKLORE.CNF not found." "24-row start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "24-row database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "24-row database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "24-row main menu"
+expect_screen "╚═══" "24-row frame"
+if tm capture-pane -p -t e2e | grep -qF "this program needs"; then fail "24 rows refused"; else pass; fi
+if tm capture-pane -p -e -t e2e | grep -qF $'\e[7m^F quick find'; then pass; else fail "bar not in reverse video under NO_COLOR"; tm capture-pane -p -e -t e2e | cat -v | head -8; fi
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "24-row indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "24-row first disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Volume name: UTILITIES" "24-row first disk"
+tm send-keys -t e2e Space;  expect_screen "Volume name: PICTURES" "24-row second disk"
+tm send-keys -t e2e Space;  expect_screen "No volume name found" "24-row third disk"
+tm send-keys -t e2e e games Enter
+expect_screen "Volume name: GAMES" "24-row third disk named"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "24-row back to the main menu"
+tm send-keys -t e2e p p;    expect_screen "Enter/edit list of desired options" "24-row option question"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "24-row sort question"
+tm send-keys -t e2e Enter s
+expect_line "^TWO +TXT .* GAMES +.GAMES.SAVES$" "24-row listing"
+if [ "$(tm capture-pane -p -t e2e | sed -n 24p)" = "Hit any key to return to menu..." ]; then pass; else fail "listing prompt not on row 24"; tm capture-pane -p -t e2e; fi
+tm send-keys -t e2e Space Escape
+expect_screen "Disklore Main Menu" "24-row menu after the listing"
+pid=$(pgrep -n -f "^$program\$" || true)
+if [ -n "$pid" ]; then kill -TSTP "$pid"; else fail "program pid not found"; fi
+expect_screen "Stopped" "stopped"
+sleep 0.2
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ]; then pass; else fail "alternate screen kept while stopped"; fi
+tm send-keys -t e2e "stty -a > '$work/stty-stopped'" Enter
+expect_screen 'shell$ stty' "shell takes commands"
+sleep 0.3
+if grep -qw -- -icanon "$work/stty-stopped" || grep -qw -- -echo "$work/stty-stopped"; then fail "terminal raw while stopped"; else pass; fi
+tm send-keys -t e2e fg Enter
+expect_screen "Disklore Main Menu" "menu back after fg"
+sleep 0.2
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "1" ]; then pass; else fail "alternate screen not back after fg"; fi
+tm send-keys -t e2e d;      expect_screen "3  disks          (300 max)" "keys work after fg"
+tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "24-row quit question"
+tm send-keys -t e2e y
+for _ in $(seq 50); do [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ] && break; sleep 0.1; done
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ]; then pass; else fail "alternate screen kept after the quit"; fi
+tm send-keys -t e2e 'echo EXIT=$?' Enter
+expect_screen "EXIT=0" "24-row exit"
 cd "$work" || exit 1
 
 echo "$passes passed, $failures failed"
