@@ -118,3 +118,10 @@ echo
 echo "peak resident memory, full catalog: indexing 16000 files $((tree_rss / 1024)).$(((tree_rss % 1024) * 10 / 1024)) MB," \
      "a 20000-member ZIP $((zip_rss / 1024)).$(((zip_rss % 1024) * 10 / 1024)) MB (goal under 8 MB)"
 "$(dirname "$0")/idle_cpu.sh" "$build/disklore" 5
+
+echo
+echo "indexing host folders against find:"
+"$build/host_walk" "$runs"
+echo
+echo "batch indexing of a shelf of floppies:"
+"$(dirname "$0")/batch_index.sh" "$build/disklore" 400 "$runs"
