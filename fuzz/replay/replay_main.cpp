@@ -59,7 +59,8 @@ std::string replay(const std::string& path) {
     if (child < 0) return "fork failed";
     if (child == 0) {
         alarm(case_seconds());
-        _exit(run_case(bytes) == 0 ? 0 : 3);
+        // exit, not _exit: a target's own clean-up at exit (its scratch files) runs too.
+        std::exit(run_case(bytes) == 0 ? 0 : 3);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
