@@ -46,7 +46,7 @@ InputDatabase::~InputDatabase() {
     if (stream) std::fclose(stream);
 }
 
-Opened open_input(InputDatabase& input, const std::string& name, bool counts) {
+Opened open_input(InputDatabase& input, const std::string& name) {
     if (input.stream) std::fclose(input.stream);
     input.name = name;
     input.stream = std::fopen(platform::host_path(name).c_str(), "rb");
@@ -58,7 +58,8 @@ Opened open_input(InputDatabase& input, const std::string& name, bool counts) {
     input.header.variant = *variant;
     if (dbfile::read_version(input.stream, input.header.version)) return Opened::DAMAGED;
     if (input.header.release1()) return Opened::RELEASE_1;
-    if (counts && dbfile::read_counts(input.stream, input.header)) return Opened::DAMAGED;
+    if (dbfile::read_counts(input.stream, input.header)) return Opened::DAMAGED;
+    if (input.header.subdirs == 0) return Opened::DAMAGED;  // not even the root entry
     return Opened::OK;
 }
 
@@ -80,6 +81,9 @@ bool file_in_file(const dbfile::FileFixed& file, const dbfile::Header& header) {
 }
 
 int end_run(int status, std::string_view last) {
+    // What the run showed last reaches the terminal (and a recording of the session) before
+    // the screen is put back.
+    console::present_screen();
     console::restore_screen();
     if (!last.empty()) {
         std::string line(last);

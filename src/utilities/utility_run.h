@@ -19,6 +19,10 @@ namespace utilities {
 constexpr std::size_t LONGEST_TEXT = 1535;
 constexpr dbfile::TextLimits TEXTS{LONGEST_TEXT, LONGEST_TEXT, true};
 
+// A count of a standard database stays below this (the cataloguer's limits, and room in the
+// 16-bit numbers for the member flag).
+constexpr uint32_t STANDARD_FILE_LIMIT = 16384;
+
 // Exit statuses.
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;
@@ -56,8 +60,9 @@ struct InputDatabase {
 
 enum class Opened { OK, CANNOT_OPEN, NOT_DATABASE, RELEASE_1, DAMAGED };
 
-// Opens `name` and reads its magic and version lines; the counts only when `counts`.
-Opened open_input(InputDatabase& input, const std::string& name, bool counts = true);
+// Opens `name` and reads its header: the magic and version lines, then the counts (a file
+// without even the root entry is damaged).
+Opened open_input(InputDatabase& input, const std::string& name);
 
 // Whether a record's numbers point inside its file (a disk below the disk count, a parent
 // below the subdirectory or, for an archive member, the file count); a record that fails is

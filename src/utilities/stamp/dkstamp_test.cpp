@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/database_bytes.h"
+#include "utilities/utility_run.h"
 #include "utilities/utility_test_support.h"
 
 namespace utilities {
