@@ -19,27 +19,32 @@ void show_title(std::string_view title) {
     console::put_strings(via_dos(), {title, config::EDITION_TEXT, "\n\n"});
 }
 
-int take_arguments(int argc, char** argv, std::span<const NameArgument> names, int allowed) {
-    int given = 0;
+Arguments take_arguments(int argc, char** argv, std::span<const NameArgument> names, int allowed) {
+    Arguments taken;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i > allowed) {
-            console::put_strings(via_dos(),
-                                 {"Extra command line parameter(s) starting with ", arg, " ignored"});
-            console::new_line(console::DEST_SCREEN);
+            taken.extra = arg;
             break;
         }
-        given = i;
+        taken.given = i;
         if (static_cast<std::size_t>(i) > names.size()) continue;  // not a file name
         const NameArgument& position = names[i - 1];
-        if (arg == "*") continue;
+        if (!position.name || arg == "*") continue;
         if (arg == "=" && position.equals_means_config) {
             *position.name = common::merge_file_name(".DIR", config::program.config_name);
             continue;
         }
         *position.name = common::build_file_name(arg, *position.name, position.fallback);
     }
-    return given;
+    return taken;
+}
+
+void report_extra_argument(const Arguments& arguments) {
+    if (!arguments.extra) return;
+    console::put_strings(via_dos(), {"Extra command line parameter(s) starting with ",
+                                     *arguments.extra, " ignored"});
+    console::new_line(console::DEST_SCREEN);
 }
 
 InputDatabase::~InputDatabase() {

@@ -36,15 +36,25 @@ void show_title(std::string_view title);
 // it, missing parts from `fallback`. With `equals_means_config`, "=" alone gives the
 // configuration name with the extension ".DIR".
 struct NameArgument {
-    std::string* name;
+    std::string* name;  // none: a position taken elsewhere
     std::string_view fallback;
     bool equals_means_config = false;
 };
 
-// Applies argv[1..] to the positions in order; an argument past `allowed` positions (file
-// names and others) is reported with "Extra command line parameter(s) starting with " and
-// the rest are not looked at. Returns how many arguments were given, at most `allowed`.
-int take_arguments(int argc, char** argv, std::span<const NameArgument> names, int allowed);
+// What the command line gave: how many arguments were taken (at most the positions allowed),
+// and the first one past them, which is not looked at.
+struct Arguments {
+    int given = 0;
+    std::optional<std::string> extra;
+};
+
+// Applies argv[1..] to the positions in order, up to `allowed` positions (file names and
+// others).
+Arguments take_arguments(int argc, char** argv, std::span<const NameArgument> names, int allowed);
+
+// "Extra command line parameter(s) starting with " the argument " ignored", when there was
+// one. Shown once the settings are read, whose start clears the screen.
+void report_extra_argument(const Arguments& arguments);
 
 // An input database opened and its header read. Closes itself.
 struct InputDatabase {

@@ -106,8 +106,10 @@ int run_dkmerge(int argc, char** argv) {
                                       {&names[0], ".DIR"},
                                       {&names[1], ".DIR"},
                                       {&names[2], "MERGED.DIR"}};
-    const int given = take_arguments(argc, argv, positions, 6);
+    const Arguments arguments = take_arguments(argc, argv, positions, 6);
     setup::read_settings();
+    report_extra_argument(arguments);
+    const int given = arguments.given;
 
     static constexpr const char* PROMPTS[] = {"\nEnter/edit name of first input database:",
                                               "\nEnter/edit name of second input database:"};

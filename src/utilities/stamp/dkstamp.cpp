@@ -94,8 +94,10 @@ int run_dkstamp(int argc, char** argv) {
     std::string input_name = program.database_name;
     const NameArgument names[] = {{&program.config_name, "DISKLORE.CNF"},
                                   {&input_name, "DISKLORE.DIR"}};
-    const int given = take_arguments(argc, argv, names, 2);
+    const Arguments arguments = take_arguments(argc, argv, names, 2);
     setup::read_settings();
+    report_extra_argument(arguments);
+    const int given = arguments.given;
 
     InputDatabase input;
     int status = EXIT_FAILED;
