@@ -189,8 +189,10 @@ int run_dkmerge(int argc, char** argv) {
         bool overflowed = false;
         const std::vector<std::string> duplicates = duplicate_volumes(volume_names, overflowed);
         if (overflowed) hit_any_key("hugesort failure", 0);
-        for (const std::string& name : duplicates)
+        for (std::string name : duplicates) {
+            common::trim_blanks(name);
             hit_any_key("Error: duplicate volume name " + name, 0);
+        }
     }
     r = merge_subdirs_and_files(merge, variant, output.stream());
     if (r != MergeResult::OK) return failed(r);
