@@ -48,7 +48,8 @@ void write_database(const std::string& path, uint32_t files, const char* prefix)
     }
     dbfile::write_subdir(out, h.variant, 0, "Root");
     for (uint32_t s = 0; s < disks * SUBDIRS_PER_DISK; ++s)
-        dbfile::write_subdir(out, h.variant, s / SUBDIRS_PER_DISK, "\\DIR" + std::to_string(s % 97));
+        dbfile::write_subdir(out, h.variant, s / SUBDIRS_PER_DISK,
+                             "\\DIR" + std::to_string(s % 97));
     for (uint32_t i = 0; i < files; ++i) {
         dbfile::FileEntry f;
         const uint32_t disk = i / FILES_PER_DISK;
@@ -59,7 +60,8 @@ void write_database(const std::string& path, uint32_t files, const char* prefix)
         f.fixed.disk = disk;
         const bool member = within % 50 > 45;  // after an archive at 45
         f.fixed.member = member;
-        f.fixed.parent = member ? i - (within % 50 - 45) : 1 + disk * SUBDIRS_PER_DISK + within % SUBDIRS_PER_DISK;
+        f.fixed.parent = member ? i - (within % 50 - 45)
+                                : 1 + disk * SUBDIRS_PER_DISK + within % SUBDIRS_PER_DISK;
         if (i % 10 == 0) f.comment = "a comment of some length for file " + std::to_string(i);
         dbfile::write_file(out, h.variant, f);
     }
@@ -88,6 +90,13 @@ Outcome in_child(Work work) {
     return o;
 }
 
+// The utilities' own stream buffers.
+std::FILE* open_stream(const std::string& path, const char* mode) {
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    std::setvbuf(f, nullptr, _IOFBF, utilities::STREAM_BUFFER_BYTES);
+    return f;
+}
+
 dbfile::Header open_header(std::FILE* f) {
     dbfile::Header h;
     dbfile::read_header(f, h);
@@ -96,29 +105,31 @@ dbfile::Header open_header(std::FILE* f) {
 
 int merge(const std::string& a, const std::string& b, const std::string& out_path) {
     utilities::MergeInput in[2];
-    in[0].stream = std::fopen(a.c_str(), "rb");
-    in[1].stream = std::fopen(b.c_str(), "rb");
+    in[0].stream = open_stream(a, "rb");
+    in[1].stream = open_stream(b, "rb");
     in[0].header = open_header(in[0].stream);
     in[1].header = open_header(in[1].stream);
-    std::FILE* out = std::fopen(out_path.c_str(), "wb");
+    std::FILE* out = open_stream(out_path, "wb");
     const dbfile::Variant v = utilities::merged_variant(in[0].header, in[1].header);
     std::vector<utilities::VolumeName> names;
     bool overflowed = false;
-    if (utilities::merge_header_and_disks(in, v, out, &names) != utilities::MergeResult::OK) return 1;
+    if (utilities::merge_header_and_disks(in, v, out, &names) != utilities::MergeResult::OK)
+        return 1;
     utilities::duplicate_volumes(names, overflowed);
     if (utilities::merge_subdirs_and_files(in, v, out) != utilities::MergeResult::OK) return 1;
     return std::fclose(out) != 0;
 }
 
 int cleave(const std::string& in_path, const std::string& one, const std::string& two) {
-    std::FILE* in = std::fopen(in_path.c_str(), "rb");
+    std::FILE* in = open_stream(in_path, "rb");
     const dbfile::Header h = open_header(in);
     std::vector<dbfile::DiskEntry> disks(h.disks);
     for (auto& d : disks) dbfile::read_disk(in, h.variant, d);
     std::vector<uint8_t> marks(h.disks);
     for (std::size_t d = 0; d < marks.size(); ++d) marks[d] = d % 2;
-    utilities::CleaveOutput outs[2] = {{std::fopen(one.c_str(), "wb")}, {std::fopen(two.c_str(), "wb")}};
-    if (utilities::cleave_records(in, h, disks, marks, outs) != utilities::CleaveResult::OK) return 1;
+    utilities::CleaveOutput outs[2] = {{open_stream(one, "wb")}, {open_stream(two, "wb")}};
+    if (utilities::cleave_records(in, h, disks, marks, outs) != utilities::CleaveResult::OK)
+        return 1;
     return (std::fclose(outs[0].stream) != 0) | (std::fclose(outs[1].stream) != 0);
 }
 
@@ -143,9 +154,11 @@ struct Series {
 void report(const char* what, const Series& ours, const Series& peer) {
     const double min_ours = *std::min_element(ours.seconds.begin(), ours.seconds.end());
     const double min_peer = *std::min_element(peer.seconds.begin(), peer.seconds.end());
-    std::printf("%-8s min %.3f s median %.3f s | cat min %.3f s median %.3f s | throughput %.2fx cat | peak %ld KiB\n",
-                what, min_ours, median(ours.seconds), min_peer, median(peer.seconds), min_peer / min_ours,
-                ours.peak_kib);
+    std::printf(
+        "%-8s min %.3f s median %.3f s | cat min %.3f s median %.3f s | throughput %.2fx cat | "
+        "peak %ld KiB\n",
+        what, min_ours, median(ours.seconds), min_peer, median(peer.seconds), min_peer / min_ours,
+        ours.peak_kib);
 }
 
 }  // namespace
@@ -164,8 +177,10 @@ int main(int argc, char** argv) {
         Series merges, cleaves, cat_merges, cat_cleaves;
         for (int r = 0; r < (n == files ? rounds : 1); ++r) {
             merges.add(in_child([&] { return merge(at("A.DIR"), at("B.DIR"), at("M.DIR")); }));
-            cat_merges.add(in_child([&] { return cat(at("A.DIR") + " " + at("B.DIR"), at("CAT.DIR")); }));
-            cleaves.add(in_child([&] { return cleave(at("M.DIR"), at("ONE.DIR"), at("TWO.DIR")); }));
+            cat_merges.add(
+                in_child([&] { return cat(at("A.DIR") + " " + at("B.DIR"), at("CAT.DIR")); }));
+            cleaves.add(
+                in_child([&] { return cleave(at("M.DIR"), at("ONE.DIR"), at("TWO.DIR")); }));
             cat_cleaves.add(in_child([&] { return cat(at("M.DIR"), at("CAT.DIR")); }));
         }
         const auto bytes = fs::file_size(at("A.DIR")) + fs::file_size(at("B.DIR"));

@@ -6,11 +6,11 @@ int read_text_line(std::string& out, std::size_t limit, std::FILE* stream, bool 
     out.clear();
     if (limit == 0) return 1;
     for (std::size_t count = 0; count < limit; ++count) {
-        int c = std::getc(stream);
+        int c = getc_unlocked(stream);  // one stream, one thread: no lock per character
         if (c == EOF) return 1;
         if (c == '\n') return 0;
         if (c == '\r') {
-            const int next = std::getc(stream);
+            const int next = getc_unlocked(stream);
             if (next == '\n') return 0;
             // A lone CR is an ordinary character; EOF needs no pushing back, the next
             // read sees it again.
@@ -24,10 +24,10 @@ int read_text_line(std::string& out, std::size_t limit, std::FILE* stream, bool 
 }
 
 int write_line(std::string_view text, std::FILE* stream) {
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) {
+    if (!text.empty() && fwrite_unlocked(text.data(), 1, text.size(), stream) != text.size()) {
         return 1;
     }
-    return std::fputc('\n', stream) == EOF ? 1 : 0;
+    return fputc_unlocked('\n', stream) == EOF ? 1 : 0;
 }
 
 }  // namespace common

@@ -16,7 +16,8 @@ std::pair<int, std::string> answer(std::vector<std::string> args) {
     std::vector<char*> argv = {const_cast<char*>("dktest")};
     for (auto& a : args) argv.push_back(a.data());
     std::FILE* out = std::tmpfile();
-    const int status = answer_help_or_version(static_cast<int>(argv.size()), argv.data(), USAGE, out);
+    const int status =
+        answer_help_or_version(static_cast<int>(argv.size()), argv.data(), USAGE, out);
     std::string text(4096, '\0');
     std::rewind(out);
     text.resize(std::fread(text.data(), 1, text.size(), out));

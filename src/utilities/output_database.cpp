@@ -5,6 +5,7 @@
 
 #include "config/program.h"
 #include "platform/host_path.h"
+#include "utilities/utility_run.h"
 
 namespace utilities {
 
@@ -22,11 +23,13 @@ bool same_file(const std::string& a, const std::string& b) {
 
 int create_output(OutputDatabase& output, const std::string& name) {
     output.name = name;
-    return platform::begin_replacement(output.file, platform::host_path(name));
+    if (platform::begin_replacement(output.file, platform::host_path(name)) != 0) return 1;
+    std::setvbuf(output.file.stream, nullptr, _IOFBF, STREAM_BUFFER_BYTES);
+    return 0;
 }
 
-int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks,
-                 uint32_t subdirs, uint32_t files) {
+int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks, uint32_t subdirs,
+                 uint32_t files) {
     std::FILE* out = output.stream();
     if (!out) return 1;
     const long at = static_cast<long>(dbfile::counts_offset(variant, config::VERSION_TEXT));

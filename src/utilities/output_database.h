@@ -27,8 +27,8 @@ int create_output(OutputDatabase& output, const std::string& name);
 // Writes the three counts over those of a header written by this program (version text
 // "5.33"); 0, or 1 when the position cannot be reached or the write fails. The stream is
 // left at its end.
-int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks,
-                 uint32_t subdirs, uint32_t files);
+int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks, uint32_t subdirs,
+                 uint32_t files);
 
 // Flushes and closes the file and puts it in place of `name`; 0, or 1 (nothing in place).
 int commit_output(OutputDatabase& output);

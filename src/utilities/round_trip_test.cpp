@@ -20,9 +20,9 @@
 namespace utilities {
 namespace {
 
-using testing_support::DatabaseBytes;
 using test::UtilityRun;
 using test::WorkDir;
+using testing_support::DatabaseBytes;
 
 // A catalogue as a reader sees it, numbers resolved: per volume its disk record's values and
 // the descriptions of its subdirectories and files.
@@ -68,7 +68,8 @@ Catalogue read_catalogue(const std::string& path) {
 
 DatabaseBytes shelf(bool extended) {
     const uint32_t member = extended ? 0x80000000u : 0x8000u;
-    DatabaseBytes db{.extended = extended};
+    DatabaseBytes db;
+    db.extended = extended;
     db.header(4, 6, 9)
         .disk("WORK 1", 100, 10, 3, 1, 0x2A21, 'N')
         .disk("GAMES", 100, 20, 3, 2, 0x2A22, 'N')
@@ -96,7 +97,8 @@ TEST(UtilitiesRoundTrip, CleaveThenMergeGivesTheCatalogueBack) {
     // Marks after the sort by name (EMPTY, GAMES, WORK 1, WORK 2): each case sends some disks
     // to the second half.
     for (bool extended : {false, true}) {
-        for (const char* marks : {"", "<Space>", "<Down><Space><Down><Down><Space>", "<Space><Space><Space><Space>"}) {
+        for (const char* marks :
+             {"", "<Space>", "<Down><Space><Down><Down><Space>", "<Space><Space><Space><Space>"}) {
             WorkDir dir;
             dir.write("SHELF.DIR", shelf(extended).bytes);
             {
@@ -107,12 +109,16 @@ TEST(UtilitiesRoundTrip, CleaveThenMergeGivesTheCatalogueBack) {
             }
             {
                 UtilityRun run;
-                ASSERT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "BOTH.DIR"}, "<Enter><Enter><Enter>"), 0);
+                ASSERT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "BOTH.DIR"},
+                              "<Enter><Enter><Enter>"),
+                          0);
             }
             EXPECT_EQ(read_catalogue(dir / "BOTH.DIR"), read_catalogue(dir / "SHELF.DIR"))
                 << marks << " " << extended;
             // The halves hold every disk between them.
-            EXPECT_EQ(read_catalogue(dir / "ONE.DIR").size() + read_catalogue(dir / "TWO.DIR").size(), 4u);
+            EXPECT_EQ(
+                read_catalogue(dir / "ONE.DIR").size() + read_catalogue(dir / "TWO.DIR").size(),
+                4u);
         }
     }
 }

@@ -56,7 +56,7 @@ Opened open_input(InputDatabase& input, const std::string& name) {
     input.name = name;
     input.stream = std::fopen(platform::host_path(name).c_str(), "rb");
     if (!input.stream) return Opened::CANNOT_OPEN;
-    std::setvbuf(input.stream, nullptr, _IOFBF, 2048);
+    std::setvbuf(input.stream, nullptr, _IOFBF, STREAM_BUFFER_BYTES);
     std::string magic;
     std::optional<dbfile::Variant> variant;
     if (dbfile::read_magic(input.stream, magic, variant) || !variant) return Opened::NOT_DATABASE;
@@ -70,8 +70,9 @@ Opened open_input(InputDatabase& input, const std::string& name) {
 
 std::string count_line(const dbfile::Header& header) {
     char line[96];
-    std::snprintf(line, sizeof line, "%" PRIu32 " disks, %" PRIu32 " subdirectories, %" PRIu32 " files",
-                  header.disks, header.subdirs, header.files);
+    std::snprintf(line, sizeof line,
+                  "%" PRIu32 " disks, %" PRIu32 " subdirectories, %" PRIu32 " files", header.disks,
+                  header.subdirs, header.files);
     return line;
 }
 

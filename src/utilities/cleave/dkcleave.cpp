@@ -55,13 +55,15 @@ int choose_outputs(const std::string& input, std::string (&names)[2]) {
         // Mend: an output over the input would destroy it while it is read, and two outputs
         // under one name would leave only one of the halves.
         if (same_file(names[which], input)) {
-            hit_any_key(names[which] + " is the input database; each output needs a name of its own",
-                        console::HIT_NO_BEEP);
+            hit_any_key(
+                names[which] + " is the input database; each output needs a name of its own",
+                console::HIT_NO_BEEP);
             continue;
         }
         if (which == 1 && same_file(names[1], names[0])) {
-            hit_any_key(names[1] + " is already the first output; the second needs a name of its own",
-                        console::HIT_NO_BEEP);
+            hit_any_key(
+                names[1] + " is already the first output; the second needs a name of its own",
+                console::HIT_NO_BEEP);
             continue;
         }
         if (output::ask_overwrite(names[which]) != 0) return 1;
@@ -88,8 +90,8 @@ int run_dkcleave(int argc, char** argv) {
     // The outputs sit beside the input unless the command line says otherwise.
     outputs[0] = common::build_file_name("1ST_HALF", input_name, ".DIR");
     outputs[1] = common::build_file_name("2ND_HALF", input_name, ".DIR");
-    const NameArgument output_names[] = {{nullptr, ""}, {nullptr, ""}, {&outputs[0], ".DIR"},
-                                         {&outputs[1], ".DIR"}};
+    const NameArgument output_names[] = {
+        {nullptr, ""}, {nullptr, ""}, {&outputs[0], ".DIR"}, {&outputs[1], ".DIR"}};
     take_arguments(argc, argv, output_names, 4);
 
     InputDatabase input;
@@ -121,7 +123,8 @@ int run_dkcleave(int argc, char** argv) {
     if (choose_outputs(input_name, outputs)) return end_run(EXIT_FAILED, DONE);
     OutputDatabase files[2];
     for (int which = 0; which < 2; ++which)
-        if (create_output(files[which], outputs[which]) != 0) return stop("Can't open output file\n");
+        if (create_output(files[which], outputs[which]) != 0)
+            return stop("Can't open output file\n");
 
     DiskMarks list;
     list.disks = &disks;

@@ -14,9 +14,9 @@
 namespace utilities {
 namespace {
 
-using testing_support::DatabaseBytes;
 using test::UtilityRun;
 using test::WorkDir;
+using testing_support::DatabaseBytes;
 
 // Keys up to the marking screen when the input is given: the configuration file's message,
 // then Enter on the input name and on both output names.
@@ -29,7 +29,8 @@ uint32_t member(bool extended) {
 // Disks D0-D3, each with subdirectories and files; D1 holds an archive and its member, D3
 // a file whose comment marker is 'X'.
 DatabaseBytes four_disks(bool extended) {
-    DatabaseBytes db{.extended = extended};
+    DatabaseBytes db;
+    db.extended = extended;
     db.header(4, 6, 8)
         .disk("D0", 100, 10, 2, 1, 0x2A21, 'N')
         .disk("D1", 100, 20, 3, 1, 0x2A22, 'N')
@@ -54,7 +55,8 @@ DatabaseBytes four_disks(bool extended) {
 }
 
 std::string only_root(bool extended) {
-    DatabaseBytes db{.extended = extended};
+    DatabaseBytes db;
+    db.extended = extended;
     db.header(0, 1, 0).subdir(0, "Root");
     return db.bytes;
 }
@@ -65,11 +67,12 @@ TEST(Dkcleave, MarkedDisksGoToTheSecondOutputRenumbered) {
         WorkDir dir;
         dir.write("CAT.DIR", four_disks(extended).bytes);
         UtilityRun run;
-        EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR"},
-                      std::string(TO_MARKING) + "<Space><Down><Space>W"),
-                  0);
+        EXPECT_EQ(
+            run(run_dkcleave, {"*", "CAT.DIR"}, std::string(TO_MARKING) + "<Space><Down><Space>W"),
+            0);
         EXPECT_FALSE(run.keys_left());
-        DatabaseBytes second{.extended = extended};
+        DatabaseBytes second;
+        second.extended = extended;
         second.header(2, 4, 4)
             .disk("D0", 100, 10, 2, 1, 0x2A21, 'N')
             .disk("D2", 100, 30, 2, 2, 0x2A23, 'Y')
@@ -81,7 +84,8 @@ TEST(Dkcleave, MarkedDisksGoToTheSecondOutputRenumbered) {
             .file("F1", "", 1, 1, 1, 0, 1, "in A")
             .file("F5", "", 1, 1, 1, 1, 2)
             .file("F6", "", 1, 1, 1, 1, 3);
-        DatabaseBytes first{.extended = extended};
+        DatabaseBytes first;
+        first.extended = extended;
         first.header(2, 3, 4)
             .disk("D1", 100, 20, 3, 1, 0x2A22, 'N')
             .disk("D3", 100, 40, 1, 1, 0x2A24, '?')
@@ -119,7 +123,8 @@ TEST(Dkcleave, AbortLeavesNoFiles) {
     dir.write("CAT.DIR", four_disks(false).bytes);
     dir.write("2ND_HALF.DIR", "an older file");
     UtilityRun run;
-    EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR"}, "<Enter><Enter><Enter><Enter>Y<Space>a<Enter>"), 1);
+    EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR"}, "<Enter><Enter><Enter><Enter>Y<Space>a<Enter>"),
+              1);
     EXPECT_FALSE(run.keys_left());
     EXPECT_TRUE(run.said("Aborting, nothing has been written"));
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"2ND_HALF.DIR", "CAT.DIR"}));
@@ -138,7 +143,8 @@ TEST(Dkcleave, OutputsNamedLikeTheInputOrAlikeAreRefused) {
               0);
     EXPECT_FALSE(run.keys_left());
     EXPECT_TRUE(run.said("is the input database;"));
-    EXPECT_TRUE(run.said("ONE.DIR is already the first output; the second needs a name of its own"));
+    EXPECT_TRUE(
+        run.said("ONE.DIR is already the first output; the second needs a name of its own"));
     EXPECT_EQ(dir.read("CAT.DIR"), in);
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"CAT.DIR", "ONE.DIR", "TWO.DIR"}));
 }
@@ -147,7 +153,8 @@ TEST(Dkcleave, AFifthArgumentIsReportedAndIgnored) {
     WorkDir dir;
     dir.write("CAT.DIR", four_disks(false).bytes);
     UtilityRun run;
-    EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR", "A", "B", "EXTRA"}, std::string(TO_MARKING) + "W"), 0);
+    EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR", "A", "B", "EXTRA"}, std::string(TO_MARKING) + "W"),
+              0);
     EXPECT_TRUE(run.said("Extra command line parameter(s) starting with EXTRA ignored"));
     EXPECT_TRUE(dir.exists("A.DIR"));
     EXPECT_TRUE(dir.exists("B.DIR"));
@@ -173,12 +180,13 @@ TEST(Dkcleave, DamagedRecordNumbersStopTheRun) {
     disks_out_of_order.file("F", "", 0, 0, 0, 1, 0).file("G", "", 0, 0, 0, 0, 0);
     DatabaseBytes disk_outside = base();
     disk_outside.file("F", "", 0, 0, 0, 0, 0).file("G", "", 0, 0, 0, 2, 0);
-    for (const DatabaseBytes* db : {&other_disks_subdir, &archive_elsewhere, &disks_out_of_order,
-                                    &disk_outside}) {
+    for (const DatabaseBytes* db :
+         {&other_disks_subdir, &archive_elsewhere, &disks_out_of_order, &disk_outside}) {
         WorkDir dir;
         dir.write("CAT.DIR", db->bytes);
         UtilityRun run;
-        EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR"}, std::string(TO_MARKING) + "<Space>W<Enter>"), 1);
+        EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR"}, std::string(TO_MARKING) + "<Space>W<Enter>"),
+                  1);
         EXPECT_TRUE(run.said("Error reading input file"));
         EXPECT_EQ(dir.files(), std::vector<std::string>{"CAT.DIR"});
     }
@@ -244,15 +252,15 @@ TEST(DkcleaveMarking, MovesAcrossColumnsAndPages) {
         std::vector<std::string> marked;
     } cases[] = {
         {"<Down><Down><Space>", {"V002"}},
-        {"<Up><Space>", {"V023"}},                       // wraps to the column's last name
+        {"<Up><Space>", {"V023"}},  // wraps to the column's last name
         {"<Right><Space>", {"V024"}},
-        {"<Left><Space>", {"V120"}},                     // wraps to the last column
+        {"<Left><Space>", {"V120"}},  // wraps to the last column
         {"<Ctrl-Right><Down><Space>", {"V121"}},
         {"<End><Space><Space>", {"V023", "V024"}},       // Space goes on to the next column
         {"<Ctrl-End><Space><Space>", {"V000", "V143"}},  // and from the last name to the first
         {"<Right><Right><Home><Space>", {"V000"}},
         {"<PgDn><Space>", {"V144"}},
-        {"<PgDn><PgDn><Space>", {"V149"}},               // no next page: the last name
+        {"<PgDn><PgDn><Space>", {"V149"}},  // no next page: the last name
         {"<PgDn><Down><Ctrl-Left><PgUp><Space>", {"V000"}},
         {"<PgUp><Space>", {"V000"}},
         {"<Down><Ctrl-Right><Right><Space>", {"V001"}},  // wraps to the first column
@@ -261,23 +269,26 @@ TEST(DkcleaveMarking, MovesAcrossColumnsAndPages) {
     };
     for (const auto& c : cases) {
         WorkDir dir;
-        dir.write("CAT.DIR", disks_named(150, +[](int i) {
-                      char v[12];
-                      std::snprintf(v, sizeof v, "V%03d", i);
-                      return std::string(v);
-                  }));
+        dir.write("CAT.DIR", disks_named(
+                                 150, +[](int i) {
+                                     char v[12];
+                                     std::snprintf(v, sizeof v, "V%03d", i);
+                                     return std::string(v);
+                                 }));
         UtilityRun run;
         EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR"}, std::string(TO_MARKING) + c.keys + "W"), 0)
             << c.keys;
         EXPECT_EQ(volumes(dir / "2ND_HALF.DIR"), c.marked) << c.keys;
-        EXPECT_TRUE(run.said("space - toggle mark, arrows or PgUp/PgDn - move, S - sort, W - write, A - abort"));
+        EXPECT_TRUE(run.said(
+            "space - toggle mark, arrows or PgUp/PgDn - move, S - sort, W - write, A - abort"));
     }
 }
 
 // The screen itself: names in 13-character columns, a marked one in the highlight role.
 TEST(DkcleaveMarking, ShowsNamesInColumnsAndMarksHighlighted) {
     WorkDir dir;
-    dir.write("CAT.DIR", disks_named(30, +[](int i) { return "DISK" + std::to_string(29 - i); }));
+    dir.write("CAT.DIR", disks_named(
+                             30, +[](int i) { return "DISK" + std::to_string(29 - i); }));
     UtilityRun run;
     // Sorted by name: DISK0, DISK1, DISK10 ... DISK19, DISK2, DISK20 ... DISK29, DISK3 down
     // the first column; DISK4 to DISK9 in the second.
@@ -293,18 +304,22 @@ TEST(DkcleaveMarking, SortOptions) {
         const char* keys;
         const char* first;
     } cases[] = {
-        {"S1<Enter>", "N5"},       // the most free (4: X10 N5 X0), ties by name
+        {"S1<Enter>", "N5"},          // the most free (4: X10 N5 X0), ties by name
         {"S9<Enter>2<Enter>", "N1"},  // latest date first (2), ties by name
-        {"S3<Enter>", "X0"},       // the smallest number in the name
-        {"S<Enter>", "N1"},        // Enter gives 0: by name
+        {"S3<Enter>", "X0"},          // the smallest number in the name
+        {"S<Enter>", "N1"},           // Enter gives 0: by name
     };
     for (const auto& c : cases) {
         WorkDir dir;
-        dir.write("CAT.DIR", disks_named(13, +[](int i) { return std::string(i % 2 ? "N" : "X") + std::to_string(12 - i); },
-                                         +[](int i) { return static_cast<uint32_t>((i * 7) % 5); },
-                                         +[](int i) { return static_cast<uint16_t>(i % 3); }));
+        dir.write(
+            "CAT.DIR",
+            disks_named(
+                13, +[](int i) { return std::string(i % 2 ? "N" : "X") + std::to_string(12 - i); },
+                +[](int i) { return static_cast<uint32_t>((i * 7) % 5); },
+                +[](int i) { return static_cast<uint16_t>(i % 3); }));
         UtilityRun run;
-        EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR"}, std::string(TO_MARKING) + c.keys + "<Space>W"), 0);
+        EXPECT_EQ(
+            run(run_dkcleave, {"*", "CAT.DIR"}, std::string(TO_MARKING) + c.keys + "<Space>W"), 0);
         EXPECT_EQ(volumes(dir / "2ND_HALF.DIR"), std::vector<std::string>{c.first}) << c.keys;
         EXPECT_TRUE(run.said("3 = numeric volume name: 0"));
     }

@@ -60,7 +60,8 @@ void draw_name(const DiskMarks& list, const Page& page, int at) {
 
 void draw_page(const DiskMarks& list, Page& page) {
     const std::size_t total = list.order.size();
-    page.count = static_cast<int>(std::min<std::size_t>(page.size, total - std::min(total, page.first)));
+    page.count =
+        static_cast<int>(std::min<std::size_t>(page.size, total - std::min(total, page.first)));
     clear_screen(DEST_SCREEN);
     for (int at = 0; at < page.count; ++at) draw_name(list, page, at);
     hit_any_key("space - toggle mark, arrows or PgUp/PgDn - move, S - sort, W - write, A - abort",

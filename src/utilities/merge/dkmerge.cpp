@@ -88,7 +88,8 @@ std::optional<std::string> category_argument(std::string_view arg) {
 
 std::optional<std::string> ask_category(std::string_view prompt) {
     console::put_strings(via_dos(), {prompt, "\n"});
-    std::optional<std::string> typed = console::getname(config::settings.longest_category, false, "");
+    std::optional<std::string> typed =
+        console::getname(config::settings.longest_category, false, "");
     console::new_line(console::DEST_SCREEN);
     return typed;
 }
@@ -99,9 +100,11 @@ int run_dkmerge(int argc, char** argv) {
     setup::start_program({show_banner, selection::selwin});
     const std::string cwd = setup::default_file_names(platform::current_directory());
     const std::string dklidir = platform::get_env("DKLIDIR").value_or("");
-    const std::string input_default = common::merge_file_name(common::merge_file_name(dklidir, ".DIR"), cwd);
-    std::string names[3] = {input_default, input_default,
-                            common::merge_file_name(common::merge_file_name("MERGED.DIR", dklidir), cwd)};
+    const std::string input_default =
+        common::merge_file_name(common::merge_file_name(dklidir, ".DIR"), cwd);
+    std::string names[3] = {
+        input_default, input_default,
+        common::merge_file_name(common::merge_file_name("MERGED.DIR", dklidir), cwd)};
     const NameArgument positions[] = {{&program.config_name, "DISKLORE.CNF"},
                                       {&names[0], ".DIR"},
                                       {&names[1], ".DIR"},
@@ -142,8 +145,8 @@ int run_dkmerge(int argc, char** argv) {
 
     bool ask_output = given < 4;
     for (;;) {
-        if (ask_output &&
-            !edit_name("\nEnter/edit name for merged database:", "Need an output file name", names[2]))
+        if (ask_output && !edit_name("\nEnter/edit name for merged database:",
+                                     "Need an output file name", names[2]))
             return end_run(EXIT_FAILED, DONE);
         ask_output = true;
         // Mend: the output written over an input would destroy that input as it is read.
@@ -165,10 +168,9 @@ int run_dkmerge(int argc, char** argv) {
     }
     if (given < 5) {
         console::put_strings(
-            via_dos(),
-            {"\nYou may specify common categories to be assigned to all files from\n"
-             "each database, or just hit return if you do not want to do this.\n"
-             "In any case, existing categories will not be overwritten\n"});
+            via_dos(), {"\nYou may specify common categories to be assigned to all files from\n"
+                        "each database, or just hit return if you do not want to do this.\n"
+                        "In any case, existing categories will not be overwritten\n"});
         merge[0].category = ask_category("Enter common category for files from first database:");
     } else {
         merge[0].category = category_argument(argv[5]);
@@ -180,7 +182,8 @@ int run_dkmerge(int argc, char** argv) {
 
     auto failed = [&](MergeResult r) -> int {
         if (r == MergeResult::WRITE_ERROR) return stop("Error writing output file");
-        return stop("Error reading input file " + names[r == MergeResult::READ_ERROR_FIRST ? 0 : 1]);
+        return stop("Error reading input file " +
+                    names[r == MergeResult::READ_ERROR_FIRST ? 0 : 1]);
     };
     MergeResult r = merge_header_and_disks(merge, variant, output.stream(),
                                            check_names ? &volume_names : nullptr);

@@ -12,9 +12,9 @@
 namespace utilities {
 namespace {
 
-using testing_support::DatabaseBytes;
 using test::UtilityRun;
 using test::WorkDir;
+using testing_support::DatabaseBytes;
 
 constexpr uint32_t MEMBER = 0x8000;
 
@@ -32,13 +32,15 @@ struct Db {
 
 // The database as its own file.
 DatabaseBytes build(const Db& db, bool extended = false) {
-    DatabaseBytes b{.extended = extended};
+    DatabaseBytes b;
+    b.extended = extended;
     b.header(db.volumes.size(), db.subdirs.size() + 1, db.files.size());
     for (const auto& v : db.volumes) b.disk(v, 1457664, 512, 3, 1, 0x2A21, 'N');
     b.subdir(0, "Root");
     for (const auto& [disk, path] : db.subdirs) b.subdir(disk, path);
     for (const File& f : db.files) {
-        const uint32_t disk = extended && (f.disk & MEMBER) ? (f.disk & ~MEMBER) | 0x80000000u : f.disk;
+        const uint32_t disk =
+            extended && (f.disk & MEMBER) ? (f.disk & ~MEMBER) | 0x80000000u : f.disk;
         b.file(f.name, "TXT", 3, 4, 100, disk, f.parent, std::nullopt, f.category);
     }
     return b;
@@ -46,12 +48,25 @@ DatabaseBytes build(const Db& db, bool extended = false) {
 
 const Db FIRST{{"A0", "A1", "A2"},
                {{0, "\\A"}, {1, "\\B"}, {2, "\\C"}, {2, "\\D"}},
-               {{"F0", 0, 0}, {"F1", 0, 1}, {"F2", 1, 0}, {"F3", 1, 2, "own"}, {"F4", 1, 2},
-                {"F5", 2, 3}, {"F6", 2, 3}, {"F7", 2, 4}, {"F8", 2 | MEMBER, 7}, {"F9", 2, 0}}};
+               {{"F0", 0, 0},
+                {"F1", 0, 1},
+                {"F2", 1, 0},
+                {"F3", 1, 2, "own"},
+                {"F4", 1, 2},
+                {"F5", 2, 3},
+                {"F6", 2, 3},
+                {"F7", 2, 4},
+                {"F8", 2 | MEMBER, 7},
+                {"F9", 2, 0}}};
 const Db SECOND{{"B0", "B1"},
                 {{0, "\\X"}, {1, "\\Y"}, {1, "\\Z"}},
-                {{"G0", 0, 0}, {"G1", 0, 1}, {"G2", 1, 2}, {"G3", 1, 2}, {"G4", 1, 3},
-                 {"G5", 1 | MEMBER, 4}, {"G6", 1, 0, "kept"}}};
+                {{"G0", 0, 0},
+                 {"G1", 0, 1},
+                 {"G2", 1, 2},
+                 {"G3", 1, 2},
+                 {"G4", 1, 3},
+                 {"G5", 1 | MEMBER, 4},
+                 {"G6", 1, 0, "kept"}}};
 
 // The merge of the two with the numbers the second input's records receive: disks + 3,
 // subdirectories + 5 - 1, archives + 10; records without a category get the given ones.
@@ -62,8 +77,8 @@ DatabaseBytes merged(std::optional<std::string_view> first_category,
         if (!f.category) f.category = first_category;
     m.volumes.insert(m.volumes.end(), {"B0", "B1"});
     m.subdirs.insert(m.subdirs.end(), {{3, "\\X"}, {4, "\\Y"}, {4, "\\Z"}});
-    const std::vector<File> second = {{"G0", 3, 0},     {"G1", 3, 5},           {"G2", 4, 6},
-                                      {"G3", 4, 6},     {"G4", 4, 7},           {"G5", 4 | MEMBER, 14},
+    const std::vector<File> second = {{"G0", 3, 0},        {"G1", 3, 5}, {"G2", 4, 6},
+                                      {"G3", 4, 6},        {"G4", 4, 7}, {"G5", 4 | MEMBER, 14},
                                       {"G6", 4, 0, "kept"}};
     for (File f : second) {
         if (!f.category) f.category = second_category;
@@ -77,7 +92,8 @@ TEST(Dkmerge, ThreeAndTwoDisksWithCategoriesFromTheCommandLine) {
     dir.write("ONE.DIR", build(FIRST).bytes);
     dir.write("TWO.DIR", build(SECOND).bytes);
     UtilityRun run;
-    EXPECT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "SHELF 3", "-"}, "<Enter>"), 0);
+    EXPECT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "SHELF 3", "-"}, "<Enter>"),
+              0);
     EXPECT_FALSE(run.keys_left());
     const DatabaseBytes want = merged("SHELF 3", "");
     EXPECT_EQ(dir.read("ALL.DIR"), want.bytes);
@@ -96,8 +112,8 @@ TEST(Dkmerge, AsksForEveryNameAndCategory) {
     UtilityRun run;
     const char* clear = "<Home><Ctrl-End>";
     EXPECT_EQ(run(run_dkmerge, {},
-                  std::string("<Enter>") + clear + "<Enter><Enter>" + clear + "ONE.DIR<Enter>" + clear +
-                      "TWO.DIR<Enter>" + clear + "ALL.DIR<Enter><Enter><Enter>"),
+                  std::string("<Enter>") + clear + "<Enter><Enter>" + clear + "ONE.DIR<Enter>" +
+                      clear + "TWO.DIR<Enter>" + clear + "ALL.DIR<Enter><Enter><Enter>"),
               0);
     EXPECT_FALSE(run.keys_left());
     EXPECT_TRUE(run.said("Need a file name!"));
@@ -133,7 +149,8 @@ TEST(Dkmerge, LargeStandardInputsGiveAnExtendedOutputAfterTheQuestion) {
         EXPECT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"},
                       std::string("<Enter>") + answer + (*answer == 'Y' ? "<Enter>" : "")),
                   *answer == 'Y' ? 0 : 1);
-        EXPECT_TRUE(run.said("Output database size will require Disklore/Extended, is this acceptable:"));
+        EXPECT_TRUE(
+            run.said("Output database size will require Disklore/Extended, is this acceptable:"));
         EXPECT_FALSE(run.keys_left());
         if (*answer == 'N') {
             EXPECT_EQ(dir.files(), (std::vector<std::string>{"ONE.DIR", "TWO.DIR"}));
@@ -152,7 +169,8 @@ TEST(Dkmerge, ExtendedInputsThatFitGiveAStandardOutput) {
     dir.write("ONE.DIR", build(FIRST, true).bytes);
     dir.write("TWO.DIR", build(SECOND, true).bytes);
     UtilityRun run;
-    EXPECT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "SHELF 3", "-"}, "<Enter>"), 0);
+    EXPECT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "SHELF 3", "-"}, "<Enter>"),
+              0);
     EXPECT_EQ(dir.read("ALL.DIR"), merged("SHELF 3", "").bytes);
 }
 
@@ -162,14 +180,15 @@ TEST(Dkmerge, EachDuplicateVolumeNameIsReportedOnce) {
     dir.write("TWO.DIR", build({{"DEF", "ABC", "XYZ"}, {}, {}}).bytes);
     UtilityRun run;
     // The configuration message, then one key for each of the two reports.
-    EXPECT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"},
-                  "<Enter><Enter><Enter>"),
-              0);
+    EXPECT_EQ(
+        run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"}, "<Enter><Enter><Enter>"),
+        0);
     EXPECT_FALSE(run.keys_left());
     const std::string said = UtilityRun::flatten(run.output());
     auto count = [&](const std::string& text) {
         int n = 0;
-        for (std::size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+        for (std::size_t at = said.find(text); at != std::string::npos;
+             at = said.find(text, at + 1))
             ++n;
         return n;
     };
@@ -209,14 +228,14 @@ TEST(Dkmerge, BadInputsEndTheRunWithTheirMessage) {
     };
     for (const auto& c : cases) {
         WorkDir dir;
-        const std::string message = c.message.front() == ' ' ? dir / "TWO.DIR" + c.message
-                                                             : c.message + dir / "TWO.DIR";
+        const std::string message =
+            c.message.front() == ' ' ? dir / "TWO.DIR" + c.message : c.message + dir / "TWO.DIR";
         dir.write("ONE.DIR", build(FIRST).bytes);
         dir.write("TWO.DIR", c.second);
         UtilityRun run;
-        EXPECT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"},
-                      "<Enter><Enter>"),
-                  1);
+        EXPECT_EQ(
+            run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"}, "<Enter><Enter>"),
+            1);
         EXPECT_TRUE(run.said(message)) << message;
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"ONE.DIR", "TWO.DIR"})) << message;
     }

@@ -24,8 +24,8 @@ dbfile::Variant merged_variant(const dbfile::Header& first, const dbfile::Header
     return fits ? dbfile::Variant::STANDARD : dbfile::Variant::EXTENDED;
 }
 
-MergeResult merge_header_and_disks(MergeInput (&inputs)[2], dbfile::Variant variant,
-                                   std::FILE* out, std::vector<VolumeName>* names) {
+MergeResult merge_header_and_disks(MergeInput (&inputs)[2], dbfile::Variant variant, std::FILE* out,
+                                   std::vector<VolumeName>* names) {
     const dbfile::Header& a = inputs[0].header;
     const dbfile::Header& b = inputs[1].header;
     dbfile::Header header;

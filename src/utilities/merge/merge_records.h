@@ -33,8 +33,8 @@ dbfile::Variant merged_variant(const dbfile::Header& first, const dbfile::Header
 
 // The header with the totals, then every disk record of both inputs; their names go to
 // `names` (in output order) when it is given.
-MergeResult merge_header_and_disks(MergeInput (&inputs)[2], dbfile::Variant variant,
-                                   std::FILE* out, std::vector<VolumeName>* names);
+MergeResult merge_header_and_disks(MergeInput (&inputs)[2], dbfile::Variant variant, std::FILE* out,
+                                   std::vector<VolumeName>* names);
 
 // The subdirectory and file records of both inputs, after merge_header_and_disks.
 MergeResult merge_subdirs_and_files(MergeInput (&inputs)[2], dbfile::Variant variant,

@@ -120,12 +120,14 @@ int run_dkstamp(int argc, char** argv) {
     // Mend: a 16-bit file count would wrap, and the copy could not be read back.
     if (header.variant == dbfile::Variant::STANDARD && outcome.inserted > 0 &&
         files >= STANDARD_FILE_LIMIT) {
-        return stop("With " + std::to_string(outcome.inserted) + " .ID entries the database would hold " +
-                    std::to_string(files) + " files,\nmore than a standard database can; nothing written");
+        return stop("With " + std::to_string(outcome.inserted) +
+                    " .ID entries the database would hold " + std::to_string(files) +
+                    " files,\nmore than a standard database can; nothing written");
     }
     if (outcome.inserted > 0) {
         char line[48];
-        std::snprintf(line, sizeof line, "\n%u .ID entries made", static_cast<unsigned>(outcome.inserted));
+        std::snprintf(line, sizeof line, "\n%u .ID entries made",
+                      static_cast<unsigned>(outcome.inserted));
         console::put_line(line, console::DEST_SCREEN);
         if (patch_counts(output, header.variant, header.disks, header.subdirs,
                          static_cast<uint32_t>(files)) != 0)

@@ -9,9 +9,9 @@
 namespace utilities {
 namespace {
 
-using testing_support::DatabaseBytes;
 using test::UtilityRun;
 using test::WorkDir;
+using testing_support::DatabaseBytes;
 
 constexpr uint32_t MEMBER = 0x8000;
 
@@ -22,7 +22,8 @@ constexpr const char* ACCEPT = "<Enter><Enter>";
 // Disk 0: a root file, a subdirectory with an archive and its member, a second
 // subdirectory; disk 1 begins with an old dummy entry carrying a comment.
 DatabaseBytes unstamped(bool extended) {
-    DatabaseBytes db{.extended = extended};
+    DatabaseBytes db;
+    db.extended = extended;
     const uint32_t member = extended ? 0x80000000u : MEMBER;
     db.header(2, 3, 6)
         .disk("FIRST", 1457664, 1000, 4, 2, 0x2A21, 'N')
@@ -40,7 +41,8 @@ DatabaseBytes unstamped(bool extended) {
 }
 
 DatabaseBytes stamped(bool extended) {
-    DatabaseBytes db{.extended = extended};
+    DatabaseBytes db;
+    db.extended = extended;
     const uint32_t member = extended ? 0x80000000u : MEMBER;
     db.header(2, 3, 9)
         .disk("FIRST", 1457664, 1000, 4, 2, 0x2A21, 'N')
@@ -89,12 +91,21 @@ TEST(Dkstamp, AlreadyStampedInputIsCopiedUnchanged) {
 TEST(Dkstamp, EmptySubdirectoriesGetNothing) {
     WorkDir dir;
     DatabaseBytes in;
-    in.header(1, 3, 1).disk("ONLY", 0, 0, 1, 2, 0, '?').subdir(0, "Root").subdir(0, "\\EMPTY")
-        .subdir(0, "\\FULL").file("X", "", 0, 0, 1, 0, 2);
+    in.header(1, 3, 1)
+        .disk("ONLY", 0, 0, 1, 2, 0, '?')
+        .subdir(0, "Root")
+        .subdir(0, "\\EMPTY")
+        .subdir(0, "\\FULL")
+        .file("X", "", 0, 0, 1, 0, 2);
     dir.write("CAT.DIR", in.bytes);
     DatabaseBytes out;
-    out.header(1, 3, 3).disk("ONLY", 0, 0, 1, 2, 0, '?').subdir(0, "Root").subdir(0, "\\EMPTY")
-        .subdir(0, "\\FULL").file("", "ID", 0, 0, 0, 0, 0).file("", "ID", 0, 0, 0, 0, 2)
+    out.header(1, 3, 3)
+        .disk("ONLY", 0, 0, 1, 2, 0, '?')
+        .subdir(0, "Root")
+        .subdir(0, "\\EMPTY")
+        .subdir(0, "\\FULL")
+        .file("", "ID", 0, 0, 0, 0, 0)
+        .file("", "ID", 0, 0, 0, 0, 2)
         .file("X", "", 0, 0, 1, 0, 2);
     UtilityRun run;
     EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, ACCEPT), 0);
@@ -107,7 +118,9 @@ TEST(Dkstamp, AsksForNamesAndEndsOnEscape) {
     WorkDir dir;
     dir.write("CAT.DIR", unstamped(false).bytes);
     UtilityRun run;
-    EXPECT_EQ(run(run_dkstamp, {}, "<Enter><Home><Ctrl-End>NOPE.DIR<Enter><Home><Ctrl-End>CAT.DIR<Enter><Esc>"), 1);
+    EXPECT_EQ(run(run_dkstamp, {},
+                  "<Enter><Home><Ctrl-End>NOPE.DIR<Enter><Home><Ctrl-End>CAT.DIR<Enter><Esc>"),
+              1);
     EXPECT_FALSE(run.keys_left());
     EXPECT_TRUE(run.said("Can't open file NOPE.DIR"));
     EXPECT_TRUE(run.said("Enter/edit output database file name"));
@@ -138,13 +151,19 @@ TEST(Dkstamp, BadInputsStopWithTheirMessage) {
     DatabaseBytes release1;
     release1.header(0, 1, 0, "1.10").subdir(0, "Root");
     DatabaseBytes outside_disk;
-    outside_disk.header(1, 1, 1).disk("A", 0, 0, 1, 0, 0, 'N').subdir(0, "Root")
+    outside_disk.header(1, 1, 1)
+        .disk("A", 0, 0, 1, 0, 0, 'N')
+        .subdir(0, "Root")
         .file("F", "", 0, 0, 0, 1, 0);
     DatabaseBytes outside_subdir;
-    outside_subdir.header(1, 1, 1).disk("A", 0, 0, 1, 0, 0, 'N').subdir(0, "Root")
+    outside_subdir.header(1, 1, 1)
+        .disk("A", 0, 0, 1, 0, 0, 'N')
+        .subdir(0, "Root")
         .file("F", "", 0, 0, 0, 0, 1);
     DatabaseBytes outside_archive;
-    outside_archive.header(1, 1, 1).disk("A", 0, 0, 1, 0, 0, 'N').subdir(0, "Root")
+    outside_archive.header(1, 1, 1)
+        .disk("A", 0, 0, 1, 0, 0, 'N')
+        .subdir(0, "Root")
         .file("F", "", 0, 0, 0, MEMBER, 1);
     std::string cut = unstamped(false).bytes;
     cut.resize(cut.size() - 3);
@@ -164,8 +183,10 @@ TEST(Dkstamp, BadInputsStopWithTheirMessage) {
         EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, "<Enter><Enter><Enter>"), 1) << c.what;
         EXPECT_TRUE(run.said(c.message)) << c.what;
         EXPECT_EQ(dir.files(), std::vector<std::string>{"CAT.DIR"}) << c.what;
-        if (std::string(c.what) == "release 1")
-            EXPECT_TRUE(run.said("This is a release 1 database.  It must be loaded and resaved by"));
+        if (std::string(c.what) == "release 1") {
+            EXPECT_TRUE(
+                run.said("This is a release 1 database.  It must be loaded and resaved by"));
+        }
     }
 }
 
@@ -175,8 +196,10 @@ TEST(Dkstamp, StopsWhenAStandardFileCountWouldReach16384) {
     for (uint32_t files : {16381u, 16382u}) {
         WorkDir dir;
         DatabaseBytes in;
-        in.header(1, 2, files).disk("BIG", 0, 0, static_cast<uint16_t>(files), 1, 0, 'N')
-            .subdir(0, "Root").subdir(0, "\\SUB");
+        in.header(1, 2, files)
+            .disk("BIG", 0, 0, static_cast<uint16_t>(files), 1, 0, 'N')
+            .subdir(0, "Root")
+            .subdir(0, "\\SUB");
         for (uint32_t i = 0; i < files; ++i) in.file("F", "", 0, 0, i, 0, 1);
         dir.write("CAT.DIR", in.bytes);
         UtilityRun run;
@@ -185,7 +208,9 @@ TEST(Dkstamp, StopsWhenAStandardFileCountWouldReach16384) {
         EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, fits ? ACCEPT : "<Enter><Enter><Enter>"),
                   fits ? 0 : 1);
         EXPECT_EQ(dir.exists("ID-ADDED.DIR"), fits) << files;
-        if (!fits) EXPECT_TRUE(run.said("nothing written"));
+        if (!fits) {
+            EXPECT_TRUE(run.said("nothing written"));
+        }
     }
 }
 
