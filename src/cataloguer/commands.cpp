@@ -3,6 +3,8 @@
 #include "catalog/catalog.h"
 #include "cataloguer/maintenance.h"
 #include "cataloguer/startup.h"
+#include "comments/addcom.h"
+#include "comments/dkimport.h"
 #include "setup/colour_selection.h"
 #include "setup/config_file.h"
 #include "setup/config_menus.h"
@@ -15,7 +17,10 @@
 #include "indexing/index_disk.h"
 #include "indexing/disk_access.h"
 #include "indexing/list_directory.h"
+#include "report/column_listing.h"
+#include "report/disk_labels.h"
 #include "report/file_listing.h"
+#include "report/printer_definition.h"
 #include "report/purge_dups.h"
 #include "report/volume_listing.h"
 
@@ -28,6 +33,7 @@ using namespace console;  // command numbers
 int do_command(int command, int argument) {
     switch (command) {
         case CMD_ABOUT: show_banner(); break;
+        case CMD_COMMENT_EDITOR: comments::addcom(argument); break;
         case CMD_APPLY_SETTINGS: return cataloguer::init_settings(argument);
         case CMD_INDEX_DISK: indexing::diskadd(argument); break;
         case CMD_SCREEN_METHOD: console::select_screen_method(argument); break;
@@ -51,7 +57,12 @@ int do_command(int command, int argument) {
         case CMD_LIST_VOLUMES: report::vollist(report::VOLUMES_ASKED); break;
         case CMD_QUICK_VOLUME_LIST: report::vollist(report::VOLUMES_QUICK); break;
         case CMD_PURGE_DUPLICATES: report::purge_dups(); break;
+        case CMD_READ_PRINTER_DEFINITION: return report::read_printer_definition(argument != 0);
+        case CMD_DISK_LABELS: report::print_labels(); break;
+        case CMD_MULTI_COLUMN: report::print_columns(argument); break;
+        case CMD_MULTI_COLUMN_SPECIAL: report::print_filtered_columns(); break;
         case CMD_SELECTION_STATISTICS: show_selection_statistics(); break;
+        case CMD_IMPORT_COMMENTS: comments::dkimport(); break;
         default:
             // The remaining numbers belong to commands that are not built yet: they are
             // accepted and do nothing.

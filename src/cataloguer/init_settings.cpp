@@ -29,7 +29,9 @@ int init_settings(int mode) {
         settings.max_subdirs_setting != catalog.max_subdirs ||
         settings.max_disks_setting != catalog.max_disks)
         reallocate = true;
-    if (reallocate && catalog.nv > 0 && mode != 3) {
+    // Mend: also for a configuration file read with its database, which used to discard the
+    // catalog without asking, after the user had asked to merge into it.
+    if (reallocate && catalog.nv > 0) {
         console::hit_any_key(
             "Size limits cannot be changed with a database in memory.\n"
             "Do you want to erase data in memory? ",
@@ -50,9 +52,12 @@ int init_settings(int mode) {
         // The database that goes with the configuration file just read, under its name
         // without asking.
         config::program.database_name = common::merge_file_name(".DIR", config::program.config_name);
+        // The unsaved-data question has been answered; it is not asked again. Mend: when no
+        // file is read after all (not found), the catalog is still the unsaved one.
+        const bool unsaved = catalog.modified;
         catalog.modified = false;
         config::program.no_prompt = true;
-        cataloguer::read_database(0);
+        if (cataloguer::read_database(0) != 0) catalog.modified = unsaved;
         config::program.no_prompt = false;
     }
     return 0;

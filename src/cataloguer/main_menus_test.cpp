@@ -202,6 +202,36 @@ TEST_F(MainMenu, EachMenuDrawsItsTitleItemsValuesAndFrame) {
     }
 }
 
+TEST_F(MainMenu, A24RowTerminalShowsTheWholeMenu) {
+    c.term.term_size = {80, 24};
+    console::select_screen_method(4);
+    ASSERT_EQ(screen.screen_height, 24);
+    EXPECT_EQ(settings.screen_height, 25);
+    c.term.clear_output();
+    on_command = [this] {
+        EXPECT_EQ(cells_text(0, 1, 80), framed(4, 76, {{31, "Disklore Main Menu"}}));
+        EXPECT_EQ(cells_text(0, 15, 80),
+                  framed(4, 76, {{8, "Change cOnfiguration info"}, {46, "^Q quick quit"}}));
+        EXPECT_EQ(cells_text(0, 16, 80), frame_line(4, BOTTOM_LEFT, 73, BOTTOM_RIGHT));
+        EXPECT_EQ(roles_at(8, 7, 22), std::string(22, 's'));
+    };
+    run("w<Esc>");
+    EXPECT_EQ(commands_run.size(), 1u);
+    // The terminal got the picture, not the message for a terminal too small.
+    EXPECT_NE(c.term.output().find("Disklore Main Menu"), std::string::npos);
+    EXPECT_EQ(c.term.output().find("The terminal is"), std::string::npos);
+}
+
+TEST_F(MainMenu, A23RowTerminalIsTooSmall) {
+    c.term.term_size = {80, 23};
+    console::select_screen_method(4);
+    EXPECT_EQ(screen.screen_height, 25);
+    c.term.clear_output();
+    run("<Esc>");
+    EXPECT_NE(c.term.output().find("The terminal is 80x23; this program needs 80x25."),
+              std::string::npos);
+}
+
 TEST_F(MainMenu, HotKeysAndEnterDispatchTheirCommands) {
     struct Case {
         MenuItem* menu;

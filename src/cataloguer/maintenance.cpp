@@ -79,9 +79,6 @@ void remove_disks() {
     const config::DriveStrings& drive = config::settings.first_index_drive;
     const char letter = platform::drive_of(drive.file_spec);
     const char letter_text[2] = {letter, '\0'};
-    // The first read takes the disk that is in the drive; every further one is the moment the
-    // user has put the next disk in, which moves an image queue on.
-    bool first_read = true;
     for (;;) {
         console::put_prompt("\nHit \fspace\t to read volume name from disk drive ");
         console::put_prompt(letter_text);
@@ -89,8 +86,8 @@ void remove_disks() {
             ", \fE\t to enter by\nhand (\f^E\t mixed case), or \fENTER\t to return to main menu: ");
         const uint16_t key = console::ask_char(console::NO_DEFAULT);
         if (key == ' ') {
-            if (!first_read) platform::drive_next_disk(letter);
-            first_read = false;
+            // The user has put the next disk in (the drive layer keeps the first one).
+            platform::drive_next_disk(letter);
             if (console::Readychk(drive.file_spec) != 0) continue;
             const std::optional<std::string> label = indexing::read_label(drive.file_spec);
             if (!label) {

@@ -13,11 +13,13 @@
 #include "common/text.h"
 #include "cataloguer/init_settings.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "cataloguer/record_codec.h"
 #include "dbfile/database_codec.h"
+#include "platform/drive_files.h"
 #include "platform/host_path.h"
 #include "platform/memory.h"
 #include "report/volume_listing.h"
@@ -336,7 +338,9 @@ void Load::restore(bool keep_read_root) {
 
 }  // namespace
 
-void load_database(std::FILE* stream, const std::string& name) {
+int load_database(std::FILE* stream, const std::string& name) {
+    // Until it loads, the file is one this run could not read: a save over it asks first.
+    config::program.unread_database = platform::host_path(name);
     selection::selection.subset_valid = false;
     Load load(stream, name);
     if (load.merging) {
@@ -371,6 +375,7 @@ void load_database(std::FILE* stream, const std::string& name) {
             if (load.comment_truncated)
                 console::hit_any_key("Warning, long comment(s) were found and truncated", 0);
             catalog.modified = load.merging;
+            config::program.unread_database.clear();
             if (load.reported_disk != load.nv1) console::wait_for_menu();
             if (load.merging) report::vollist(report::VOLUMES_DUPLICATE);
             break;
@@ -395,9 +400,10 @@ void load_database(std::FILE* stream, const std::string& name) {
             break;
     }
     catalog.merging = false;
+    return outcome == LOADED ? 0 : 1;
 }
 
-void read_database(int kind) {
+int read_database(int kind) {
     console::screen.work_area_used = true;
     if (catalog.nv > 0 && !catalog.merging) {
         console::hit_any_key("\nMerge with in-memory database? ",
@@ -411,7 +417,7 @@ void read_database(int kind) {
                 console::HIT_NO_WAIT);
             if (!console::ask_yes_no(0)) {
                 catalog.merging = false;
-                return;
+                return 1;
             }
         }
     }
@@ -421,13 +427,13 @@ void read_database(int kind) {
         console::ask_config_file_name(0, config::program.config_name);
         if (console::edit_escaped) {
             catalog.merging = false;
-            return;
+            return 1;
         }
         // Reads the configuration file and then, through read_database, the database of the
         // same name. When the catalog could not be allocated there is no read to end the
         // merge, so it ends here.
         if (cataloguer::init_settings(3) != 0) catalog.merging = false;
-        return;
+        return 0;
     }
 
     if (!config::program.no_prompt) {
@@ -435,20 +441,26 @@ void read_database(int kind) {
         console::ask_database_file_name(0, name);
         if (console::edit_escaped) {
             catalog.merging = false;
-            return;
+            return 1;
         }
     }
     config::program.no_prompt = false;
-    // The readiness check of the file's drive goes here once drive letters map to sources.
+    if (console::Readychk(name) != 0) {
+        catalog.merging = false;
+        return 1;
+    }
 
-    std::FILE* stream = std::fopen(platform::host_path(name).c_str(), "rb");
+    // A directory, device or FIFO under the name is not a database to load (and a FIFO would
+    // hang the start-up): it is not found.
+    std::FILE* stream = platform::open_named_file(name).release();
     if (!stream) {
         console::hit_any_key(
             "File " + name + " not found, any in-memory\ndata preserved, default name updated", 0);
         catalog.merging = false;
-        return;
+        return 1;
     }
     load_database(stream, name);
+    return 0;
 }
 
 }  // namespace cataloguer

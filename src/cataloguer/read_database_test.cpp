@@ -677,8 +677,8 @@ TEST_F(ReadDatabase, StartUpLoadsTheDefaultDatabase) {
 }
 
 // "^G get database and CNF file": the configuration file first, then the database of the same
-// name without asking it; the catalog is re-sized without a question when the configuration
-// file's limits differ, and the settings read apply to the load.
+// name without asking it; the catalog is re-sized when the configuration file's limits differ
+// (after the erase question), and the settings read apply to the load.
 TEST_F(ReadDatabase, ConfigurationFileThenItsDatabase) {
     for (bool new_limits : {false, true}) {
         SCOPED_TRACE(new_limits ? "new limits" : "same limits");
@@ -697,9 +697,10 @@ TEST_F(ReadDatabase, ConfigurationFileThenItsDatabase) {
         fill_catalog(2, 5, 40);
         catalog.modified = true;
         clear();
-        // Merge? No; give up the unsaved data? Yes; the configuration file's name; then, when
-        // the catalog kept its disks, the merge question once more; the long comments.
-        c.term.keys(new_limits ? "NY<Enter> " : "NY<Enter>N ");
+        // Merge? No; give up the unsaved data? Yes; the configuration file's name; erase the
+        // data for the new limits? Yes, or when the catalog kept its disks, the merge question
+        // once more; the long comments.
+        c.term.keys(new_limits ? "NY<Enter>Y " : "NY<Enter>N ");
         EXPECT_EQ(cataloguer::do_command(console::CMD_READ_DATABASE, 1), 0);
         EXPECT_FALSE(c.term.input_left());
         EXPECT_EQ(config::program.database_name, "MY.DIR");
@@ -721,6 +722,44 @@ TEST_F(ReadDatabase, ConfigurationFileThenItsDatabase) {
     read_database(1);
     EXPECT_FALSE(catalog.merging);
     EXPECT_FALSE(c.term.input_left());
+}
+
+// ^G whose database is not found keeps the catalog, and it is still unsaved; new size limits
+// in the configuration file are not taken when the catalog's data is kept, and the merge the
+// user asked for then goes ahead.
+TEST_F(ReadDatabase, ConfigurationFileWithItsDatabaseDropsNothingSilently) {
+    config::program.config_name = "MY.CNF";
+    clear();
+    c.term.keys("<Enter>");
+    config::settings.max_files_setting = 200;
+    ASSERT_EQ(setup::save_config(), 0);
+    config::settings.max_files_setting = 100;
+
+    fill_catalog(2, 5, 40);
+    catalog.modified = true;
+    clear();
+    // Merge? No; give up the unsaved data? Yes; the name; erase for the new limits? No; merge
+    // once more? No; the not-found message.
+    c.term.keys("NY<Enter>NN ");
+    read_database(1);
+    EXPECT_FALSE(c.term.input_left());
+    EXPECT_NE(screen_text().find("File MY.DIR not found"), std::string::npos) << screen_text();
+    EXPECT_EQ(catalog.nv, 2);
+    EXPECT_EQ(catalog.nf, 40);
+    EXPECT_EQ(catalog.max_files, 100);
+    EXPECT_TRUE(catalog.modified);
+
+    // Merge? Yes; the name; erase for the new limits? No: the file is merged into the kept
+    // catalog.
+    write_file("MY.DIR", sample_file().bytes);
+    clear();
+    c.term.keys("Y<Enter>N");
+    read_database(1);
+    EXPECT_FALSE(c.term.input_left());
+    EXPECT_EQ(catalog.nv, 4);  // the file's two disks after the two kept
+    EXPECT_EQ(catalog.nf, 47);
+    EXPECT_EQ(catalog.max_files, 100);
+    EXPECT_TRUE(catalog.modified);
 }
 
 }  // namespace

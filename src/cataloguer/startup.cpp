@@ -11,6 +11,7 @@
 #include "common/memory_limits.h"
 #include "config/program.h"
 #include "cataloguer/self_check.h"
+#include "cataloguer/shell_prompt.h"
 #include "common/file_names.h"
 #include "setup/config_menus.h"
 #include "setup/program_start.h"
@@ -25,6 +26,8 @@
 #include "platform/process.h"
 #include "platform/tty_terminal.h"
 #include "select/file_picker.h"
+#include "comments/addcom.h"
+#include "indexing/index_disk.h"
 
 namespace cataloguer {
 
@@ -68,9 +71,9 @@ void choose_file_names(int argc, char** argv, std::optional<std::string> cwd) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (i > 2) {
-            put_strings(via_dos(), {"Extra command line parameter(s) starting with ", arg,
-                                    " ignored"});
-            new_line(DEST_SCREEN);
+            // Waits for a key: the screen is cleared for what comes next.
+            hit_any_key("Extra command line parameter(s) starting with " + arg + " ignored",
+                        HIT_NO_BEEP);
             break;
         }
         if (i == 2) program.no_prompt = true;
@@ -129,12 +132,11 @@ void push_to_dos() {
     if (settings.change_dos_prompt && !startup_state.prompt_changed) {
         std::string old = platform::get_env("PROMPT").value_or("$n$g");
         platform::set_env("PROMPT", "type EXIT to return to Disklore$_" + old);
-        // POSIX shells read PS1, not PROMPT: give them the same first line.
-        std::string ps1 = platform::get_env("PS1").value_or("\\w\\$ ");
-        platform::set_env("PS1", "type EXIT to return to Disklore\\n" + ps1);
+        set_shell_prompt(shell);
         startup_state.prompt_changed = true;
     }
-    std::fputs("\nLoading secondary command processor, type EXIT to return to DISKLORE\n", stdout);
+    // Linux shells know the command only in lower case.
+    std::fputs("\nLoading secondary command processor, type exit to return to DISKLORE\n", stdout);
     std::fflush(stdout);
     bool ran = platform::run_and_wait(shell);
     select_screen_method(settings.screen_method_setting);
@@ -150,6 +152,7 @@ int run_disklore(int argc, char** argv) {
     catalog.nf = catalog.nv = 0;
     catalog.modified = false;
     setup::start_program({show_banner, selection::selwin});
+    indexing::comment_editor = comments::addcom;
     check_date();
 
     choose_file_names(argc, argv, platform::current_directory());

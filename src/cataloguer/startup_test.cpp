@@ -74,10 +74,13 @@ TEST(StartupFileNames, EnvironmentAndCommandLine) {
 TEST(StartupFileNames, ThirdArgumentIsReportedAndIgnored) {
     ScriptedConsole con;
     startup_state = StartupState{};
+    con.term.keys(" ");  // the warning waits until it has been read
     Names got = start_in_work({"MY", "DB", "EXTRA", "MORE"});
     EXPECT_EQ(got.config, "C:\\WORK\\MY.CNF");
     EXPECT_EQ(got.database, "C:\\WORK\\DB.DIR");
-    EXPECT_EQ(screen_row(0), "Extra command line parameter(s) starting with EXTRA ignored");
+    EXPECT_EQ(screen_row(0),
+              "Extra command line parameter(s) starting with EXTRA ignored - hit any key");
+    EXPECT_FALSE(con.term.input_left());
 }
 
 TEST(StartupFileNames, UnknownDirectoryIsReportedAndNamesStayValid) {

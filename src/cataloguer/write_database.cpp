@@ -11,6 +11,7 @@
 #include "common/file_names.h"
 #include "common/text.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
@@ -27,13 +28,6 @@ using catalog::catalog;
 
 bool via_dos() {
     return config::settings.dos_calls_for_prompts != 0;
-}
-
-bool file_exists(const std::string& host) {
-    std::FILE* f = std::fopen(host.c_str(), "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
 }
 
 void report(std::string_view message) {
@@ -76,8 +70,10 @@ int write_catalog(std::FILE* stream) {
 void write_database() {
     if (catalog::no_disks()) return;
     std::string& name = config::program.database_name;
-    console::ask_database_file_name(1, name);
-    if (console::edit_escaped) return;
+    if (!config::program.unattended) {
+        console::ask_database_file_name(1, name);
+        if (console::edit_escaped) return;
+    }
     if (console::reject_blank_in_name(name)) return;
 
     const bool backups = config::settings.create_bak_files != 0;
@@ -90,9 +86,29 @@ void write_database() {
         report("You don't really want to use .BAK as the file extension do you?");
         return;
     }
-    // The readiness check of the file's drive goes here once drive letters map to sources.
+    if (console::Readychk(name) != 0) return;
 
-    if (!backups && file_exists(host)) {
+    // A directory, device or FIFO under the name is never replaced: refused before any
+    // question.
+    if (platform::is_special_file(host)) {
+        report("Unable to open file " + name + " for output");
+        return;
+    }
+    // Mend: a file this run could not load is not replaced without a question (two saves
+    // would otherwise lose it: the second replaces the .BAK that holds it); with nobody to
+    // ask, it is kept.
+    if (host == config::program.unread_database && platform::file_exists(host)) {
+        if (config::program.unattended) {
+            report(name + " could not be read, database not saved");
+            return;
+        }
+        console::put_strings(via_dos(),
+                             {name, " could not be read, OK to replace it (Y/N)? "});
+        if (!console::ask_yes_no(2)) {
+            console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
+            return;
+        }
+    } else if (!backups && !config::program.unattended && platform::file_exists(host)) {
         console::put_strings(via_dos(), {name, " already exists, OK to overwrite it (Y/N)? "});
         if (!console::ask_yes_no(2)) {
             console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
@@ -100,16 +116,26 @@ void write_database() {
         }
     }
 
-    // Mend: the file is written to a temporary beside the target, flushed, and only then put
-    // in place, after the old file has become the .BAK file when backups are on. A failed
-    // write leaves the database and its .BAK file exactly as they were; with backups off the
-    // old file is no longer emptied before the new one is complete. The critical-error
-    // handler ("Can't write, check disk for write protection") goes around the creation once
-    // drive letters map to sources.
+    // Mend: the file is written to a temporary beside the target and put in place only when
+    // complete; the old file becomes the .BAK file only after that (it was given a second name
+    // first), so the database name always holds the old or the new file, and a failed save
+    // leaves the database and its .BAK file as they were. The critical-error handler ("Can't
+    // write, check disk for write protection") goes around the creation once drive letters
+    // map to sources; a file on an image drive meets a write-protected disk.
     platform::ReplacementFile out;
-    if (platform::begin_replacement(out, host) != 0) {
-        report("Unable to open file " + name + " for output");
-        return;
+    const bool had_backup = backups && platform::file_exists(backup_host);
+    switch (platform::begin_replacement(out, host, backups ? backup_host : std::string())) {
+        case platform::REPLACED:
+            break;
+        case platform::REPLACE_BACKUP_FAILED:
+            report("Unable to erase old .BAK file, new file not saved");
+            return;
+        case platform::REPLACE_WRITE_PROTECTED:
+            report("Can't write, check disk for write protection");
+            return;
+        default:
+            report("Unable to open file " + name + " for output");
+            return;
     }
     console::put_strings(via_dos(), {"\nSaving to file ", name, "..."});
     console::sync_cursor(1);
@@ -119,36 +145,41 @@ void write_database() {
         report("Error writing file");
         return;
     }
-    if (platform::finish_replacement(out) != 0) {
-        report("Error closing file");
-        return;
-    }
-
-    bool renamed = false;
-    if (backups && file_exists(host)) {
-        console::new_line(console::DEST_SCREEN);
-        if (file_exists(backup_host)) {
-            if (std::remove(backup_host.c_str()) != 0) {
-                report("Unable to erase old .BAK file, new file not saved");
-                return;
-            }
-            console::put_strings(via_dos(), {"Erasing old .BAK file\n"});
-        }
-        if (std::rename(host.c_str(), backup_host.c_str()) != 0) {
+    const bool had_old = platform::file_exists(host);
+    const auto saved = [&] {
+        catalog.modified = false;
+        if (host == config::program.unread_database) config::program.unread_database.clear();
+    };
+    switch (platform::commit_replacement(out)) {
+        case platform::REPLACED:
+            break;
+        case platform::REPLACE_CLOSE_FAILED:
+            report("Error closing file");
+            return;
+        case platform::REPLACE_BACKUP_FAILED:
             report("Unable to rename " + name + " as " + backup_name + ", new file not saved");
             return;
-        }
-        renamed = true;
-        console::put_strings(via_dos(), {"Old file renamed ", backup_name, "\n"});
+        case platform::REPLACE_RENAME_FAILED:
+            report("Unable to rename the new file as " + name + ", new file not saved");
+            return;
+        case platform::REPLACE_BACKUP_NOT_RENAMED:
+            // The new file is saved; only the backup is the one before.
+            saved();
+            report("Database saved, but unable to rename old file as " + backup_name);
+            return;
+        default:
+            report("Error writing file");
+            return;
     }
-    if (platform::commit_replacement(out) != 0) {
-        // The new file could not be put in place: the old one goes back to its own name.
-        if (renamed) std::rename(backup_host.c_str(), host.c_str());
-        report("Error closing file");
-        return;
+    if (backups && had_old) {
+        console::new_line(console::DEST_SCREEN);
+        if (had_backup) console::put_strings(via_dos(), {"Erasing old .BAK file\n"});
+        // Through a link the backup lies beside the file the link leads to: say where.
+        const std::string& shown = out.target == host ? backup_name : out.backup;
+        console::put_strings(via_dos(), {"Old file renamed ", shown, "\n"});
     }
     console::put_strings(via_dos(), {"\nReady\n"});
-    catalog.modified = false;
+    saved();
 }
 
 }  // namespace cataloguer

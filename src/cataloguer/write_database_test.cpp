@@ -231,7 +231,8 @@ TEST_F(WriteDatabase, ReleaseOneFileIsWrittenInTheCurrentForm) {
 
 // A text is written so that it reads back as one line of its field: cut to the reader's
 // bound, a line feed inside it made a blank, carriage returns at its end left out. A comment
-// held as an empty text is written with its marker and reads back as none.
+// held as an empty text is written with its marker and reads back as none; one of nothing but
+// carriage returns is written as none, so that saving what was loaded gives the same file.
 TEST_F(WriteDatabase, TextsAlwaysReadBackAsOneLine) {
     add_disk("D", 0, 0, 3, 1, 0, 'N');
     add_subdir(0, std::string(300, 'p'));
@@ -246,15 +247,28 @@ TEST_F(WriteDatabase, TextsAlwaysReadBackAsOneLine) {
                   .subdir(0, "Root")
                   .subdir(0, std::string(254, 'p'))
                   .file("A", "TXT", 0, 0, 0, 0, 1, std::string(1023, 'c'), std::string(254, 'k'))
-                  .file("B", "TXT", 0, 0, 0, 0, 1, "two lines", "")
+                  .file("B", "TXT", 0, 0, 0, 0, 1, "two lines")
                   .file("C", "TXT", 0, 0, 0, 0, 1, "")
                   .bytes);
+    const std::string first = file_bytes(NAME);
     config::settings.longest_comment = 1023;
     load(NAME);
     EXPECT_EQ(catalog.nf, 3);
     EXPECT_EQ(catalog.files[1].comment, "two lines");
     EXPECT_FALSE(catalog.files[1].category);
     EXPECT_FALSE(catalog.files[2].comment);
+
+    // A comment of carriage returns only saves the same way twice.
+    catalog.files[0].comment = std::string("\r\r\r");
+    config::program.database_name = NAME;
+    save();
+    const std::string once = file_bytes(NAME);
+    load(NAME);
+    EXPECT_FALSE(catalog.files[0].comment);
+    config::program.database_name = NAME;
+    save();
+    EXPECT_EQ(file_bytes(NAME), once);
+    EXPECT_NE(once, first);
 }
 
 // Saving twice with backups on: the second save makes the first file the .BAK file, the
@@ -365,8 +379,8 @@ TEST_F(WriteDatabase, ExistingFilesAreFoundWhateverTheirCase) {
 
 // Mend: a save that fails part-way leaves the database and its .BAK file byte for byte as they
 // were, with backups on and off; nothing of the new file stays behind. The file-size limit
-// makes the writes fail: past the output buffer while writing ("Error writing file"), or only
-// when the last buffer is flushed ("Error closing file").
+// makes the writes fail: past the output buffer while writing, or only when the last buffer
+// is flushed; both are a failed write ("Error writing file").
 TEST_F(WriteDatabase, FailedSaveLeavesThePreviousFiles) {
     allocate(400, 50, 20);
     add_disk("FIRST", 0, 0, 0, 0, 0, 'N');
@@ -385,8 +399,8 @@ TEST_F(WriteDatabase, FailedSaveLeavesThePreviousFiles) {
     const Case cases[] = {
         {300, true, "Error writing file"},
         {300, false, "Error writing file"},
-        {10, true, "Error closing file"},
-        {10, false, "Error closing file"},
+        {10, true, "Error writing file"},
+        {10, false, "Error writing file"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.message + std::string(k.backups ? " with backups" : " without"));

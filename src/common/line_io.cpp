@@ -23,6 +23,24 @@ int read_text_line(std::string& out, std::size_t limit, std::FILE* stream, bool 
     return 0;
 }
 
+int read_line_piece(std::string& out, std::size_t limit, std::FILE* stream) {
+    out.clear();
+    while (out.size() + 1 < limit) {
+        int c = std::getc(stream);
+        if (c == EOF) break;
+        if (c == '\r') {
+            const int next = std::getc(stream);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                std::ungetc(next, stream);
+        }
+        out.push_back(static_cast<char>(c));
+        if (c == '\n') break;
+    }
+    return out.empty() ? 1 : 0;
+}
+
 int write_line(std::string_view text, std::FILE* stream) {
     if (!text.empty() && fwrite_unlocked(text.data(), 1, text.size(), stream) != text.size()) {
         return 1;

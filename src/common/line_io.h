@@ -18,6 +18,13 @@ namespace common {
 // (`out` then holds what was read) or when `limit` is 0.
 int read_text_line(std::string& out, std::size_t limit, std::FILE* stream, bool strip_high_bit);
 
+// Reads one piece of a text line, as C's fgets does on a DOS text-mode stream: characters
+// up to and including a line feed, but at most `limit` - 1 of them, so that a longer line
+// comes in several pieces and nothing is lost between them. A carriage return directly
+// before a line feed reads as that line feed alone. Returns 0, or 1 when the stream ended
+// (or failed) before anything was read.
+int read_line_piece(std::string& out, std::size_t limit, std::FILE* stream);
+
 // Writes the text and one line feed. Returns 0, or 1 when a write fails. Buffered data
 // may fail only later, at flush or close, which the caller must check too.
 int write_line(std::string_view text, std::FILE* stream);

@@ -31,6 +31,23 @@ struct ReadCase {
     std::vector<Read> reads;  // successive calls on the same stream
 };
 
+// Runs each case's reads one after another over one stream of its content.
+template <std::size_t N, typename Reader>
+void check_reads(const ReadCase (&cases)[N], Reader read) {
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::FILE* f = stream_with(c.content);
+        ASSERT_NE(f, nullptr);
+        std::string out = "stale";
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            SCOPED_TRACE("read " + std::to_string(i));
+            EXPECT_EQ(read(out, c, f), c.reads[i].status);
+            EXPECT_EQ(out, c.reads[i].text);
+        }
+        std::fclose(f);
+    }
+}
+
 TEST(LineIoRead, SuccessiveReadsOverOneStream) {
     const ReadCase cases[] = {
         {"plain lines", "ABC\nDEF\n", 10, false, {{0, "ABC"}, {0, "DEF"}, {1, ""}}},
@@ -53,18 +70,9 @@ TEST(LineIoRead, SuccessiveReadsOverOneStream) {
         {"stripped 0x8A stays data", "A\212B\n", 10, true, {{0, "A\nB"}}},
         {"binary after a line", "AB\nxy", 10, false, {{0, "AB"}, {1, "xy"}}},
     };
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::FILE* f = stream_with(c.content);
-        ASSERT_NE(f, nullptr);
-        std::string out = "stale";
-        for (std::size_t i = 0; i < c.reads.size(); ++i) {
-            SCOPED_TRACE("read " + std::to_string(i));
-            EXPECT_EQ(read_text_line(out, c.limit, f, c.strip), c.reads[i].status);
-            EXPECT_EQ(out, c.reads[i].text);
-        }
-        std::fclose(f);
-    }
+    check_reads(cases, [](std::string& out, const ReadCase& c, std::FILE* f) {
+        return read_text_line(out, c.limit, f, c.strip);
+    });
 }
 
 TEST(LineIoRead, LeavesBytesAfterTheLineUnread) {
@@ -93,6 +101,25 @@ TEST(LineIoRead, ZeroLimitFailsWithoutReading) {
     EXPECT_EQ(out, "");
     EXPECT_EQ(std::getc(f), 'A');
     std::fclose(f);
+}
+
+TEST(LineIoPiece, SuccessivePiecesOverOneStream) {
+    const ReadCase cases[] = {
+        {"line feed kept", "ABC\nDEF\n", 10, false, {{0, "ABC\n"}, {0, "DEF\n"}, {1, ""}}},
+        {"CR LF reads as LF", "AB\r\n\r\n", 10, false, {{0, "AB\n"}, {0, "\n"}, {1, ""}}},
+        // Nothing is lost where a long line is cut: the next piece starts with what follows.
+        {"long line in pieces", "ABCDEFG\nH", 4, false,
+         {{0, "ABC"}, {0, "DEF"}, {0, "G\n"}, {0, "H"}, {1, ""}}},
+        {"line feed after a full piece", "ABC\n", 4, false, {{0, "ABC"}, {0, "\n"}, {1, ""}}},
+        {"CR LF across the cut", "AB\r\nC", 3, false, {{0, "AB"}, {0, "\n"}, {0, "C"}}},
+        {"lone CR and NUL are data", std::string("A\rB\0C", 5), 10, false,
+         {{0, std::string("A\rB\0C", 5)}, {1, ""}}},
+        {"CR at end of file", "A\r", 10, false, {{0, "A\r"}, {1, ""}}},
+        {"limit one reads nothing", "AB", 1, false, {{1, ""}, {1, ""}}},
+    };
+    check_reads(cases, [](std::string& out, const ReadCase& c, std::FILE* f) {
+        return read_line_piece(out, c.limit, f);
+    });
 }
 
 TEST(LineIoWrite, WritesTextAndOneLineFeedThatReadBack) {

@@ -22,7 +22,13 @@ struct ProgramState {
     std::string config_name = "DISKLORE.CNF";
     std::string database_name = "DISKLORE.DIR";
     bool no_prompt = false;  // the start-up load takes database_name without asking
+    // A batch run from the command line: the save takes database_name without asking, and no
+    // one is there to confirm replacing it.
+    bool unattended = false;
     int critical_answer = 3;
+    // The host path of a database file that was found but could not be loaded in this run;
+    // the first save over it asks before replacing it. Empty when there is none.
+    std::string unread_database;
     Today today;
 };
 

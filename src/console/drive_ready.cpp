@@ -33,6 +33,9 @@ int Readychk(std::string_view path) {
         status = platform::trap_critical(platform::drive_space(letter, space));
         platform::restore_critical_handler();
         if (platform::critical_error == 0) break;
+        // A mapping that gives the drive nothing says why before the DOS question.
+        const std::string problem = platform::drive_mapping_problem(letter);
+        if (!problem.empty()) hit_any_key(problem, HIT_NO_WAIT | HIT_NO_BEEP);
         hit_any_key(
             with_letter("Error reading drive %c:, is disk properly inserted?\n", letter),
             HIT_NO_WAIT);

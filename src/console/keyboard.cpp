@@ -150,6 +150,7 @@ uint16_t get_key() {
 uint8_t read_raw_key() {
     sync_cursor(1);
     for (;;) {
+        keyboard.key_paste = 0;
         if (keyboard.typeahead_count > 0) return pop_typeahead();
         if (settings.use_mouse)
             start_mouse();
@@ -160,6 +161,9 @@ uint8_t read_raw_key() {
         platform::InputEvent ev = platform::read_input_event(platform::terminal(), -1);
         switch (ev.kind) {
             case platform::InputEvent::KEY:
+                // Pasted text is characters for a field; a pasted cursor key means nothing.
+                if (ev.paste && (!keyboard.paste_wanted || !(ev.key & 0xFF))) break;
+                keyboard.key_paste = ev.paste;
                 if (ev.key & 0xFF) return static_cast<uint8_t>(ev.key & 0xFF);
                 stuff_key(static_cast<uint8_t>(ev.key >> 8));
                 return 0;
@@ -202,7 +206,8 @@ void check_user_break() {
             continue;
         }
         if (ev.kind == platform::InputEvent::CLOSED) break;
-        if (ev.kind != platform::InputEvent::KEY) {
+        // Text pasted while output runs is neither a break nor type-ahead.
+        if (ev.kind != platform::InputEvent::KEY || ev.paste) {
             if (!keyboard.paused) break;
             continue;
         }

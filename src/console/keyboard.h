@@ -69,6 +69,13 @@ struct KeyboardState {
     bool device_info_saved = false;
     bool saved_break_checking = true;
     bool break_checking_saved = false;
+    // Pasted text: only a field being edited takes it (`paste_wanted`, set by the line
+    // editor around its key read); elsewhere it is dropped, so that a paste never runs menu
+    // commands. `key_paste` is the paste the last key came in (0 when typed) and
+    // `paste_beeped` the last paste that has had its beep for text that did not fit.
+    bool paste_wanted = false;
+    uint16_t key_paste = 0;
+    uint16_t paste_beeped = 0;
 };
 extern KeyboardState keyboard;
 

@@ -59,7 +59,20 @@ uint16_t edit_line(int capacity, int width, int col, int row, std::string& buffe
         const int cursor_col = col + pos - first;
         go_to(cursor_col, row, DEST_SCREEN);
 
+        keyboard.paste_wanted = true;
         const uint16_t key = get_key();
+        keyboard.paste_wanted = false;
+        if (const uint16_t paste = keyboard.key_paste) {
+            // Pasted text is typed in; its line breaks and other control characters end
+            // nothing, and what does not fit is dropped with one beep for the whole paste.
+            if (key < 32 || key > 255) continue;
+            const bool full = insert_mode ? len >= capacity : pos > capacity - 1;
+            if (full) {
+                if (keyboard.paste_beeped != paste) beep();
+                keyboard.paste_beeped = paste;
+                continue;
+            }
+        }
         switch (key) {
             case KEY_ENTER:
             case KEY_LINE_FEED:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/keyboard.h"
@@ -47,6 +48,9 @@ struct EditCase {
     uint16_t end_key;
     bool beeps;
 };
+
+// Text as a terminal in bracketed-paste mode sends a paste of it.
+#define PASTED(text) "\033[200~" text "\033[201~"
 
 constexpr int END = EDIT_START_AT_END;
 constexpr int LEAVE = EDIT_LEAVE_AT_EDGES;
@@ -120,6 +124,18 @@ TEST(EditLine, KeysChangeTheTextAsTheirTableSays) {
         {"Alt+letter without macros ends", "ab", 10, 10, 0, "<Alt-A>", "ab", KEY_ALT_A, false},
         {"extended keys end before macros", "ab", 10, 10, EDIT_MACROS | EDIT_EXTENDED_ENDS,
          "<Alt-A>", "ab", KEY_ALT_A, false},
+        {"a paste is typed in", "", 10, 10, EDIT_UPPER, PASTED("ab c") "d<Enter>", "AB CD",
+         KEY_ENTER, false},
+        {"line breaks and controls in a paste end nothing", "", 10, 10, EDIT_TAB_ENDS,
+         PASTED("ab\r\ncd\n\te\x01") "<Enter>", "abcde", KEY_ENTER, false},
+        {"a paste overwrites or inserts as typing does", "abcd", 10, 10, 0,
+         "<Right>" PASTED("XY") "<Ins>" PASTED("Z") "<Enter>", "aXYZd", KEY_ENTER, false},
+        {"a pasted cursor key moves nothing", "ab", 10, 10, LEAVE, PASTED("x\033[Dy") "<Enter>",
+         "xy", KEY_ENTER, false},
+        {"what does not fit is dropped with a beep", "", 5, 5, 0, PASTED("abcdefgh") "<Enter>",
+         "abcde", KEY_ENTER, true},
+        {"a paste into a full buffer in insert mode", "abc", 3, 3, 0,
+         "<Ins>" PASTED("xy") "<Enter>", "abc", KEY_ENTER, true},
     };
     for (const EditCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -136,6 +152,27 @@ TEST(EditLine, KeysChangeTheTextAsTheirTableSays) {
         EXPECT_FALSE(c.term.input_left());
     }
     insert_mode = false;
+}
+
+TEST(EditLine, APasteLongerThanTheFieldBeepsOncePerPaste) {
+    ScriptedConsole c;
+    insert_mode = false;
+    const std::string long_text = sample_text(300);
+    c.term.bytes("\033[200~" + long_text + "\r\n" + long_text + "\033[201~");
+    c.term.keys("<Enter>");
+    std::string text;
+    EXPECT_EQ(edit_line(40, 40, 0, 2, text, 0), KEY_ENTER);
+    EXPECT_EQ(text, long_text.substr(0, 40));
+    EXPECT_EQ(std::count(c.term.output().begin(), c.term.output().end(), '\a'), 1);
+
+    // A second paste gets its own beep; so does each typed key that does not fit.
+    c.term.clear_output();
+    c.term.bytes("\033[200~" + long_text + "\033[201~");
+    c.term.keys("xy<Enter>");
+    EXPECT_EQ(edit_line(40, 40, 0, 2, text, EDIT_START_AT_END), KEY_ENTER);
+    EXPECT_EQ(text, long_text.substr(0, 40));
+    EXPECT_EQ(std::count(c.term.output().begin(), c.term.output().end(), '\a'), 3);
+    EXPECT_FALSE(c.term.input_left());
 }
 
 struct WordCase {

@@ -1,6 +1,7 @@
 #include "console/menu.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 
 #include "common/text.h"
@@ -36,10 +37,11 @@ size_t choice_count(const char* const* choices) {
     return n;
 }
 
-// A choice index read from an old configuration file may be past its list: show it as 0.
-size_t safe_choice(const MenuTarget& t) {
-    size_t n = choice_count(t.choices);
-    return (t.number && *t.number < n) ? *t.number : 0;
+// A choice index read from a configuration file may be past its list. It counts as the first
+// choice (as everywhere else, see config::choice_index) but shows as what it is, "(9)", so
+// that the menu does not claim a choice the file does not hold.
+bool choice_in_range(const MenuTarget& t) {
+    return t.number && *t.number < choice_count(t.choices);
 }
 
 void paint_bar(const MenuItem& item) {
@@ -127,8 +129,10 @@ void show_item(const MenuItem& item) {
         case KIND_YES_NO: put_text(*t.number ? "YES" : " NO", DEST_SCREEN); break;
         case KIND_YES_NO_INVERTED: put_text(*t.number ? " NO" : "YES", DEST_SCREEN); break;
         case KIND_CHOICE:
-            if (choice_count(t.choices) > 0)
-                put_field(item.value_width, t.choices[safe_choice(t)], DEST_SCREEN);
+            if (choice_in_range(t))
+                put_field(item.value_width, t.choices[*t.number], DEST_SCREEN);
+            else if (t.number)
+                put_field(item.value_width, "(" + std::to_string(*t.number) + ")", DEST_SCREEN);
             break;
         default: break;
     }
@@ -200,8 +204,9 @@ int menu_do(MenuItem& item) {
         case KIND_YES_NO:
         case KIND_YES_NO_INVERTED: *item.target.number = !*item.target.number; break;
         case KIND_CHOICE: {
+            // From outside the list the next choice is the first.
             size_t n = choice_count(item.target.choices);
-            size_t next = safe_choice(item.target) + 1;
+            size_t next = choice_in_range(item.target) ? *item.target.number + 1u : 0;
             *item.target.number = static_cast<uint16_t>(next < n ? next : 0);
             break;
         }
@@ -313,6 +318,10 @@ int menu_loop(MenuItem* menu, int show_status) {
             title.bar_offset = static_cast<uint8_t>(current);
             redraw = true;
             int result = menu_do(menu[current]);
+            // A command may have changed or put back values the menu shows (a size limit
+            // refused at the erase question): they are redrawn at once.
+            if (menu[current].kind == KIND_COMMAND && screen.menu_intact)
+                for (int i = 0; i <= last; ++i) show_item(menu[i]);
             if (result == MENU_LEAVE) return MENU_LEAVE;
             if (result == MENU_REDRAW) screen.menu_intact = false;
             if (result == MENU_INVALID) {

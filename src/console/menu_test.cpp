@@ -6,6 +6,8 @@
 
 #include "config/settings.h"
 #include "console/screen.h"
+#include "platform/video.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 using namespace console;
@@ -102,6 +104,52 @@ TEST_F(MenuFixture, DrawsItemsFrameShadowAndBar) {
     EXPECT_EQ(m[0].bar_offset, 7);  // Esc acted on the return item and stays there
 }
 
+// The SGR sequence in force where `text` is drawn on the terminal.
+static std::string sgr_before(const std::string& shown, std::string_view text) {
+    const size_t at = shown.find(text);
+    if (at == std::string::npos) return "(not drawn)";
+    const size_t sgr = shown.rfind("\033[0", at);
+    const size_t end = shown.find('m', sgr);
+    return sgr == std::string::npos ? "" : shown.substr(sgr, end - sgr + 1);
+}
+
+TEST_F(MenuFixture, MonochromeTerminalsShowTheBarInReverseVideo) {
+    using testing_support::ScopedEnv;
+    struct Case {
+        const char* term;
+        const char* no_color;
+        const char* dkldisp;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "1", nullptr},
+        {"vt100", nullptr, nullptr},
+        {"vt220", nullptr, nullptr},
+        {"xterm-256color", nullptr, "M"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.term) + (k.no_color ? " NO_COLOR" : "") +
+                     (k.dkldisp ? " DKLDISP" : ""));
+        ScopedEnv term("TERM", k.term);
+        ScopedEnv no_color("NO_COLOR", k.no_color);
+        ScopedEnv dkldisp("DKLDISP", k.dkldisp);
+        ScopedEnv colorterm("COLORTERM", nullptr);
+        config::settings = config::Settings{};
+        select_screen_method(-1);
+        ASSERT_EQ(screen.screen_method, config::METHOD_MDA);
+        auto m = test_menu();
+        con.term.clear_output();
+        platform::video_invalidate();
+        con.term.keys("<Esc>");
+        menu_loop(m.data(), 0);
+        // As the terminal showed it while waiting for the key: the bar on Number in reverse
+        // video, the other items plain with their hot keys bold.
+        const std::string& shown = con.term.output();
+        EXPECT_EQ(sgr_before(shown, "Number"), "\033[0;7m");
+        EXPECT_EQ(sgr_before(shown, "lag"), "\033[0m");
+        EXPECT_EQ(sgr_before(shown, "F"), "\033[0;1m");
+    }
+}
+
 TEST_F(MenuFixture, StartsOnTheRememberedItem) {
     auto m = test_menu();
     con.term.keys("<Down>");
@@ -149,6 +197,66 @@ TEST_F(MenuFixture, HotKeysRunCommandsAndEditValues) {
     std::vector<std::pair<int, int>> expect = {{6, 0}, {9, 4}, {5, 1}};
     EXPECT_EQ(commands_run, expect);
     EXPECT_EQ(m[0].bar_offset, 5);  // commands do not move the bar on
+}
+
+TEST_F(MenuFixture, EnterAndLineFeedRunTheItemUnderTheBar) {
+    // Keypad Enter arrives as a line feed in some terminals (tmux).
+    for (const char* enter : {"<Enter>", "<Ctrl-J>"}) {
+        SCOPED_TRACE(enter);
+        commands_run.clear();
+        auto m = test_menu(false);
+        con.term.keys(std::string("<Right><Down>") + enter + "<Esc>");
+        menu_loop(m.data(), 0);
+        const std::vector<std::pair<int, int>> expect = {{6, 0}};
+        EXPECT_EQ(commands_run, expect);
+    }
+}
+
+TEST_F(MenuFixture, APasteRunsNoMenuCommand) {
+    auto m = test_menu(false);
+    // Hot keys, Enter and Esc, all inside a paste; then a typed hot key.
+    con.term.bytes("\033[200~tax\r\n\033\r\033[201~");
+    con.term.keys("a<Esc>");
+    menu_loop(m.data(), 0);
+    const std::vector<std::pair<int, int>> expect = {{5, 1}};
+    EXPECT_EQ(commands_run, expect);
+    EXPECT_FALSE(con.term.input_left());
+}
+
+TEST_F(MenuFixture, AChoiceOutsideItsListShowsAsItIsAndCyclesToTheFirst) {
+    static const char* const COLOURS[] = {"red", "green", "blue", ""};
+    uint16_t colour = 9;  // as a damaged configuration file may hold it
+    std::vector<MenuItem> m = {
+        menu_title("Choice", -5, 1, -20, 0, 20, 4, 1),
+        menu_entry("Colour", 'C', KIND_CHOICE, -16, 2, 1, 1, 1, 1,
+                   {.number = &colour, .choices = COLOURS}, 5, 5),
+    };
+    m.back().is_last = 1;
+    con.term.keys("<Esc>");
+    menu_loop(m.data(), 0);
+    EXPECT_EQ(cells_text(45, 2, 5), "(9)  ");
+    con.term.keys("c<Esc>");
+    menu_loop(m.data(), 0);
+    EXPECT_EQ(colour, 0);
+    EXPECT_EQ(cells_text(45, 2, 5), "red  ");
+    con.term.keys("cc<Esc>");
+    menu_loop(m.data(), 0);
+    EXPECT_EQ(colour, 2);
+    EXPECT_EQ(cells_text(45, 2, 5), "blue ");
+}
+
+TEST_F(MenuFixture, ValuesACommandChangedAreRedrawnAtOnce) {
+    auto m = test_menu(false);
+    command_dispatcher = [](int command, int) {
+        if (command == 9) number = 7;  // as a refused size limit is put back
+        return 0;
+    };
+    con.term.keys("n42<Enter>");
+    con.term.keys("<Ctrl-X>");
+    con.term.keys("<Esc>");
+    menu_loop(m.data(), 0);
+    EXPECT_EQ(number, 7);
+    EXPECT_EQ(cells_text(45, 4, 5), "    7");
 }
 
 TEST_F(MenuFixture, AutomaticMotionAfterEditing) {

@@ -14,6 +14,8 @@
 
 namespace console {
 
+void (*message_sink)(std::string_view message) = nullptr;
+
 using config::settings;
 
 bool number_error = false;
@@ -57,6 +59,14 @@ int scan_date_fields(const std::string& text, int16_t (&fields)[3]) {
 }
 
 void ask_file_name(int verb, std::string_view kind, std::string& name) {
+    // A name the field cannot hold whole is refused, never cut: a cut path is another file.
+    if (name.size() > static_cast<std::size_t>(FILE_NAME_CAPACITY)) {
+        hit_any_key("File name too long: more than " + std::to_string(FILE_NAME_CAPACITY) +
+                        " characters",
+                    0);
+        edit_escaped = true;
+        return;
+    }
     for (;;) {
         put_strings(via_dos(), {"Enter/edit ", verb == 0 ? "input" : "output", kind, ", TAB popup,",
                                 " or ", "ESC", ":\n"});
@@ -91,8 +101,11 @@ std::optional<std::string> getname(int length, bool upper_case, std::string_view
     length = std::max(length, 0);
     std::string text(initial.substr(0, std::min(initial.find('\0'), static_cast<size_t>(length))));
     where();
+    // The copy is shown for editing; only an empty field may hold what the caller drew there
+    // (a "(no limit)" to be typed over).
     edit_line(length, length, screen.cursor_col, screen.cursor_row, text,
-              EDIT_MACROS | EDIT_PLACEHOLDER | EDIT_SWALLOW | (upper_case ? EDIT_UPPER : 0));
+              EDIT_MACROS | EDIT_SWALLOW | (text.empty() ? EDIT_PLACEHOLDER : 0) |
+                  (upper_case ? EDIT_UPPER : 0));
     if (edit_escaped) {
         where();
         if (screen.screen_width - screen.cursor_col < 24) new_line(DEST_SCREEN);
@@ -167,7 +180,10 @@ void ask_database_file_name(int verb, std::string& name) {
 
 int reject_blank_in_name(std::string& name) {
     common::trim_blanks(name);
-    if (name.find(' ') == std::string::npos) return 0;
+    // Blanks are ordinary in the names of host directories; only the file's own name is checked.
+    const std::size_t separator = name.find_last_of("/\\");
+    const std::size_t own_name = separator == std::string::npos ? 0 : separator + 1;
+    if (name.find(' ', own_name) == std::string::npos) return 0;
     hit_any_key("You don't really want a blank in the middle\nof the file name do you?",
                 HIT_NO_BEEP);
     return 1;
@@ -231,6 +247,7 @@ uint16_t hit_any_key(std::string_view message, int flags) {
     }
     show_message(message);
     clear_eol(DEST_SCREEN);
+    if (message_sink && !message.empty()) message_sink(message);
     if (flags & HIT_NO_WAIT) return 0;
     show_message(" - hit any key");
     const uint16_t key = get_key();

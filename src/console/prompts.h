@@ -22,8 +22,8 @@ constexpr int NO_DEFAULT = 0xFF;
 // Visible width of the file-name field.
 constexpr int FILE_NAME_WIDTH = 60;
 // Host paths are longer than DOS's 60 characters and must not be cut (a cut path opens the
-// wrong file), so the field scrolls over a larger buffer.
-constexpr int FILE_NAME_CAPACITY = 255;
+// wrong file), so the field scrolls over a buffer that holds the longest path Linux opens.
+constexpr int FILE_NAME_CAPACITY = 4095;
 
 // Set by get_number when the text typed was not a number. Written only by get_number.
 extern bool number_error;
@@ -54,7 +54,8 @@ extern int (*file_picker)(std::string& name, int capacity);
 void ask_config_file_name(int verb, std::string& name);
 void ask_database_file_name(int verb, std::string& name);
 
-// Strips trailing blanks; 1 after a message when a blank remains inside, else 0.
+// Strips trailing blanks; 1 after a message when a blank remains inside the file's own name
+// (its directories may have blanks), else 0.
 int reject_blank_in_name(std::string& name);
 
 // One key, echoed: the upper-cased character, 13 (Enter without a default) or 27 (Esc). A
@@ -64,6 +65,10 @@ uint16_t ask_char(int default_char);
 
 // 1 for Y, 0 for N; `default_answer` 0 (N), 1 (Y) or anything else for no default.
 int ask_yes_no(int default_answer);
+
+// Where a batch run sends the messages hit_any_key shows, as they are shown; none on the
+// screen.
+extern void (*message_sink)(std::string_view message);
 
 // Shows `message` (flags above) and, unless HIT_NO_WAIT, waits for a key; Ctrl-C sets
 // user_break. Returns the key (0 when it did not wait).

@@ -72,6 +72,16 @@ TEST(PromptGetname, ReturnsTheEditedTextOrNothing) {
     }
 }
 
+TEST(PromptGetname, TheInitialTextIsShownForEditing) {
+    ScriptedConsole c;
+    go_to(4, 2, DEST_SCREEN);
+    c.term.keys("<Enter>");  // no key that would redraw the field
+    EXPECT_EQ(getname(10, false, "abc"), "abc");
+    EXPECT_EQ(screen_row(2), "    abc");
+    c.term.keys("<End>d<Enter>");
+    EXPECT_EQ(getname(10, false, "abc"), "abcd");
+}
+
 TEST(PromptGetname, EscapeReportsTheAbortWhereTheCursorIs) {
     ScriptedConsole c;
     go_to(0, 2, DEST_SCREEN);
@@ -270,6 +280,10 @@ TEST(PromptRejectBlank, OnlyABlankInsideIsRejected) {
         {"   ", 0, ""},
         {"A B.DKL ", 1, "A B.DKL"},
         {" AB", 1, " AB"},
+        {"/home/u/My Catalogue/DISKLORE.DIR ", 0, "/home/u/My Catalogue/DISKLORE.DIR"},
+        {"My Catalogue\\DISKLORE.CNF", 0, "My Catalogue\\DISKLORE.CNF"},
+        {"/home/u/My Catalogue/MY DB.DIR", 1, "/home/u/My Catalogue/MY DB.DIR"},
+        {"My Catalogue/ X.DIR", 1, "My Catalogue/ X.DIR"},
     };
     for (const BlankCase& k : cases) {
         SCOPED_TRACE(k.name);
@@ -334,6 +348,8 @@ TEST(PromptAskYesNo, InsistsOnYOrN) {
     const YesNoCase cases[] = {
         {1, "<Enter>", 1, 0},   {0, "<Enter>", 0, 0},  {1, "n", 0, 0},        {0, "y", 1, 0},
         {-1, "<Enter>y", 1, 1}, {-1, "x<Esc>n", 0, 2}, {2, "<Enter>N", 0, 1}, {-1, "<Up>Y", 1, 0},
+        // A line feed (keypad Enter in tmux) is Enter.
+        {1, "<Ctrl-J>", 1, 0},  {0, "<Ctrl-J>", 0, 0}, {-1, "<Ctrl-J>n", 0, 1},
     };
     for (const YesNoCase& k : cases) {
         SCOPED_TRACE(std::to_string(k.default_answer) + " " + k.keys);

@@ -80,7 +80,7 @@ void write_cell(uint8_t c, uint8_t attr) {
         if (cursor_cell() >= cells_total()) scroll_region();
         video.cells[cursor_cell()] = static_cast<uint16_t>(attr << 8 | c);
     } else {
-        platform::dos_write(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        platform::dos_write_text(std::string_view(reinterpret_cast<const char*>(&c), 1));
         if (cursor_cell() + 1 >= cells_total()) {
             // The console wrapped past its last cell and scrolled.
             screen.cursor_offset -= row_bytes();
@@ -161,10 +161,13 @@ void select_screen_method(int method) {
             settings.screen_method_setting = config::METHOD_AUTO;
             active = screen.detected_method;
         } else {
-            active = settings.screen_method_setting;
+            active = config::choice_index(settings.screen_method_setting,
+                                          config::SCREEN_METHOD_CHOICES);
         }
     } else {
-        active = method >= config::METHOD_AUTO ? screen.detected_method : method;
+        // A setting past its list is the first choice, as every choice setting is.
+        method = config::choice_index(static_cast<uint16_t>(method), config::SCREEN_METHOD_CHOICES);
+        active = method == config::METHOD_AUTO ? screen.detected_method : method;
     }
     bool was_direct = direct_method();
     screen.screen_method = static_cast<uint16_t>(active);
@@ -173,6 +176,11 @@ void select_screen_method(int method) {
     // The cursor offset is a 16-bit byte offset, which bounds the screen size.
     uint16_t w = std::clamp<uint16_t>(settings.screen_width, 1, 255);
     uint16_t h = std::clamp<uint16_t>(settings.screen_height, 1, 127);
+    // A terminal with fewer rows than configured (80 x 24 is a common default) runs with its
+    // own rows for now; the setting stays. A smaller one gets the size message instead.
+    const platform::TermSize term = platform::terminal().size();
+    if (term.rows < h && term.rows >= MIN_TERMINAL_ROWS && term.cols >= w)
+        h = static_cast<uint16_t>(term.rows);
     if (w != screen.screen_width || h != screen.screen_height ||
         video.cells.size() != static_cast<size_t>(w) * h) {
         screen.screen_width = w;
@@ -496,6 +504,9 @@ void put_prompt(std::string_view s) {
     // buffer gets the same text so that the picture stays right.
     sync_cursor(1);
     present_screen();
+    // DOS output takes the colours of the cells it writes over; the terminal must show them
+    // too, as the cells are taken as shown afterwards.
+    platform::terminal().write(platform::sgr_for_attribute(screen.text_attr, video.mono));
     uint16_t start = screen.cursor_offset;
     uint16_t method = screen.screen_method;
     unsigned scrolls = scroll_count;

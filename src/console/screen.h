@@ -63,6 +63,10 @@ extern ReportStream report_stream;
 
 bool direct_method();
 
+// The fewest terminal rows the programs run in; a terminal with fewer rows than the
+// configured screen height but at least these runs with its own rows.
+constexpr int MIN_TERMINAL_ROWS = 24;
+
 void select_screen_method(int method);
 char detect_video();
 void restore_screen();

@@ -269,6 +269,17 @@ TEST(ScreenMethod, ChosenByDkldispElseByTheTerminal) {
     }
 }
 
+// As a damaged configuration file may hold it: the first choice, as the menu treats it.
+TEST(ScreenMethod, ASettingPastItsListIsTheFirstChoice) {
+    ScriptedConsole c(VGA);
+    settings.screen_method_setting = 9;
+    select_screen_method(settings.screen_method_setting);
+    EXPECT_EQ(screen.screen_method, DOS);
+    EXPECT_FALSE(platform::video.active);
+    select_screen_method(config::METHOD_AUTO);
+    EXPECT_EQ(screen.screen_method, VGA);  // the detected method
+}
+
 TEST(ScreenDosMethod, OperationsWriteTheirByteSequences) {
     struct Row {
         const char* what;
@@ -294,6 +305,9 @@ TEST(ScreenDosMethod, OperationsWriteTheirByteSequences) {
         {"new_line on the last row", [] { go_to(5, 24, DEST_SCREEN); },
          [] { new_line(DEST_SCREEN); }, "\n", 1920},
         {"CP437 text", nullptr, [] { put_text("\xC9\xCD\xBB", DEST_SCREEN); }, "╔═╗", 3},
+        // Text bytes never reach the terminal as controls, except the four DOS acts on.
+        {"control bytes in a field", nullptr,
+         [] { put_field(7, "\033]0;\x7F\a", DEST_SCREEN); }, "←]0;⌂\a ", 7},
         {"highlight codes", nullptr,
          [] { put_text(std::string("a") + CTL_HIGHLIGHT + "b" + CTL_NORMAL + "c", DEST_SCREEN); },
          std::string("a\033[0;1;1;37;40;50mb") + DOS_NORMAL + "c", 3},
@@ -416,7 +430,7 @@ TEST(ScreenPrompt, ScreenReaderPromptsReachTheTerminalAndTheCells) {
     put_prompt("Name? ");
     const std::string out = c.term.output();
     // The picture is brought up to date first, so the text lands where the cursor was.
-    EXPECT_TRUE(out.ends_with("\033[0m\033[6;11HName? ")) << out;
+    EXPECT_TRUE(out.ends_with("\033[0m\033[6;11H\033[0;37;40mName? ")) << out;
     EXPECT_EQ(cells_text(10, 5, 6), "Name? ");
     EXPECT_EQ(cursor(), (Pos{16, 5}));
     EXPECT_EQ(screen.screen_method, VGA);
@@ -425,6 +439,31 @@ TEST(ScreenPrompt, ScreenReaderPromptsReachTheTerminalAndTheCells) {
     c.term.clear_output();
     present_screen();
     EXPECT_EQ(c.term.output(), "\033[0m\033[6;17H");
+}
+
+TEST(ScreenPrompt, ScreenReaderPromptsKeepTheColoursOfTheScreen) {
+    for (const int method : {VGA, MDA}) {
+        SCOPED_TRACE(method);
+        ScriptedConsole c(method);
+        settings.dos_calls_for_prompts = 1;
+        settings.foreground[ROLE_NORMAL] = 6;  // yellow on blue, in ANSI numbering
+        settings.background[ROLE_NORMAL] = 4;
+        apply_colors(0);
+        set_role(ROLE_NORMAL);
+        clear_screen(DEST_SCREEN);
+        present_screen();
+        go_to(10, 5, DEST_SCREEN);
+        c.term.clear_output();
+        put_prompt("Name? ");
+        const std::string colours = platform::sgr_for_attribute(screen.normal_attr, method == MDA);
+        EXPECT_TRUE(c.term.output().ends_with(colours + "Name? ")) << c.term.output();
+        EXPECT_EQ(attr_at(10, 5), screen.normal_attr);
+        // The role is the same after the prompt, and so is what a later present sends.
+        set_role(ROLE_HIGHLIGHT);
+        put_prompt("!");
+        EXPECT_TRUE(c.term.output().ends_with(
+            platform::sgr_for_attribute(screen.highlight_attr, method == MDA) + "!"));
+    }
 }
 
 }  // namespace

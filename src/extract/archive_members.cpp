@@ -187,8 +187,7 @@ int memory_check() {
     return EXTRACT_STOPPED;
 }
 
-std::string comment_from_text(const uint8_t* text, std::size_t length) {
-    length = std::min(length, MAX_COMMENT_TEXT);
+std::string collapse_blanks(const uint8_t* text, std::size_t length) {
     if (const void* nul = std::memchr(text, 0, length))
         length = static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - text);
     std::string out;
@@ -202,6 +201,12 @@ std::string comment_from_text(const uint8_t* text, std::size_t length) {
         if (out.empty()) continue;  // leading ones are dropped
         if (++run <= 2) out += ' ';
     }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string comment_from_text(const uint8_t* text, std::size_t length) {
+    std::string out = collapse_blanks(text, std::min(length, MAX_COMMENT_TEXT));
     if (out.size() > settings.longest_comment) out.resize(settings.longest_comment);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;

@@ -112,4 +112,9 @@ int set_comment_from_text(catalog::FileRecord& record, const uint8_t* text, std:
 // The collapsing and cutting of set_comment_from_text alone: what the comment would be.
 std::string comment_from_text(const uint8_t* text, std::size_t length);
 
+// The collapsing alone, without the cut to the comment length (the file viewer shows text
+// lines this way): a NUL ends the text, runs of blanks and control bytes become at most two
+// blanks, leading and trailing ones go.
+std::string collapse_blanks(const uint8_t* text, std::size_t length);
+
 }  // namespace extract

@@ -68,6 +68,13 @@ TEST_F(ArchiveMembersTest, CommentIsCutToTheLongestAllowedThenTrimmed) {
     EXPECT_EQ(comment_of("abc"), "");
 }
 
+TEST_F(ArchiveMembersTest, CollapsingAloneKeepsTheWholeText) {
+    settings.longest_comment = 6;
+    const std::string text = "  Hello \t\t world, all of it\r\n";
+    EXPECT_EQ(collapse_blanks(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+              "Hello  world, all of it");
+}
+
 TEST_F(ArchiveMembersTest, AtMost1023BytesOfTextAreTaken) {
     settings.longest_comment = config::LONGEST_COMMENT_MAX;
     const std::string text = std::string(1023, 'a') + "bbbb";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "extract/extractor.h"
 #include "extract/lzh.h"
 #include "extract/sfx.h"
+#include "platform/dos.h"
 #include "platform/memory.h"
 
 namespace extract {
@@ -122,7 +124,10 @@ int read_member(ArjReader& a, const std::vector<uint8_t>& header) {
     uint16_t date = le16(header.data() + STAMP + 2);
     uint16_t time = le16(header.data() + STAMP);
     // arj on Unix stamps its files with the Unix time; as a DOS stamp it would be nonsense.
-    if (header[HOST] == HOST_UNIX) dos_stamp_of_unix_time(le32(header.data() + STAMP), date, time);
+    // It is shown in the machine's local time, as host files and `arj l` show it.
+    if (header[HOST] == HOST_UNIX)
+        platform::dos_stamp_of_host_time(static_cast<std::time_t>(le32(header.data() + STAMP)),
+                                         date, time);
     uint32_t size = le32(header.data() + UNCOMPRESSED_SIZE);
     // The last part of a file split across volumes holds only its own bytes; where it begins
     // in the file makes up the rest.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "extract/extractor.h"
 #include "extract/hand_built_archives_test_support.h"
 #include "extract/sfx.h"
+#include "testing/fat_images.h"
+#include "testing/scoped_env.h"
 
 namespace extract {
 namespace {
@@ -51,7 +56,22 @@ std::size_t next_header(const Bytes& b, std::size_t at) {
 
 using ArjTest = hand_built::ReaderTest;
 
+// TZ set for the life of the object; the C library's idea of local time follows both ways.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* tz) : env_(std::in_place, "TZ", tz) { tzset(); }
+    ~TimeZone() {
+        env_.reset();
+        tzset();
+    }
+
+  private:
+    std::optional<testing_support::ScopedEnv> env_;
+};
+
 TEST_F(ArjTest, RealArchiveGivesOneRecordPerMemberWithItsUnixTimeAsDosStamp) {
+    // The fixture was made in universal time; so is the stamp shown here.
+    const TimeZone utc("UTC");
     EXPECT_EQ(run(arjadd, "MEMBERS.ARJ", arj("members.arj")), EXTRACT_DONE);
     EXPECT_EQ(members(), MEMBERS_ARJ);
     const std::vector<uint32_t> sizes = {16, 11, 13, 6};
@@ -66,6 +86,32 @@ TEST_F(ArjTest, RealArchiveGivesOneRecordPerMemberWithItsUnixTimeAsDosStamp) {
     EXPECT_EQ(screen_text(), "");
 }
 
+// The Unix time of an archive made on Unix, shown in the local time of the machine, as arj
+// itself shows it. The archive was made in Tokyo at 12:30:44 there (03:30:44 universal time).
+TEST_F(ArjTest, UnixStampIsShownInLocalTime) {
+    struct Case {
+        const char* tz;
+        uint16_t hour;
+    };
+    const std::string path = hand_built::fixture_path("arj", "tokyo.arj");
+    for (const Case k : {Case{"Asia/Tokyo", 12}, Case{"UTC", 3}, Case{"America/New_York", 22}}) {
+        SCOPED_TRACE(k.tz);
+        const TimeZone zone(k.tz);
+        forget_members();
+        EXPECT_EQ(run(arjadd, "TOKYO.ARJ", arj("tokyo.arj")), EXTRACT_DONE);
+        const catalog::FileRecord& m = catalog.files[archive + 1];
+        const uint16_t day = k.hour == 22 ? 14 : 15;  // the evening before in New York
+        EXPECT_EQ(m.date, (14 << 9) | (3 << 5) | day);
+        EXPECT_EQ(m.time, k.hour << 11 | (30 << 5) | 22);
+        // arj's own listing under the same TZ shows the same hour.
+        const std::string listing =
+            testing_support::run_command(std::string("TZ=") + k.tz + " arj l '" + path + "'");
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "94-03-%02u %02u:30:44", day, k.hour);
+        EXPECT_NE(listing.find(shown), std::string::npos) << listing;
+    }
+}
+
 TEST_F(ArjTest, DosHostStampIsTakenAsStored) {
     Bytes b = arj("members.arj");
     const std::size_t first = next_header(b, 0);
@@ -77,6 +123,8 @@ TEST_F(ArjTest, DosHostStampIsTakenAsStored) {
 }
 
 TEST_F(ArjTest, ListsTheSameMembersAsLsar) {
+    // lsar shows the Unix times of these archives as universal time, arj as local time.
+    const TimeZone utc("UTC");
     for (const char* name : {"members.arj", "comments.arj"}) {
         forget_members();
         EXPECT_EQ(run(arjadd, "LIST.ARJ", arj(name)), EXTRACT_DONE);

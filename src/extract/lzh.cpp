@@ -22,7 +22,8 @@ using common::le32;
 // every level:
 //
 //   +0  u8               header size: level 0 and 1 the bytes after +1 up to the data (level 1
-//                        less its extended headers); level 2 the low byte of the u16 total
+//                        less its extended headers), an extended area after the name's
+//                        fields included; level 2 the low byte of the u16 total
 //   +1  u8               checksum (level 2: the high byte of the total)
 //   +2  5 bytes          method, such as "-lh5-"
 //   +7  u32              compressed size (level 1: with the extended headers)
@@ -102,13 +103,18 @@ int list_lzh(MemberFile& file) {
         uint16_t time = 0;
         if (level == 0 || level == 1) {
             const std::size_t length = head[NAME_LENGTH];
+            // The header ends where its size byte says. Unix LHa puts an extended area (its
+            // 'U' block of mode, owners and time) after the name's fields and counts it in.
+            const std::size_t header_end = 2 + std::size_t{head[0]};
+            const std::size_t name_fields =
+                1 + HEADER_BLOCK + length + (level == 0 ? LEVEL0_AFTER_NAME : LEVEL1_AFTER_NAME);
+            if (name_fields > header_end) return EXTRACT_CORRUPTED;
             name.resize(length);
             if (read_bytes(file, reinterpret_cast<uint8_t*>(name.data()), length) != length)
                 return EXTRACT_CORRUPTED;
             time = le16(head + STAMP);
             date = le16(head + STAMP + 2);
-            next =
-                file.position + (level == 0 ? LEVEL0_AFTER_NAME : LEVEL1_AFTER_NAME) + compressed;
+            next = start + header_end + compressed;
         } else if (level == 2) {
             // The whole 16-bit size: a header past 255 bytes (a long path) is common.
             const std::size_t size = le16(head);

@@ -119,6 +119,64 @@ TEST_F(LzhTest, Level2WithoutFileNameHeaderIsCorrupted) {
     EXPECT_EQ(screen_text(), "A:\\NONAME.LZH is corrupted or not an LZH archive\n");
 }
 
+// A level-0 or level-1 member header written from the format: the common fields, the name,
+// the CRC, for level 1 the system and the next extended header's size, with `area` bytes of an
+// extended area counted in the size byte (Unix LHa's 'U' block for level 0: type, version,
+// time, mode, owner and group, 12 bytes), then `data`.
+Bytes member_header(uint8_t level, const std::string& name, std::size_t area, uint32_t original,
+                    const std::string& data) {
+    Bytes h = {0, 0, '-', 'l', 'h', '0', '-'};
+    Bytes sizes(8);
+    common::put_le32(sizes.data(), static_cast<uint32_t>(data.size()));
+    common::put_le32(sizes.data() + 4, original);
+    h.insert(h.end(), sizes.begin(), sizes.end());
+    Bytes stamp(4);
+    common::put_le32(stamp.data(), uint32_t{FIXTURE_DATE} << 16 | FIXTURE_TIME);
+    h.insert(h.end(), stamp.begin(), stamp.end());
+    h.push_back(0x20);  // attribute
+    h.push_back(level);
+    h.push_back(static_cast<uint8_t>(name.size()));
+    h.insert(h.end(), name.begin(), name.end());
+    h.insert(h.end(), {0x12, 0x34});  // CRC-16 of the data
+    if (level == 1) h.push_back('U');
+    Bytes extra(area);
+    if (area > 0) extra[0] = 'U';
+    for (std::size_t i = 1; i < area; ++i) extra[i] = static_cast<uint8_t>(0xA0 + i);
+    h.insert(h.end(), extra.begin(), extra.end());
+    if (level == 1) h.insert(h.end(), {0, 0});  // no extended headers
+    h[0] = static_cast<uint8_t>(h.size() - 2);
+    h.insert(h.end(), data.begin(), data.end());
+    return h;
+}
+
+TEST_F(LzhTest, HeadersWithAnExtendedAreaAreSkippedByTheirSizeByte) {
+    for (const uint8_t level : {uint8_t{0}, uint8_t{1}}) {
+        for (const std::size_t area : {std::size_t{0}, std::size_t{12}, std::size_t{5}}) {
+            SCOPED_TRACE(std::to_string(level) + " with " + std::to_string(area));
+            forget_members();
+            Bytes b = member_header(level, "first.txt", area, 100, "0123456789");
+            const Bytes second = member_header(level, "SECOND.DAT", area, 7, "abc");
+            b.insert(b.end(), second.begin(), second.end());
+            b.push_back(0);
+            EXPECT_EQ(rerun(lzhadd, "UNIX.LZH", b), EXTRACT_DONE);
+            EXPECT_EQ(members(), (std::vector<std::string>{"FIRST.TXT", "SECOND.DAT"}));
+            ASSERT_EQ(catalog.nf, archive + 3);
+            EXPECT_EQ(catalog.files[archive + 1].size, 100u);
+            EXPECT_EQ(catalog.files[archive + 2].size, 7u);
+            EXPECT_EQ(catalog.files[archive + 2].date, FIXTURE_DATE);
+            EXPECT_EQ(screen_text(), "");
+        }
+    }
+}
+
+TEST_F(LzhTest, NameReachingPastItsHeaderIsCorrupted) {
+    Bytes b = member_header(0, "NAME.TXT", 0, 1, "x");
+    b.push_back(0);
+    b[0] = static_cast<uint8_t>(b[0] - 1);  // the size byte ends the header inside the CRC
+    EXPECT_EQ(run(lzhadd, "SHORT.LZH", b), EXTRACT_CORRUPTED);
+    EXPECT_EQ(members(), std::vector<std::string>{});
+}
+
 TEST_F(LzhTest, OtherLevelGivesTheHeaderFormatMessageOnTheLineAsItStands) {
     Bytes b = lzh("level1.lzh");
     const std::size_t second = 2 + b[0] + common::le32(b.data() + 7);

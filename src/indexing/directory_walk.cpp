@@ -42,7 +42,11 @@ bool stopped() {
 // stops the listing as they do between entries.
 void list_line(std::string_view text) {
     console::put_line(text, console::DEST_SCREEN);
-    if (++walk.listed_lines < console::screen.screen_height - 1) return;
+    // Below a menu only the rows under it scroll: the first page is that much shorter, so
+    // that its first lines are still there at the pause. After the pause the screen is clear.
+    const int top = console::direct_method() ? console::screen.scroll_top : 0;
+    const int page = std::max(1, console::screen.screen_height - 1 - top);
+    if (++walk.listed_lines < page) return;
     const uint16_t key = console::more_prompt();
     walk.listed_lines = 0;
     if (key == console::KEY_ESC || key == console::KEY_CTRL_C) {
@@ -229,6 +233,8 @@ void make_id_entry(IdKind kind) {
 
 void dklifl(std::string_view path, int mode, bool dummy) {
     if (console::indexing_stopped) return;
+    // Each host directory is listed once for the whole walk.
+    const platform::HostListingScope listings;
     catalog::Catalog& c = catalog;
     const std::string spec = std::string(path) + "*.*";
 

@@ -254,7 +254,10 @@ TEST_F(DiskAccess, EmptyDriveOffersRetryUntilNo) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         DriveMap map(k.drives);
-        if (k.past_queue) platform::drive_next_disk(k.letter);
+        if (k.past_queue) {
+            platform::drive_next_disk(k.letter);  // the first disk goes in
+            platform::drive_next_disk(k.letter);  // and the next, of which there is none
+        }
         console::clear_screen(console::DEST_SCREEN);
         c.term.keys("yn");
         const std::string spec = std::string(1, k.letter) + ":\\*.*";
@@ -488,6 +491,41 @@ TEST_F(DiskAccess, ListDirectoryOfTheWholeDiskRecordsNothing) {
     EXPECT_EQ(catalog::catalog.nf, 0);
     EXPECT_EQ(catalog::catalog.ns, 1);
     EXPECT_FALSE(c.term.input_left());
+}
+
+TEST_F(DiskAccess, ListDirectoryPagesShowEveryLineBelowTheMenu) {
+    FatImage img(d.path, "a.img", 1440, "PAGES");
+    std::vector<std::string> lines = {"Volume label is PAGES      ", "A:\\*.*"};
+    for (int i = 1; i <= 40; ++i) {
+        const std::string name = "F" + std::to_string(100 + i) + ".TXT";
+        img.put(name, "x");
+        lines.push_back("  " + name);
+    }
+    DriveMap map("A=" + img.path());
+    // As the main menu leaves the screen: the menu above row 18, messages scrolling below it.
+    console::screen.message_top = console::screen.scroll_top = 18;
+    console::go_to(0, 18, console::DEST_SCREEN);
+    c.term.keep_screens = true;
+    // The whole disk, then a key at each of two "--More--" pauses and at the last prompt.
+    c.term.keys("<Enter>");
+    for (int pause = 0; pause < 3; ++pause) {
+        c.term.wait_for_prompt();
+        c.term.keys(" ");
+    }
+    list_directory();
+    EXPECT_FALSE(c.term.input_left());
+
+    // Each line is on the screen at one of the pauses.
+    for (const std::string& line : lines) {
+        std::string trimmed = line;
+        while (trimmed.back() == ' ') trimmed.pop_back();
+        bool seen = false;
+        for (const auto& rows : c.term.screens)
+            seen = seen || std::find(rows.begin(), rows.end(), trimmed) != rows.end();
+        EXPECT_TRUE(seen) << trimmed;
+    }
+    ASSERT_EQ(c.term.screens.size(), 4u);  // the path prompt, two pauses, the last prompt
+    EXPECT_EQ(c.term.screens[1][24], "--More-- - hit any key");
 }
 
 TEST_F(DiskAccess, ListDirectoryEscReturnsAtOnce) {

@@ -25,6 +25,8 @@
 
 namespace indexing {
 
+void (*comment_editor)(int mode) = nullptr;
+
 namespace {
 
 using catalog::catalog;
@@ -192,8 +194,9 @@ void auto_comment(uint16_t new_first, bool dummy) {
                              console::HIT_NO_BEEP | console::HIT_NO_WAIT);
         return;
     }
-    // The comment editor (addcom with argument 1) runs here over the list, then the screen is
-    // cleared.
+    if (!comment_editor) return;
+    comment_editor(EDIT_NEW_DISK);
+    console::clear_screen(console::DEST_SCREEN);
 }
 
 enum class Next { DISK, END };
@@ -203,7 +206,11 @@ struct Run {
     bool upper_names = true;  // typed names are upper-cased (mode 4 may choose mixed case)
     std::string start;        // the starting subdirectory, "" for the root
     int drive = 0;            // 0: indexing drive number 1, 1: number 2
-    std::string drives_read;  // letters whose disk was already read in this run
+    // A batch run: the disk in the drive is read without asking, an unlabeled disk takes
+    // this name as option E would, and `committed` tells whether the disk went in.
+    bool batch = false;
+    std::string unlabeled_name;
+    bool committed = false;
 };
 
 char drive_letter(int drive) {
@@ -282,17 +289,13 @@ Next index_one_disk(Run& run) {
     }
     if (catalog::check_disk_limit() != 0) return Next::END;
 
-    if (mode != MODE_LIST) {
+    if (mode != MODE_LIST && !run.batch) {
         prompt_on_message_line(std::string("Hit space bar to read next disk from drive ") + letter +
                                ", any other key if done: ");
         if (console::ask_char(console::NO_DEFAULT) != ' ') return Next::END;
-        // The first answer reads the disk in the drive; each later one for the same letter
-        // (both indexing drives may be one) is the user putting the next disk in, which moves
-        // an image queue on.
-        if (run.drives_read.find(letter) != std::string::npos)
-            platform::drive_next_disk(letter);
-        else
-            run.drives_read += letter;
+        // The user has put the next disk in: an image queue moves on (the drive layer keeps
+        // the first disk for the first such answer).
+        platform::drive_next_disk(letter);
     }
 
     if (console::Readychk(root) != 0) return Next::END;
@@ -348,6 +351,12 @@ Next index_one_disk(Run& run) {
         }
         if (label) {
             name = *label;
+            break;
+        }
+        if (run.batch) {
+            name = run.unlabeled_name;
+            for (char& ch : name) ch = common::upper_ascii(ch);
+            typed_e = true;
             break;
         }
         bool relabelled = false;
@@ -448,6 +457,7 @@ Next index_one_disk(Run& run) {
     }
 
     ++c.nv;
+    run.committed = true;
     c.modified = true;
     selection::selection.subset_valid = false;
     if (replaced) {
@@ -470,7 +480,8 @@ Next index_one_disk(Run& run) {
             "Warning, only " + std::to_string(std::max(0L, memory)) + " bytes of memory left",
             console::HIT_NO_BEEP | console::HIT_NO_WAIT);
     if (console::indexing_stopped) return Next::END;
-    if (settings.auto_comment) auto_comment(new_first, mode == MODE_DUMMY);
+    // An unattended run has no one to type the comments.
+    if (settings.auto_comment && !run.batch) auto_comment(new_first, mode == MODE_DUMMY);
     return Next::DISK;
 }
 
@@ -526,6 +537,16 @@ int diskadd(int mode) {
     // Whatever ended the run, disk calls outside indexing are not trapped.
     platform::restore_critical_handler();
     return 0;
+}
+
+int index_drive_once(const std::string& unlabeled_name) {
+    Run run;
+    run.batch = true;
+    run.unlabeled_name = unlabeled_name;
+    run.start = normalise_start_directory();
+    index_one_disk(run);
+    platform::restore_critical_handler();
+    return run.committed ? 0 : 1;
 }
 
 }  // namespace indexing

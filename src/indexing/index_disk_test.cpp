@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -21,6 +24,7 @@
 #include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
+#include "testing/without_read_override.h"
 
 namespace indexing {
 namespace {
@@ -114,20 +118,7 @@ class IndexDisk : public ::testing::Test {
         walk = WalkState{};
     }
 
-    // Everything written, escape sequences and carriage returns left out.
-    std::string text() const {
-        std::string out;
-        const std::string& raw = c.term.output();
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\033' && i + 1 < raw.size() && raw[i + 1] == '[') {
-                i += 2;
-                while (i < raw.size() && !(raw[i] >= '@' && raw[i] <= '~')) ++i;
-                continue;
-            }
-            if (raw[i] != '\r') out += raw[i];
-        }
-        return out;
-    }
+    std::string text() const { return c.term.plain_output(); }
     std::size_t count_of(const std::string& s) const {
         const std::string t = text();
         std::size_t n = 0;
@@ -718,6 +709,112 @@ TEST_F(IndexDisk, AutoCommentHandsTheNewDisksRecordsOver) {
     ASSERT_EQ(catalog.nv, 1);
     ASSERT_EQ(selection::selection.count, catalog.nf);
     for (uint16_t k = 0; k < catalog.nf; ++k) EXPECT_EQ(selection::selection.entries[k], k);
+}
+
+// ---- Host directories and queues -----------------------------------------------------------
+
+// Makes a file below `root` with `content`.
+void host_file(const std::string& root, const std::string& rel, const std::string& content = "x") {
+    const std::string path = root + "/" + rel;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << content;
+}
+
+// A host directory as drive D:, the first indexing drive; it has no label, so the disk is
+// named HOME with option E.
+constexpr const char* INDEX_AS_HOME = " eHOME<Enter>";
+
+TEST_F(IndexDisk, HostDirectoryLinksBackIntoTheTreeAreNotWalked) {
+    host_file(d.path, "real.txt", "12345");
+    host_file(d.path, "sub/inner.txt");
+    std::filesystem::create_directory_symlink(".", d.path + "/current");
+    std::filesystem::create_directory_symlink("..", d.path + "/sub/up");
+    std::filesystem::create_symlink("real.txt", d.path + "/zlink.txt");
+    std::filesystem::create_symlink("nowhere.txt", d.path + "/dangling.txt");
+    DriveMap map("D=" + d.path);
+    settings.first_index_drive = {"D:\\", "D:\\*.*"};
+
+    index(0, std::string(INDEX_AS_HOME) + "n");
+
+    ASSERT_EQ(catalog.nv, 1) << text();
+    EXPECT_EQ(volume(0), "HOME       ");
+    EXPECT_EQ(subdir_paths(), (std::vector<std::string>{"Root", "\\SUB"}));
+    EXPECT_EQ(records(), (std::vector<std::string>{"0:.ID", "0:REAL.TXT", "0:ZLINK.TXT", "1:.ID",
+                                                   "1:INNER.TXT"}));
+    EXPECT_EQ(catalog.files[record_of("ZLINK", "TXT")].size, 5u);  // the file it points to
+    EXPECT_EQ(count_of("Reached limit"), 0u);
+}
+
+TEST_F(IndexDisk, AnUnreadableHostDirectoryIsAReadFaultNotAnEmptyDirectory) {
+    host_file(d.path, "a.txt");
+    host_file(d.path, "secret/inside.txt");
+    host_file(d.path, "zz/z.txt");
+    chmod((d.path + "/secret").c_str(), 0);
+    DriveMap map("D=" + d.path);
+    settings.first_index_drive = {"D:\\", "D:\\*.*"};
+    {
+        testing_support::WithoutReadOverride ordinary_user;
+        index(0, std::string(INDEX_AS_HOME) + " ");
+    }
+    chmod((d.path + "/secret").c_str(), 0755);
+
+    EXPECT_EQ(count_of("Read fault error reading disk.\n"), 1u) << text();
+    EXPECT_EQ(count_of("No files match D:\\SECRET\\*.*"), 0u);
+    ASSERT_EQ(catalog.nv, 1);
+    EXPECT_EQ(volume(0), "Sick Disk  ");
+    EXPECT_EQ(records(), (std::vector<std::string>{"0:.ID", "0:A.TXT", "1:.ID"}));
+}
+
+TEST_F(IndexDisk, AQueueMovesPastABadImageAtTheNextRun) {
+    host_file(d.path, "a_bad.img", std::string(1474560, '\0'));  // no boot sector
+    FatImage good(d.path, "b_good.img", 1440, "GOOD");
+    good.put("G.TXT", "g");
+    DriveMap map("A=" + d.path + "/*.img");
+
+    // Retrying reads the same image again.
+    index(0, " yn");
+    EXPECT_EQ(count_of("Error reading drive A:, is disk properly inserted?\n"), 2u);
+    EXPECT_EQ(catalog.nv, 0);
+
+    // The next run's first disk is the next image.
+    c.term.clear_output();
+    index(0, " n");
+    ASSERT_EQ(catalog.nv, 1) << text();
+    EXPECT_EQ(volume(0), "GOOD       ");
+    EXPECT_EQ(count_of("Error reading drive A:"), 0u);
+}
+
+TEST_F(IndexDisk, AQueuePatternThatMatchesNothingSaysSo) {
+    DriveMap map("A=" + d.path + "/*.none");
+    index(0, " n");
+    EXPECT_EQ(count_of("DKLDRIVES: A=" + d.path + "/*.none matches no file"), 1u) << text();
+    EXPECT_EQ(count_of("Error reading drive A:, is disk properly inserted?\n"), 1u);
+}
+
+TEST_F(IndexDisk, CommentsOfLongNamedHostFilesStayWithTheirFilesWhenOthersAreAdded) {
+    host_file(d.path, "file number 1.txt", "one");
+    host_file(d.path, "file number 2.txt", "the second file");
+    DriveMap map("D=" + d.path);
+    settings.first_index_drive = {"D:\\", "D:\\*.*"};
+    settings.ask_before_replacing = 0;
+    index(0, std::string(INDEX_AS_HOME) + "n");
+    ASSERT_EQ(catalog.nv, 1);
+    ASSERT_EQ(catalog.nf, 3u);
+    const uint16_t second = catalog.files[1].size == 15 ? 1 : 2;
+    const std::string alias = catalog.files[second].name;
+    catalog.files[second].comment = "the one with the comment";
+
+    host_file(d.path, "file number 0.txt", "zero");
+    index(0, std::string(INDEX_AS_HOME) + "n");
+
+    ASSERT_EQ(catalog.nv, 1) << text();
+    uint16_t commented = 0;
+    for (uint16_t k = 0; k < catalog.nf; ++k)
+        if (catalog.files[k].comment) commented = k;
+    ASSERT_NE(commented, 0);
+    EXPECT_EQ(catalog.files[commented].name, alias);
+    EXPECT_EQ(catalog.files[commented].size, 15u);
+    EXPECT_EQ(*catalog.files[commented].comment, "the one with the comment");
 }
 
 }  // namespace

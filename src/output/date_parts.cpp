@@ -1,5 +1,7 @@
 #include "output/date_parts.h"
 
+#include <cstdio>
+
 #include "config/settings.h"
 
 namespace output {
@@ -44,6 +46,19 @@ std::string_view month_abbreviation(unsigned month) {
     static constexpr std::string_view MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     return month >= 1 && month <= 12 ? MONTHS[month - 1] : "???";
+}
+
+std::string listing_date(uint16_t dos_date) {
+    char buf[32];
+    if (month_name_style()) {
+        const DateParts d = date_parts(dos_date);
+        std::snprintf(buf, sizeof buf, "  %2u-%.3s-%2u", d.day, month_abbreviation(d.month).data(),
+                      d.year);
+    } else {
+        const auto p = date_in_style_order(dos_date);
+        std::snprintf(buf, sizeof buf, "  %2u/%2u/%2u", p[0], p[1], p[2]);
+    }
+    return buf;
 }
 
 }  // namespace output

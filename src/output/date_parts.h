@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace output {
@@ -34,6 +35,9 @@ std::array<unsigned, 3> date_in_style_order(uint16_t dos_date);
 
 // Whether "Date style" is 01-Jan-87 (a style outside its list counts as the first).
 bool month_name_style();
+
+// A date as the listings print it after a blank pair: "  5-Mar-94" or "   3/ 5/94".
+std::string listing_date(uint16_t dos_date);
 
 // "Jan" .. "Dec"; "???" for a month a damaged record gives outside 1-12.
 std::string_view month_abbreviation(unsigned month);

@@ -2,6 +2,7 @@
 // counting the inked pixels of each page of a binary PPM rendering.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +63,40 @@ inline std::vector<long> inked_pixels(const std::string& ppm) {
         at += bytes;
     }
     return pages;
+}
+
+// The longest unbroken runs of inked pixels down one column and along one row of the first
+// page of a binary PPM stream: long runs are rules, not letters.
+struct InkRuns {
+    long vertical = 0;
+    long horizontal = 0;
+};
+inline InkRuns longest_ink_runs(const std::string& ppm) {
+    InkRuns runs;
+    size_t at = 0;
+    if (ppm.compare(0, 2, "P6") != 0) return runs;
+    at = 2;
+    const long w = ppm_number(ppm, at), h = ppm_number(ppm, at), max = ppm_number(ppm, at);
+    if (w <= 0 || h <= 0 || max != 255) return runs;
+    ++at;
+    if (at + static_cast<size_t>(w) * static_cast<size_t>(h) * 3 > ppm.size()) return runs;
+    auto inked = [&](long x, long y) {
+        const size_t i = at + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        return static_cast<uint8_t>(ppm[i]) < 128 || static_cast<uint8_t>(ppm[i + 1]) < 128 ||
+               static_cast<uint8_t>(ppm[i + 2]) < 128;
+    };
+    std::vector<long> down(static_cast<size_t>(w), 0);
+    for (long y = 0; y < h; ++y) {
+        long along = 0;
+        for (long x = 0; x < w; ++x) {
+            long& d = down[static_cast<size_t>(x)];
+            d = inked(x, y) ? d + 1 : 0;
+            along = inked(x, y) ? along + 1 : 0;
+            runs.vertical = std::max(runs.vertical, d);
+            runs.horizontal = std::max(runs.horizontal, along);
+        }
+    }
+    return runs;
 }
 
 // Whether gs can be run here.

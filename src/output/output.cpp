@@ -43,7 +43,8 @@ struct Stream {
     std::FILE* printer = nullptr;  // printer file or pipe
     bool pipe = false;
     platform::ReplacementFile file;
-    bool failed = false;  // a write failed
+    bool borrowed = false;  // `printer` is the caller's stream: flushed at the end, not closed
+    bool failed = false;    // a write failed
 };
 Stream stream;
 
@@ -63,14 +64,15 @@ int wrap_blanks() {
 // 0, or 1 when a write, the flush or the close failed.
 int close_stream() {
     bool failed = stream.failed;
-    if (stream.file.stream || !stream.file.temp_name.empty()) {
+    if (stream.file.stream) {
         if (failed)
             platform::abandon_replacement(stream.file);
         else
-            failed = platform::finish_replacement(stream.file) != 0 ||
-                     platform::commit_replacement(stream.file) != 0;
+            failed = platform::commit_replacement(stream.file) != platform::REPLACED;
     }
-    if (stream.printer) {
+    if (stream.printer && stream.borrowed) {
+        failed = std::fflush(stream.printer) != 0 || std::ferror(stream.printer) != 0 || failed;
+    } else if (stream.printer) {
         failed = std::ferror(stream.printer) != 0 || failed;
         if (stream.pipe)
             failed = platform::close_pipe(stream.printer) != 0 || failed;
@@ -79,6 +81,7 @@ int close_stream() {
     }
     stream.printer = nullptr;
     stream.pipe = false;
+    stream.borrowed = false;
     stream.failed = false;
     return failed ? 1 : 0;
 }
@@ -142,6 +145,12 @@ int ask_export_format() {
     return 0;
 }
 
+// What every report stream gets first, once it is open.
+void begin_stream() {
+    if (state.postscript) write_prolog();
+    console::user_break = 0;
+}
+
 // Opens the printer, disk or export stream named `name`: 0, or 1 after the failure message.
 int open_stream(const std::string& name) {
     std::string shown = name;
@@ -165,8 +174,11 @@ int open_stream(const std::string& name) {
         if (opened && (std::fputc('\r', stream.printer) == EOF || std::fflush(stream.printer) != 0))
             platform::trap_critical(platform::DOS_WRITE_FAULT);
     } else {
-        opened = platform::begin_replacement(stream.file, platform::host_path(name)) == 0;
-        if (!opened && errno == EROFS) platform::trap_critical(platform::DOS_WRITE_PROTECT);
+        const int begun = platform::begin_replacement(stream.file, platform::host_path(name));
+        opened = begun == platform::REPLACED;
+        // A file on an image drive, or on a read-only file system, meets a write-protected disk.
+        if (begun == platform::REPLACE_WRITE_PROTECTED || (!opened && stream.file.error == EROFS))
+            platform::trap_critical(platform::DOS_WRITE_PROTECT);
     }
     const bool critical = platform::critical_error != 0;
     platform::restore_critical_handler();
@@ -247,8 +259,7 @@ int choose(bool screen_only, bool screen_geometry, bool export_allowed) {
     state.line_width -= state.left_margin;
     if (answer != DEST_PRINTER && console::Readychk(name) != 0) return 1;
     if (open_stream(name) != 0) return 1;
-    if (state.postscript) write_prolog();
-    console::user_break = 0;
+    begin_stream();
     return 0;
 }
 
@@ -331,6 +342,29 @@ bool output_failed() {
     return stream.failed || (f && std::ferror(f));
 }
 
+void start_sheet(int page, int filler) {
+    if (state.destination == DEST_PRINTER && settings.pause_at_page_breaks) {
+        console::ready_printer();
+    } else if (page == 1) {
+        // The first sheet is already at its top.
+    } else if (settings.use_form_feeds) {
+        out_char(FORM_FEED);
+    } else {
+        for (int i = filler; i > 0; --i) console::new_line(console::DEST_REPORT);
+    }
+    for (int i = 0; i < settings.top_margin; ++i) console::new_line(console::DEST_REPORT);
+}
+
+std::string header_line(std::string_view title, int page, int width) {
+    std::string text = database_base_name() + std::string(title) + header_date();
+    char number[16];
+    std::snprintf(number, sizeof number, "page%4d", page);
+    const int pad =
+        width - static_cast<int>(text.size()) - static_cast<int>(std::strlen(number));
+    text.append(static_cast<std::size_t>(std::max(pad, 1)), ' ');
+    return text + number;
+}
+
 void page_header(int& lines_used, int& page, std::string_view title, bool screen) {
     const int dest = screen ? console::DEST_SCREEN : console::DEST_REPORT;
     if (screen) console::clear_screen(console::DEST_SCREEN);
@@ -339,28 +373,9 @@ void page_header(int& lines_used, int& page, std::string_view title, bool screen
         ++page;
         return;
     }
-    if (!screen) {
-        if (state.destination == DEST_PRINTER && settings.pause_at_page_breaks) {
-            console::ready_printer();
-        } else if (page == 1) {
-            // The first sheet is already at its top.
-        } else if (settings.use_form_feeds) {
-            out_char(FORM_FEED);
-        } else {
-            for (int i = settings.paper_length - settings.top_margin - lines_used; i > 0; --i)
-                console::new_line(dest);
-        }
-        for (int i = 0; i < settings.top_margin; ++i) console::new_line(dest);
-    }
-    const std::string text = database_base_name() + std::string(title) + header_date();
-    char number[16];
-    std::snprintf(number, sizeof number, "page%4d", page);
-    const int pad =
-        state.line_width - static_cast<int>(text.size()) - static_cast<int>(std::strlen(number));
+    if (!screen) start_sheet(page, settings.paper_length - settings.top_margin - lines_used);
     console::move_by(state.left_margin, dest);
-    console::put_text(text, dest);
-    console::move_by(std::max(pad, 1), dest);
-    console::put_text(number, dest);
+    console::put_text(header_line(title, page, state.line_width), dest);
     console::new_line(dest);
     lines_used = 1;
     if (!screen) {
@@ -443,12 +458,33 @@ bool ask_abort() {
     return false;
 }
 
-int finish_output() {
+void output_to_stream(std::FILE* f, bool export_file, char separator, bool quotes) {
+    if (open_file()) discard_stream();
+    set_geometry();
+    state.destination = export_file ? DEST_EXPORT : DEST_DISK;
+    state.export_file = export_file;
+    state.headers = false;
+    state.left_margin = 0;  // the disk-file question's answer without headers
+    state.postscript = !export_file && settings.use_postscript && settings.disk_output_postscript;
+    if (export_file) {
+        state.lines_per_page = EXPORT_LINES_PER_PAGE;
+        state.separator = common::upper_ascii(separator);
+        state.quote = quotes ? "\"" : "";
+    }
+    console::report_stream.write = out_text;
+    console::report_stream.left_margin = 0;
+    stream.printer = f;
+    stream.borrowed = true;
+    begin_stream();
+}
+
+int finish_output(bool form_feed) {
     int result = 0;
     if (open_file()) {
         const bool failed_before = output_failed();
         if (!failed_before) {
-            if (state.headers && !settings.pause_at_page_breaks && settings.use_form_feeds)
+            if (form_feed && state.headers && !settings.pause_at_page_breaks &&
+                settings.use_form_feeds)
                 out_char(FORM_FEED);
             if (state.postscript) write_trailer();
         }
@@ -459,13 +495,23 @@ int finish_output() {
     return result;
 }
 
+void abandon_output() {
+    discard_stream();
+    to_console();
+}
+
 int ask_overwrite(std::string_view name) {
     std::string n(name);
     if (console::reject_blank_in_name(n) != 0) return 1;
     if (n.empty()) return 1;
     if (console::Readychk(n) != 0) return 1;
-    if (std::FILE* f = std::fopen(platform::host_path(n).c_str(), "r")) {
-        std::fclose(f);
+    const std::string host = platform::host_path(n);
+    // A directory, device or FIFO is never replaced (nor opened to see whether it is there).
+    if (platform::is_special_file(host)) {
+        show_message("Unable to open " + n + " for output");
+        return 1;
+    }
+    if (platform::file_exists(host)) {
         console::put_strings(via_dos(),
                              {"File ", n, " already exists, OK to overwrite it (Y/N)? "});
         if (!console::ask_yes_no(2)) return 1;

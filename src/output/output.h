@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,11 @@ extern OutputState state;
 // user cancelled or the open failed (the message has been shown).
 int choose_output(bool screen_only, bool screen_geometry, bool export_allowed);
 
+// The report goes to `f`, which the caller owns, as it would go to a disk file without headers
+// (or to an export file with the given separator and quotes): for runs from the command line
+// that write to standard output. finish_output flushes `f` and leaves it open.
+void output_to_stream(std::FILE* f, bool export_file, char separator, bool quotes);
+
 // Write to the open stream, plain or PostScript-encoded; code 1 is the wrapped-line mark.
 void out_char(uint8_t c);
 void out_text(std::string_view s);
@@ -51,6 +57,15 @@ void write_raw(std::string_view bytes);
 // True once a write to the stream has failed (the report shows "Output error (full disk?)"
 // and stops).
 bool output_failed();
+
+// The top of a new sheet on the stream: "Ready printer" before every sheet when the printer
+// pauses at page breaks, else nothing on the first sheet, a form feed, or `filler` new lines
+// to finish the sheet before; then the top margin.
+void start_sheet(int page, int filler);
+
+// The page header line: the database file's name, the title and today's date, then "page"
+// and the number ending `width` columns after its start.
+std::string header_line(std::string_view title, int page, int width);
 
 // The page header with its surrounding blank lines; lines_used and page are the report's
 // own counters.
@@ -75,7 +90,13 @@ bool ask_abort();
 // (full disk?)", one that output_failed already told the report about is not reported again.
 // A disk or export file replaces an older file of that name only when it was written whole.
 // The stream is the console again afterwards.
-int finish_output();
+// The labels and the column pages end with the printer's deinit string instead of the form
+// feed: `form_feed` false leaves it out.
+int finish_output(bool form_feed = true);
+
+// Drops the stream of a report that printed nothing: no trailer, and a disk file is not
+// written. The stream is the console again afterwards.
+void abandon_output();
 
 // 0 to go on writing `name`, 1 when the user refuses or the name is unusable.
 int ask_overwrite(std::string_view name);

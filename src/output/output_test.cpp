@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "output/output_test_support.h"
+#include "testing/fat_images.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
@@ -20,6 +22,7 @@ namespace output {
 namespace {
 
 using test::OutputTest;
+using test::screen_shows;
 using test::stream_report;
 using testing_support::ScopedEnv;
 using testing_support::screen_row;
@@ -31,12 +34,6 @@ int count_of(const std::string& text, std::string_view what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
-}
-
-bool screen_shows(std::string_view text) {
-    for (int row = 0; row < console::screen.screen_height; ++row)
-        if (screen_row(row).find(text) != std::string::npos) return true;
-    return false;
 }
 
 // Opens a disk file through the questions; `answers` follow the file name.
@@ -307,6 +304,53 @@ TEST_F(OutputTest, AnOldFileIsReplacedOnlyByACompleteReport) {
     EXPECT_EQ(file("OLD.TXT"), "old contents\n");  // not yet: the report is not finished
     ASSERT_EQ(finish_output(), 0);
     EXPECT_EQ(file("OLD.TXT"), "new line\n");
+}
+
+// Report files named with drive letters: on a drive mapped to a host directory the file lands
+// there; on a FAT image the open is refused as a write-protected disk and the image stays as
+// it was; nothing is made in the current directory under a name with a colon.
+TEST_F(OutputTest, ReportFilesOnDrives) {
+    std::filesystem::create_directory(dir_ / "host");
+    testing_support::FatImage image(dir_.string(), "e.img", 1440);
+    ScopedEnv drives("DKLDRIVES", "D=" + (dir_ / "host").string() + ",E=" + image.path());
+    {
+        ScriptedConsole c;
+        ASSERT_EQ(open_disk(c, "D:\\OUT.TXT", "N"), 0);
+        console::put_line("listed", console::DEST_REPORT);
+        ASSERT_EQ(finish_output(), 0);
+        EXPECT_EQ(file("host/OUT.TXT"), "listed\n");
+    }
+    const std::string image_bytes = test::contents(image.path());
+    {
+        ScriptedConsole c;
+        c.term.keys("D");
+        c.term.keys("E:\\OUT.TXT<Enter>N ");
+        EXPECT_EQ(choose_output(false, false, false), 1);
+        EXPECT_TRUE(screen_shows("Can't write, check for disk write protection or printer offline"));
+        EXPECT_FALSE(c.term.input_left());
+    }
+    EXPECT_EQ(test::contents(image.path()), image_bytes);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"e.img", "host"}));
+}
+
+// A report file name that is a directory or a FIFO is refused at the name prompt, never
+// opened or replaced.
+TEST_F(OutputTest, DirectoriesAndFifosAreNoReportFiles) {
+    std::filesystem::create_directory(dir_ / "DIR.TXT");
+    ASSERT_EQ(mkfifo((dir_ / "FIFO.TXT").c_str(), 0600), 0);
+    for (const char* name : {"DIR.TXT", "FIFO.TXT"}) {
+        SCOPED_TRACE(name);
+        ScriptedConsole c;
+        c.term.keys(" ");
+        EXPECT_EQ(ask_overwrite(name), 1);
+        EXPECT_TRUE(screen_shows("Unable to open " + std::string(name) + " for output - hit any key"));
+        EXPECT_FALSE(c.term.input_left());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "DIR.TXT"));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "FIFO.TXT"));
 }
 
 TEST_F(OutputTest, AskOverwrite) {

@@ -17,6 +17,7 @@
 #include "console/screen.h"
 #include "platform/drives.h"
 #include "output/output.h"
+#include "testing/scripted_terminal.h"
 
 namespace output::test {
 
@@ -61,6 +62,13 @@ class OutputTest : public ::testing::Test {
     ScratchCurrentDirectory scratch_;
     const std::filesystem::path& dir_ = scratch_.dir;
 };
+
+// Whether any row of the screen holds `text`.
+inline bool screen_shows(std::string_view text) {
+    for (int row = 0; row < console::screen.screen_height; ++row)
+        if (testing_support::screen_row(row).find(text) != std::string::npos) return true;
+    return false;
+}
 
 // A report of `count` one-line entries "Entry <n>" on the stream, written through the dest-0
 // screen primitives as the listings write them, with column headers when headers are on.

@@ -21,13 +21,13 @@ DateTime real_clock() {
 
 DateTime (*clock_fn)() = real_clock;
 
-}  // namespace
-
-void dos_write(std::string_view bytes) {
+void write_bytes(std::string_view bytes, bool controls_as_glyphs) {
     std::string out;
     out.reserve(bytes.size());
     for (unsigned char c : bytes) {
-        if (c < 128)
+        const bool acted_on = c == '\a' || c == '\b' || c == '\n' || c == '\r';
+        const bool control = (c < 0x20 || c == 0x7F) && !acted_on;
+        if (c < 128 && !(controls_as_glyphs && control))
             out += static_cast<char>(c);
         else
             append_utf8(out, cp437_glyph(c));
@@ -35,12 +35,36 @@ void dos_write(std::string_view bytes) {
     terminal().write(out);
 }
 
+}  // namespace
+
+void dos_write(std::string_view bytes) { write_bytes(bytes, false); }
+
+void dos_write_text(std::string_view bytes) { write_bytes(bytes, true); }
+
 void stderr_write(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
 
 DateTime now() { return clock_fn(); }
+
+void dos_stamp_of_host_time(std::time_t t, uint16_t& date, uint16_t& time) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    const int year = tm.tm_year + 1900;
+    if (year < 1980) {
+        date = (0 << 9) | (1 << 5) | 1;
+        time = 0;
+        return;
+    }
+    if (year > 2107) {
+        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
+        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
+        return;
+    }
+    date = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+    time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+}
 
 void set_clock(DateTime (*clock)()) { clock_fn = clock ? clock : real_clock; }
 

@@ -14,6 +14,11 @@ namespace platform {
 // UTF-8 form of their CP437 glyph. Goes to the current terminal.
 void dos_write(std::string_view bytes);
 
+// Text that came from data (names, comments, file contents): as dos_write, but control bytes
+// go out as their glyphs too, except BEL, BS, LF and CR, which DOS itself acts on in text. So
+// nothing read from a disk or a file can send the terminal an escape sequence.
+void dos_write_text(std::string_view bytes);
+
 // One line feed (or other text) to the standard error stream.
 void stderr_write(std::string_view text);
 
@@ -37,6 +42,9 @@ struct DateTime {
     int second = 0;
 };
 DateTime now();
+// The DOS packed date and time of a host time (seconds since 1970, universal time) in the
+// machine's local time, as DOS kept file times; clamped to what the fields hold (1980-2107).
+void dos_stamp_of_host_time(std::time_t t, uint16_t& date, uint16_t& time);
 // Tests replace the clock; nullptr gives the real one back.
 void set_clock(DateTime (*clock)());
 

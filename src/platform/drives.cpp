@@ -1,6 +1,5 @@
 #include "platform/drives.h"
 
-#include <dirent.h>
 #include <glob.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -8,15 +7,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <map>
-#include <set>
 
 #include "common/text.h"
-#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -26,6 +24,8 @@ struct DriveSource {
     std::vector<std::string> images;  // one image, or the queue
     bool queue = false;
     size_t position = 0;
+    bool presented = false;  // an "insert the next disk" moment has put images[position] in
+    std::string problem;     // what went wrong with the mapping
     std::string directory;
     FatVolume volume;
     bool mounted = false;
@@ -55,6 +55,11 @@ bool is_directory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
 void load_drives() {
     if (loaded) return;
     loaded = true;
@@ -78,8 +83,11 @@ void load_drives() {
             std::string one = expand_home(source.substr(from, to - from));
             from = to + 1;
             if (one.empty()) continue;
-            if (one.find_first_of("*?[") != std::string::npos) {
+            if (!exists(one) && one.find_first_of("*?[") != std::string::npos) {
                 auto matches = glob_paths(one);
+                if (matches.empty())
+                    src.problem += (src.problem.empty() ? "" : "; ") + std::string("DKLDRIVES: ") +
+                                   common::upper_ascii(item[0]) + "=" + one + " matches no file";
                 src.images.insert(src.images.end(), matches.begin(), matches.end());
                 src.queue = true;
             } else {
@@ -104,11 +112,22 @@ DriveSource* source_of(char letter) {
     auto it = drives.find(letter);
     if (it != drives.end()) return &it->second;
     if (letter != CURRENT_DRIVE) return nullptr;
-    DriveSource src;
-    src.kind = DriveSource::DIRECTORY;
-    src.directory = current_directory().value_or(".");
-    return &(drives[letter] = std::move(src));
+    // The unmapped current drive follows the current directory, wherever it has moved since.
+    static DriveSource current;
+    current.kind = DriveSource::DIRECTORY;
+    current.directory = current_directory().value_or(".");
+    return &current;
 }
+
+}  // namespace
+
+std::optional<std::string> drive_host_directory(char letter) {
+    const DriveSource* src = source_of(letter);
+    if (!src || src->kind != DriveSource::DIRECTORY) return std::nullopt;
+    return src->directory;
+}
+
+namespace {
 
 int mount(DriveSource& src) {
     if (src.mounted) return DOS_OK;
@@ -143,17 +162,47 @@ SplitSpec split_spec(std::string_view spec) {
     return s;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (common::upper_ascii(a[i]) != common::upper_ascii(b[i])) return false;
-    return true;
+// Where a DOS directory of a directory drive lies on the host, with the identities of the
+// directories its path passes through, the drive's own first.
+struct HostPlace {
+    std::string host;
+    std::vector<std::pair<uint64_t, uint64_t>> passed;
+};
+
+std::string real_path(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return {};
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
 }
 
-// The host path of a DOS directory below a host root, component by component through the
-// DOS names that the listing gives; DOS_NOT_FOUND when a component does not exist.
-int resolve_host(const std::string& root, std::string_view dos_dir, std::string& host) {
-    host = root;
+bool within(const std::string& path, const std::string& dir) {
+    if (path.compare(0, dir.size(), dir) != 0) return false;
+    return path.size() == dir.size() || dir == "/" || path[dir.size()] == '/';
+}
+
+// Whether an entry of `place` may be entered as a subdirectory: not one the path has passed
+// through, and, for a link, not one leading into the drive's tree or holding it.
+bool walkable(const HostEntry& e, const HostPlace& place, const std::string& root) {
+    if (!(e.entry.attributes & DOS_ATTR_DIRECTORY)) return true;
+    for (const auto& id : place.passed)
+        if (id.first == e.device && id.second == e.inode) return false;
+    if (!e.link) return true;
+    const std::string target = real_path(place.host + "/" + e.host_name);
+    const std::string top = real_path(root);
+    return !target.empty() && !top.empty() && !within(target, top) && !within(top, target);
+}
+
+// The place of a DOS directory below a directory drive's root, component by component
+// through the DOS names the listings give. DOS_NOT_FOUND when a component is not there; a
+// directory that a listing showed and that cannot be read now is a read fault.
+int resolve_host(const std::string& root, std::string_view dos_dir, HostPlace& place) {
+    place.host = root;
+    place.passed.clear();
+    struct stat st;
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return DOS_NOT_READY;
+    place.passed.emplace_back(st.st_dev, st.st_ino);
     size_t i = 0;
     while (i < dos_dir.size()) {
         while (i < dos_dir.size() && is_separator(dos_dir[i])) ++i;
@@ -163,17 +212,16 @@ int resolve_host(const std::string& root, std::string_view dos_dir, std::string&
         std::string_view part = dos_dir.substr(i, j - i);
         i = j;
         if (part == ".") continue;
-        std::vector<HostEntry> entries;
-        int status = list_host_directory(host, entries);
+        std::shared_ptr<const HostListing> listing;
+        const int status = host_listing(place.host, listing);
+        if (status == DOS_NOT_FOUND) return DOS_READ_FAULT;
         if (status != DOS_OK) return status;
-        const HostEntry* hit = nullptr;
-        for (const auto& e : entries)
-            if (e.host_name == part) hit = &e;
-        for (const auto& e : entries)
-            if (!hit && same_name(e.entry.name, part)) hit = &e;
-        if (!hit || !(hit->entry.attributes & DOS_ATTR_DIRECTORY)) return DOS_NOT_FOUND;
-        if (host.empty() || host.back() != '/') host += '/';
-        host += hit->host_name;
+        const HostEntry* hit = listing->find(part);
+        if (!hit || !(hit->entry.attributes & DOS_ATTR_DIRECTORY) || !walkable(*hit, place, root))
+            return DOS_NOT_FOUND;
+        if (place.host.empty() || place.host.back() != '/') place.host += '/';
+        place.host += hit->host_name;
+        place.passed.emplace_back(hit->device, hit->inode);
     }
     return DOS_OK;
 }
@@ -193,122 +241,58 @@ void add_dot_entries(std::vector<DosDirEntry>& out) {
     }
 }
 
-// Lists a directory of any source as DOS sees it, "." and ".." included below the root.
-int list_dos_directory(char letter, const std::string& directory, std::vector<DosDirEntry>& out) {
-    std::string host_dir;
+// A host directory as a DOS directory: its listing, where it is, and whether it has dot
+// entries (all but a drive's root).
+struct HostDirectory {
+    std::shared_ptr<const HostListing> listing;
+    HostPlace place;
+    std::string root;  // the drive's directory; empty for a host path
+    bool dots = false;
+    bool usable(const HostEntry& e) const { return root.empty() || walkable(e, place, root); }
+};
+
+int open_host_directory(char letter, const DriveSource* src, const std::string& directory,
+                        HostDirectory& dir) {
     if (letter == 0) {
         // Typed names come upper-cased from the prompts: find the host's own spelling.
-        host_dir = directory.empty() ? "." : host_path(directory);
-    } else {
-        DriveSource* src = source_of(letter);
-        if (!src) return DRIVE_ABSENT;
-        if (src->kind == DriveSource::IMAGE) {
-            int status = mount(*src);
-            if (status != DOS_OK) return status;
-            return src->volume.list_directory(directory, out);
-        }
-        int status = resolve_host(src->directory, directory, host_dir);
-        if (status != DOS_OK) return status;
-        bool root = directory.find_first_not_of("\\/") == std::string::npos;
-        if (!root) add_dot_entries(out);
+        dir.place.host = directory.empty() ? "." : host_path(directory);
+        dir.dots = true;
+        return host_listing(dir.place.host, dir.listing);
     }
-    if (letter == 0) add_dot_entries(out);
-    std::vector<HostEntry> entries;
-    int status = list_host_directory(host_dir, entries);
-    for (auto& e : entries) out.push_back(std::move(e.entry));
-    return status;
+    dir.root = src->directory;
+    const int status = resolve_host(src->directory, directory, dir.place);
+    if (status != DOS_OK) return status;
+    dir.dots = directory.find_first_not_of("\\/") != std::string::npos;
+    const int listed = host_listing(dir.place.host, dir.listing);
+    // It was there when its parent was read.
+    return listed == DOS_NOT_FOUND && dir.dots ? DOS_READ_FAULT
+           : listed == DOS_NOT_FOUND           ? DOS_NOT_READY
+                                               : listed;
 }
 
-// DOS packed date and time of a host time, clamped to what the fields can hold.
-void dos_time_of(std::time_t t, uint16_t& date, uint16_t& time) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    int year = tm.tm_year + 1900;
-    if (year < 1980) {
-        date = (0 << 9) | (1 << 5) | 1;
-        time = 0;
+bool has_wildcards(std::string_view pattern) {
+    return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+// The search of drive_find in a host directory. A name without wildcards is looked up, not
+// searched for: the readers look up every file of a directory in turn.
+void find_in_host(const HostDirectory& dir, const std::string& pattern, uint8_t attributes,
+                  std::vector<DosDirEntry>& found) {
+    auto consider = [&](const DosDirEntry& e) {
+        if (qualifies(e, attributes) && dos_wildcard_match(pattern, e.name)) found.push_back(e);
+    };
+    if (!has_wildcards(pattern) && pattern != "." && pattern != "..") {
+        const HostEntry* hit = dir.listing->find(pattern);
+        if (hit && dir.usable(*hit)) consider(hit->entry);
         return;
     }
-    if (year > 2107) {
-        date = static_cast<uint16_t>((127 << 9) | (12 << 5) | 31);
-        time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
-        return;
+    if (dir.dots) {
+        std::vector<DosDirEntry> dots;
+        add_dot_entries(dots);
+        for (const DosDirEntry& e : dots) consider(e);
     }
-    date = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-    time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
-}
-
-bool dos_name_char(unsigned char c) {
-    if (c >= 128) return true;
-    if (std::isupper(c) || std::isdigit(c)) return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// The host name in the PC code page, upper-cased; characters with no CP437 form become '_'.
-std::string to_cp437_upper(std::string_view host) {
-    std::string out;
-    for (size_t i = 0; i < host.size();) {
-        unsigned char c = static_cast<unsigned char>(host[i]);
-        char32_t cp = c;
-        size_t n = 1;
-        if (c >= 0x80) {
-            n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            cp = n == 1 ? 0xFFFD : c & (0x3F >> (n - 1));
-            for (size_t k = 1; k < n; ++k) {
-                unsigned char cc = i + k < host.size() ? static_cast<unsigned char>(host[i + k]) : 0;
-                if ((cc & 0xC0) != 0x80) {
-                    cp = 0xFFFD;
-                    n = k;
-                    break;
-                }
-                cp = cp << 6 | (cc & 0x3F);
-            }
-            auto b = cp437_from_unicode(cp);
-            out += b ? static_cast<char>(*b) : '_';
-        } else {
-            out += common::upper_ascii(static_cast<char>(c));
-        }
-        i += n;
-    }
-    return out;
-}
-
-// The name itself when it is a valid 8.3 name, else empty.
-std::string plain_83(const std::string& upper_name) {
-    if (upper_name.empty() || upper_name[0] == '.' || upper_name == "..") return {};
-    size_t dot = upper_name.find('.');
-    std::string base = upper_name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : upper_name.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos)
-        return {};
-    if (dot != std::string::npos && ext.empty()) return {};
-    for (char c : base + ext)
-        if (!dos_name_char(static_cast<unsigned char>(c))) return {};
-    return upper_name;
-}
-
-std::string keep_dos_chars(std::string_view s) {
-    std::string out;
-    for (char c : s)
-        if (dos_name_char(static_cast<unsigned char>(c))) out += c;
-    return out;
-}
-
-// A short alias "BASIS~N.EXT" unique among `taken`.
-std::string make_alias(const std::string& upper_name, const std::set<std::string>& taken) {
-    std::string stem = upper_name;
-    while (!stem.empty() && stem[0] == '.') stem.erase(0, 1);
-    size_t dot = stem.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : keep_dos_chars(stem.substr(dot + 1)).substr(0, 3);
-    std::string basis = keep_dos_chars(dot == std::string::npos ? stem : stem.substr(0, dot));
-    if (basis.empty()) basis = "_";
-    for (int n = 1; n < 1000000; ++n) {
-        std::string tail = "~" + std::to_string(n);
-        std::string name = basis.substr(0, 8 - tail.size()) + tail;
-        if (!ext.empty()) name += "." + ext;
-        if (!taken.count(name)) return name;
-    }
-    return "_";
+    for (const HostEntry& e : dir.listing->entries)
+        if (dir.usable(e)) consider(e.entry);
 }
 
 }  // namespace
@@ -316,6 +300,18 @@ std::string make_alias(const std::string& upper_name, const std::set<std::string
 void reset_drives() {
     loaded = false;
     drives.clear();
+}
+
+void map_drive(char letter, const std::string& path) {
+    load_drives();
+    DriveSource src;
+    if (is_directory(path)) {
+        src.kind = DriveSource::DIRECTORY;
+        src.directory = path;
+    } else {
+        src.images.push_back(path);
+    }
+    drives[common::upper_ascii(letter)] = std::move(src);
 }
 
 char drive_of(std::string_view dos_path) {
@@ -334,8 +330,16 @@ void drive_reset(char letter) {
 void drive_next_disk(char letter) {
     drive_reset(letter);
     auto it = drives.find(common::upper_ascii(letter));
-    if (it != drives.end() && it->second.queue && it->second.position < it->second.images.size())
-        ++it->second.position;
+    if (it == drives.end() || !it->second.queue) return;
+    DriveSource& src = it->second;
+    if (src.presented && src.position < src.images.size()) ++src.position;
+    src.presented = true;
+}
+
+std::string drive_mapping_problem(char letter) {
+    load_drives();
+    auto it = drives.find(common::upper_ascii(letter));
+    return it == drives.end() ? std::string() : it->second.problem;
 }
 
 int drive_space(char letter, DriveSpace& space) {
@@ -370,13 +374,27 @@ int drive_find(std::string_view spec, uint8_t attributes, std::vector<DosDirEntr
         found.push_back(e);
         return DOS_OK;
     }
-    std::vector<DosDirEntry> entries;
-    int status = list_dos_directory(s.letter, s.directory, entries);
-    if (status != DOS_OK && status != DOS_NOT_FOUND) return status;
-    if (status == DOS_NOT_FOUND) return status;
     std::string pattern = s.last.empty() ? "*.*" : s.last;
-    for (auto& e : entries)
-        if (qualifies(e, attributes) && dos_wildcard_match(pattern, e.name)) found.push_back(e);
+    DriveSource* src = nullptr;
+    if (s.letter) {
+        src = source_of(s.letter);
+        if (!src) return DRIVE_ABSENT;
+        if (src->kind == DriveSource::IMAGE) {
+            int status = mount(*src);
+            if (status != DOS_OK) return status;
+            std::vector<DosDirEntry> entries;
+            status = src->volume.list_directory(s.directory, entries);
+            if (status != DOS_OK) return status;
+            for (auto& e : entries)
+                if (qualifies(e, attributes) && dos_wildcard_match(pattern, e.name))
+                    found.push_back(e);
+            return found.empty() ? DOS_NOT_FOUND : DOS_OK;
+        }
+    }
+    HostDirectory dir;
+    const int status = open_host_directory(s.letter, src, s.directory, dir);
+    if (status != DOS_OK) return status;
+    find_in_host(dir, pattern, attributes, found);
     return found.empty() ? DOS_NOT_FOUND : DOS_OK;
 }
 
@@ -414,23 +432,16 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
             if (status != DOS_OK) return status;
             return src->volume.read_file(std::string(dos_path.substr(2)), data, max_bytes);
         }
-        std::string dir;
-        int status = resolve_host(src->directory, s.directory, dir);
+        HostDirectory dir;
+        const int status = open_host_directory(s.letter, src, s.directory, dir);
         if (status != DOS_OK) return status;
-        std::vector<HostEntry> entries;
-        status = list_host_directory(dir, entries);
-        if (status != DOS_OK) return status;
-        const HostEntry* hit = nullptr;
-        for (const auto& e : entries)
-            if (!hit && !(e.entry.attributes & DOS_ATTR_DIRECTORY) &&
-                (e.host_name == s.last || same_name(e.entry.name, s.last)))
-                hit = &e;
-        if (!hit) return DOS_NOT_FOUND;
-        host = dir + "/" + hit->host_name;
+        const HostEntry* hit = dir.listing->find(s.last);
+        if (!hit || (hit->entry.attributes & DOS_ATTR_DIRECTORY)) return DOS_NOT_FOUND;
+        host = dir.place.host + "/" + hit->host_name;
     } else {
         host = host_path(dos_path);
     }
-    std::FILE* f = std::fopen(host.c_str(), "rb");
+    std::FILE* f = open_regular_file(host);
     if (!f) return DOS_NOT_FOUND;
     data.resize(max_bytes);
     size_t got = std::fread(data.data(), 1, max_bytes, f);
@@ -466,51 +477,6 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
     for (size_t i = 0; i < 11; ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;
     return true;
-}
-
-int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& entries) {
-    entries.clear();
-    DIR* d = opendir(host_dir.empty() ? "." : host_dir.c_str());
-    if (!d) return DOS_NOT_FOUND;
-    std::vector<std::string> names;
-    while (dirent* de = readdir(d)) {
-        std::string n = de->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-
-    std::set<std::string> taken;
-    std::vector<std::pair<std::string, std::string>> plain;  // host name, 8.3 name or ""
-    for (const auto& n : names) {
-        std::string p = plain_83(to_cp437_upper(n));
-        if (!p.empty() && taken.insert(p).second)
-            plain.emplace_back(n, p);
-        else
-            plain.emplace_back(n, "");
-    }
-    for (auto& [host, dos_name] : plain) {
-        struct stat st;
-        std::string full = host_dir + "/" + host;
-        if (stat(full.c_str(), &st) != 0) continue;  // a dangling link is not there for DOS
-        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
-        if (dos_name.empty()) {
-            dos_name = make_alias(to_cp437_upper(host), taken);
-            taken.insert(dos_name);
-        }
-        HostEntry e;
-        e.host_name = host;
-        e.entry.name = dos_name;
-        e.entry.attributes = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
-        if (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0) e.entry.attributes |= DOS_ATTR_READ_ONLY;
-        if (host[0] == '.') e.entry.attributes |= DOS_ATTR_HIDDEN;
-        dos_time_of(st.st_mtime, e.entry.date, e.entry.time);
-        e.entry.size = S_ISDIR(st.st_mode) ? 0
-                       : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
-                                                   : static_cast<uint32_t>(st.st_size);
-        entries.push_back(std::move(e));
-    }
-    return DOS_OK;
 }
 
 }  // namespace platform

@@ -1,22 +1,30 @@
 // DOS drives on Linux. DKLDRIVES maps drive letters to sources, for example
 //   DKLDRIVES='A=~/floppies/*.img,B=/dev/sdb,D=/srv/archive,E=one.img;two.img'
 // A source is a FAT image file or block device (read by our FAT reader), a host directory
-// (shown as DOS would show it: upper-case 8.3 names with stable short aliases, DOS attributes
-// and dates, no label), or a queue of images (a glob pattern or a ';'-separated list), which
-// moves on to its next image at every "insert the next disk" moment and is empty (not ready)
-// past its last. An unmapped letter is a drive that does not exist, except the current drive
+// (shown as DOS would show it, host_directory.h; no label), or a queue of images (a glob
+// pattern or a ';'-separated list), which moves on to its next image at every "insert the
+// next disk" moment but the first and is empty (not ready) past its last. A path that exists
+// is taken as it stands before it is tried as a pattern, so "/srv/dir [x]" names itself.
+//
+// In a directory drive, a symbolic link to a directory is walked as a subdirectory only when
+// its target lies outside the drive's directory, does not hold that directory, and is none of
+// the directories the path has passed through; other directory links are left out, so a
+// `current -> .` or `up -> ..` link gives no endless tree. A directory that cannot be read is
+// a read fault, never an empty directory. An unmapped letter is a drive that does not exist, except the current drive
 // C:, which is the current directory. Names without a drive letter are host paths.
 //
 // Every call returns a status of dos_errors.h; DRIVE_ABSENT for a letter that names nothing.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos_errors.h"
 #include "platform/fat_volume.h"
+#include "platform/host_directory.h"
 
 namespace platform {
 
@@ -31,14 +39,30 @@ struct DriveSpace {
 // Reads DKLDRIVES again and forgets every open volume and queue position.
 void reset_drives();
 
+// Maps `letter` to one source taken literally (a FAT image, a block device or a host
+// directory, whatever characters its path holds), in place of what DKLDRIVES says for it,
+// until the next reset_drives.
+void map_drive(char letter, const std::string& path);
+
 // The drive a DOS path names: its letter when it starts with "X:", else the current drive.
 char drive_of(std::string_view dos_path);
+
+// The host directory behind a drive letter: a drive mapped to a directory, or the current
+// directory for the unmapped current drive. None for an image, a device, a queue or a letter
+// that names nothing.
+std::optional<std::string> drive_host_directory(char letter);
 
 // Disk reset: the next call reads the medium afresh.
 void drive_reset(char letter);
 
-// The "insert the next disk" moment of a queue; other drives just reset.
+// The "insert the next disk" moment: a queue stays on the disk in it at its first such
+// moment and moves on to its next image at every later one, so a damaged image is passed at
+// the next moment whatever happened to it; other drives just reset.
 void drive_next_disk(char letter);
+
+// What went wrong with a drive's mapping, such as a pattern that matches nothing; empty when
+// nothing did.
+std::string drive_mapping_problem(char letter);
 
 int drive_space(char letter, DriveSpace& space);
 
@@ -56,13 +80,5 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
 // DOS wildcard matching of an 8.3 name against an 8.3 pattern ('*' fills its part, '?' is any
 // character or none), without regard to case.
 bool dos_wildcard_match(std::string_view pattern, std::string_view name);
-
-// The entries of a host directory as DOS would show them, in a stable order (by host name),
-// with the host name behind each.
-struct HostEntry {
-    DosDirEntry entry;
-    std::string host_name;
-};
-int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& entries);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "testing/fat_images.h"
 #include "testing/scoped_env.h"
+#include "testing/without_read_override.h"
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -89,9 +91,9 @@ TEST(DrivesHostDirectory, NamesAttributesDatesAndSizes) {
     EXPECT_EQ(m["README.TXT"].entry.attributes, DOS_ATTR_ARCHIVE);
     EXPECT_EQ(m["README.TXT"].entry.date, (14 << 9) | (9 << 5) | 4);
     EXPECT_EQ(m["README.TXT"].entry.time, (13 << 11) | (45 << 5) | 15);
-    EXPECT_EQ(m["LONGFI~1.TEX"].host_name, "Long File Name.text");
-    EXPECT_EQ(m["LONGFI~2.TEX"].host_name, "longfile name2.text");
-    EXPECT_EQ(m["PROFIL~1"].entry.attributes, DOS_ATTR_ARCHIVE | DOS_ATTR_HIDDEN);
+    EXPECT_EQ(m["LOKLD3~1.TEX"].host_name, "Long File Name.text");
+    EXPECT_EQ(m["LOOJVN~1.TEX"].host_name, "longfile name2.text");
+    EXPECT_EQ(m["PR8W6A~1"].entry.attributes, DOS_ATTR_ARCHIVE | DOS_ATTR_HIDDEN);
     EXPECT_EQ(m["OLD.TXT"].entry.attributes, DOS_ATTR_ARCHIVE | DOS_ATTR_READ_ONLY);
     EXPECT_EQ(m["OLD.TXT"].entry.date, (0 << 9) | (1 << 5) | 1);
     EXPECT_EQ(m["SUB"].entry.attributes, DOS_ATTR_DIRECTORY);
@@ -113,22 +115,22 @@ TEST(DrivesMapping, DirectoryDriveSearchesAndReadsFiles) {
     ASSERT_EQ(drive_find("D:\\*.*", 0, found), DOS_OK);
     auto m = by_name(found);
     EXPECT_TRUE(m.count("README.TXT"));
-    EXPECT_FALSE(m.count("SUBDIR~1"));   // directories only when asked for
-    EXPECT_FALSE(m.count("HIDDEN~1"));   // hidden files likewise
+    EXPECT_FALSE(m.count("SU3A3Y~1"));   // directories only when asked for
+    EXPECT_FALSE(m.count("HI0879~1"));   // hidden files likewise
     ASSERT_EQ(drive_find("d:\\*.*", DOS_ATTR_DIRECTORY | DOS_ATTR_HIDDEN, found), DOS_OK);
     m = by_name(found);
-    EXPECT_TRUE(m.count("SUBDIR~1"));
-    EXPECT_TRUE(m.count("HIDDEN~1"));
+    EXPECT_TRUE(m.count("SU3A3Y~1"));
+    EXPECT_TRUE(m.count("HI0879~1"));
     EXPECT_FALSE(m.count("."));  // the root of a drive has no dot entries
 
-    ASSERT_EQ(drive_find("D:\\SUBDIR~1\\*.*", DOS_ATTR_DIRECTORY, found), DOS_OK);
+    ASSERT_EQ(drive_find("D:\\SU3A3Y~1\\*.*", DOS_ATTR_DIRECTORY, found), DOS_OK);
     m = by_name(found);
     EXPECT_TRUE(m.count("."));
     EXPECT_TRUE(m.count(".."));
     EXPECT_TRUE(m.count("INNER.DAT"));
 
     std::vector<uint8_t> data;
-    ASSERT_EQ(drive_read_file("D:\\SUBDIR~1\\INNER.DAT", data, 100), DOS_OK);
+    ASSERT_EQ(drive_read_file("D:\\SU3A3Y~1\\INNER.DAT", data, 100), DOS_OK);
     EXPECT_EQ(std::string(data.begin(), data.end()), "inside");
     EXPECT_EQ(drive_read_file("D:\\NOPE.TXT", data, 100), DOS_NOT_FOUND);
     EXPECT_EQ(drive_find("D:\\NOPE\\*.*", 0, found), DOS_NOT_FOUND);
@@ -162,6 +164,9 @@ TEST(DrivesMapping, ImageQueueMovesOnAtEveryNextDisk) {
     testing_support::DriveMap env("A=" + dir.path + "/*.img");
 
     VolumeLabelInfo label;
+    ASSERT_EQ(drive_read_label('A', label), DOS_OK);
+    EXPECT_EQ(label.name, "FIRST      ");
+    drive_next_disk('A');  // the first moment puts in the disk that was read already
     ASSERT_EQ(drive_read_label('A', label), DOS_OK);
     EXPECT_EQ(label.name, "FIRST      ");
     std::vector<DosDirEntry> found;
@@ -207,4 +212,100 @@ TEST(DrivesMapping, HostPathsWithoutALetterMatchWithoutRegardToCase) {
     std::vector<uint8_t> data;
     ASSERT_EQ(drive_read_file(t.root.string() + "/MUSIC/SONG.TXT", data, 10), DOS_OK);
     EXPECT_EQ(std::string(data.begin(), data.end()), "la");
+}
+
+namespace {
+
+// DOS names of the entries a search gives, sorted; with the directory bit asked for, of the
+// directories alone (the search gives files too, as DOS's does).
+std::vector<std::string> names_found(const std::string& spec, uint8_t attributes) {
+    std::vector<DosDirEntry> found;
+    drive_find(spec, attributes, found);
+    std::vector<std::string> out;
+    for (const DosDirEntry& e : found)
+        if ((e.attributes & DOS_ATTR_DIRECTORY) == (attributes & DOS_ATTR_DIRECTORY))
+            out.push_back(e.name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(DrivesMapping, DirectoryLinksThatLeadBackAreLeftOut) {
+    TempTree t;
+    t.file("tree/real.txt");
+    t.file("tree/sub/inner.txt");
+    t.file("outside/o.txt");
+    t.file("outside/deeper/d.txt");
+    const fs::path tree = t.root / "tree", outside = t.root / "outside";
+    fs::create_directory_symlink(".", tree / "current");
+    fs::create_directory_symlink("..", tree / "sub" / "up");
+    fs::create_directory_symlink("sub", tree / "inside");        // into the tree
+    fs::create_directory_symlink(t.root, tree / "above");        // holds the tree
+    fs::create_directory_symlink(outside, tree / "ext");         // out of it: walked
+    fs::create_directory_symlink(".", outside / "self");         // back where the path was
+    fs::create_directory_symlink(tree, outside / "back");        // back into the tree
+    fs::create_directory_symlink("..", outside / "deeper" / "again");
+    fs::create_symlink("real.txt", tree / "file link.txt");
+    fs::create_symlink("missing.txt", tree / "dangling.txt");
+    testing_support::DriveMap env("D=" + tree.string());
+
+    const uint8_t dirs = DOS_ATTR_DIRECTORY;
+    EXPECT_EQ(names_found("D:\\*.*", dirs), (std::vector<std::string>{"EXT", "SUB"}));
+    const auto files = names_found("D:\\*.*", 0);
+    ASSERT_EQ(files.size(), 2u);  // the file link is there as a file, the dangling one is not
+    EXPECT_EQ(files[1], "REAL.TXT");
+    EXPECT_EQ(names_found("D:\\SUB\\*.*", dirs), (std::vector<std::string>{".", ".."}));
+    EXPECT_EQ(names_found("D:\\EXT\\*.*", dirs), (std::vector<std::string>{".", "..", "DEEPER"}));
+    EXPECT_EQ(names_found("D:\\EXT\\DEEPER\\*.*", dirs), (std::vector<std::string>{".", ".."}));
+    EXPECT_EQ(names_found("D:\\EXT\\DEEPER\\*.*", 0), std::vector<std::string>{"D.TXT"});
+    std::vector<DosDirEntry> found;
+    EXPECT_EQ(drive_find("D:\\CURRENT\\*.*", 0, found), DOS_NOT_FOUND);
+    EXPECT_EQ(drive_find("D:\\EXT\\SELF\\*.*", 0, found), DOS_NOT_FOUND);
+    std::vector<uint8_t> data;
+    EXPECT_EQ(drive_read_file("D:\\INSIDE\\INNER.TXT", data, 10), DOS_NOT_FOUND);
+    EXPECT_EQ(drive_read_file("D:\\SUB\\INNER.TXT", data, 10), DOS_OK);
+}
+
+TEST(DrivesMapping, UnreadableAndVanishedDirectoriesAreReadFaults) {
+    TempTree t;
+    t.file("secret/hidden.txt");
+    t.file("gone/x.txt");
+    testing_support::DriveMap env("D=" + t.root.string());
+    std::vector<DosDirEntry> found;
+    HostListingScope walk;
+    ASSERT_EQ(drive_find("D:\\*.*", DOS_ATTR_DIRECTORY, found), DOS_OK);
+    chmod((t.root / "secret").c_str(), 0);
+    fs::remove_all(t.root / "gone");
+    {
+        testing_support::WithoutReadOverride ordinary_user;
+        EXPECT_EQ(drive_find("D:\\SECRET\\*.*", 0, found), DOS_READ_FAULT);
+    }
+    EXPECT_EQ(drive_find("D:\\GONE\\*.*", 0, found), DOS_READ_FAULT);
+    chmod((t.root / "secret").c_str(), 0755);
+}
+
+TEST(DrivesMapping, AnExistingPathIsTakenAsItStandsBeforeAPattern) {
+    TempTree t;
+    t.file("dir [x]/a.txt");
+    testing_support::ScratchDir images;
+    testing_support::FatImage bracketed(images.path, "disk[1].img", 1440, "BRACKETS");
+    testing_support::FatImage other(images.path, "disk1.img", 1440, "PATTERN");
+    testing_support::DriveMap env("D=" + (t.root / "dir [x]").string() + ",A=" + bracketed.path() +
+                                  ",B=" + images.path + "/disk[0-9].img,Q=" + images.path +
+                                  "/*.none");
+    EXPECT_EQ(names_found("D:\\*.*", 0), std::vector<std::string>{"A.TXT"});
+    VolumeLabelInfo label;
+    ASSERT_EQ(drive_read_label('A', label), DOS_OK);
+    EXPECT_EQ(label.name, "BRACKETS   ");
+    drive_next_disk('A');
+    drive_next_disk('A');  // one image, not a queue: it stays in
+    ASSERT_EQ(drive_read_label('A', label), DOS_OK);
+    EXPECT_EQ(label.name, "BRACKETS   ");
+    ASSERT_EQ(drive_read_label('B', label), DOS_OK);  // no such file: the pattern
+    EXPECT_EQ(label.name, "PATTERN    ");
+    EXPECT_EQ(drive_mapping_problem('B'), "");
+    EXPECT_EQ(drive_mapping_problem('Q'), "DKLDRIVES: Q=" + images.path + "/*.none matches no file");
+    DriveSpace space;
+    EXPECT_EQ(drive_space('Q', space), DOS_NOT_READY);
 }

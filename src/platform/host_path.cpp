@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "platform/drives.h"
 
 namespace platform {
 
@@ -39,8 +40,18 @@ std::optional<std::string> case_insensitive_match(const std::string& directory,
 
 }  // namespace
 
+bool has_drive_letter(std::string_view name) {
+    return name.size() >= 2 && name[1] == ':' &&
+           ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+}
+
 std::string host_path(std::string_view name) {
-    if (name.size() >= 2 && name[1] == ':') return std::string(name);
+    if (has_drive_letter(name)) {
+        const auto directory = drive_host_directory(name[0]);
+        if (!directory) return std::string(name);
+        // The drive's own directory is its root: "C:REL.TXT" and "C:\\REL.TXT" are one file.
+        return host_path(*directory + "/" + std::string(name.substr(2)));
+    }
     if (name.empty()) return {};
 
     const bool absolute = is_separator(name.front());

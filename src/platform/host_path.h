@@ -15,9 +15,15 @@ namespace platform {
 // prompts open existing files. A component that matches nothing, a new file or anything
 // below a missing directory, keeps the case it was typed in. "." and ".." stand as they are.
 //
-// A name with a drive letter ("A:...") comes back unchanged: drive letters are mapped to
-// their sources by the drive layer, not here. Names without one are host paths, relative to
-// the current directory unless they start with a separator.
+// A name with a drive letter ("D:\\LIST.TXT", "C:REL.TXT") on a drive mapped to a host
+// directory (or the unmapped current drive, the current directory) is that directory's file,
+// resolved the same way. On any other drive (a FAT image, a device, a letter that names
+// nothing) it has no host path and comes back unchanged, drive letter and all; see
+// has_drive_letter. Names without one are host paths, relative to the current directory
+// unless they start with a separator.
 std::string host_path(std::string_view name);
+
+// True when a name starts with a drive letter and a colon.
+bool has_drive_letter(std::string_view name);
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "testing/scoped_env.h"
+
 namespace platform {
 namespace {
 
@@ -56,13 +58,37 @@ TEST_F(HostPath, ComponentsMatchExactlyThenWithoutCase) {
         {"NODIR\\DATA\\X.DIR", "NODIR/DATA/X.DIR"},  // nothing below a missing one
         {".\\DATA\\..\\DATA\\DISKLORE.DIR", "./Data/../Data/Disklore.dir"},
         {"DATA\\", "Data/"},
-        {"A:\\DATA\\DISKLORE.DIR", "A:\\DATA\\DISKLORE.DIR"},  // drives are mapped elsewhere
-        {"C:DISKLORE.DIR", "C:DISKLORE.DIR"},
+        {"A:\\DATA\\DISKLORE.DIR", "A:\\DATA\\DISKLORE.DIR"},  // no host path: unmapped
         {"", ""},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(host_path(k.typed), k.host) << k.typed;
     }
+}
+
+// A drive mapped to a host directory, and the unmapped current drive C:, hold that directory's
+// files, resolved as host paths are; on other drives a name keeps its letter (it has no host
+// path).
+TEST_F(HostPath, DriveLettersOfHostDirectories) {
+    testing_support::ScopedEnv drives("DKLDRIVES", "D=" + (dir_ / "Data").string() + ",E=x.img");
+    const std::string here = fs::current_path().string();
+    struct Case {
+        std::string typed;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"D:\\DISKLORE.DIR", here + "/Data/Disklore.dir"},
+        {"d:old\\CAT.DIR", here + "/Data/Old/cat.DIR"},
+        {"D:\\NEW.TXT", here + "/Data/NEW.TXT"},
+        {"C:\\DATA\\DISKLORE.DIR", here + "/Data/Disklore.dir"},
+        {"C:A.TXT", here + "/A.TXT"},
+        {"E:\\OUT.TXT", "E:\\OUT.TXT"},
+        {"Q:\\OUT.TXT", "Q:\\OUT.TXT"},
+    };
+    for (const Case& k : cases) EXPECT_EQ(host_path(k.typed), k.host) << k.typed;
+    EXPECT_TRUE(has_drive_letter("e:x"));
+    EXPECT_FALSE(has_drive_letter("1:x"));
+    EXPECT_FALSE(has_drive_letter("x"));
 }
 
 TEST_F(HostPath, AbsolutePathsResolveFromTheRoot) {

@@ -22,6 +22,14 @@ struct HeldInput {
 };
 HeldInput held;
 
+// Bracketed paste: between "ESC [ 200 ~" and "ESC [ 201 ~" keys are pasted text, numbered by
+// paste so that a reader can tell one paste from the next.
+struct PasteState {
+    bool active = false;
+    uint16_t serial = 0;
+};
+PasteState paste;
+
 // Longest escape sequence taken apart; past it the bytes are garbage and read as typed.
 constexpr int kMaxSequence = 32;
 constexpr int kMaxParams = 4;
@@ -64,6 +72,7 @@ InputEvent key_event(uint16_t code) {
     InputEvent ev;
     ev.kind = InputEvent::KEY;
     ev.key = code;
+    ev.paste = paste.active ? paste.serial : 0;
     return ev;
 }
 
@@ -266,6 +275,7 @@ class Decoder {
         if (first == 27) return after_esc();
         if (first == 127 || first == 8) return key_event(8);
         if (first == 0) return key_event(kCtrlAt);
+        if (first == '\n') return key_event('\r');
         if (first < 0x80) return key_event(static_cast<uint16_t>(first));
         return utf8(first);
     }
@@ -321,6 +331,11 @@ class Decoder {
                     return mouse_event(p.v[0], p.v[1], p.v[2], b == 'M');
                 }
                 if (mouse || odd) return std::nullopt;
+                if (b == '~' && p.count == 1 && (p.v[0] == 200 || p.v[0] == 201)) {
+                    paste.active = p.v[0] == 200;
+                    if (paste.active) paste.serial = static_cast<uint16_t>(paste.serial % 0xFFFF + 1);
+                    return std::nullopt;
+                }
                 if (auto k = csi_key(b, p)) return key_event(*k);
                 return std::nullopt;
             } else {
@@ -445,6 +460,7 @@ InputEvent read_input_event(Terminal& t, int timeout_ms) {
 
 void reset_input_decoder() {
     held = {};
+    paste.active = false;
 }
 
 }  // namespace platform

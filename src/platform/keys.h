@@ -15,6 +15,9 @@ struct InputEvent {
     enum Kind : uint8_t { NONE, KEY, MOUSE, RESIZED, CLOSED };
     Kind kind = NONE;
     uint16_t key = 0;  // KEY: the key code
+    // KEY: the bracketed paste the key came in (numbered from 1 on, each paste its own
+    // number), 0 when typed.
+    uint16_t paste = 0;
 
     // MOUSE: 0-based cell of the pointer, the button (0 left, 1 middle, 2 right, 3 none),
     // whether this report is a press (false: release) and whether it is only movement.
@@ -40,6 +43,8 @@ constexpr int ESC_TIMEOUT_MS = 40;
 //   xterm's F11 and F12 read as Shift-F1 and Shift-F2.
 // - The mouse wheel and buttons past the third are dropped (the PC mouse has none).
 // - A NUL byte (Ctrl-@, Ctrl-Space) is 0x0300, as the BIOS gives Ctrl-2.
+// - A line feed is Enter: keypad Enter sends it in some terminals (tmux among them), and no
+//   prompt or menu gives it a meaning of its own.
 // - Esc followed within ESC_TIMEOUT_MS by a byte that neither starts a sequence nor has an
 //   Alt code is the Esc key, and that byte is the next key.
 InputEvent read_input_event(Terminal& t, int timeout_ms);

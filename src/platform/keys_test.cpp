@@ -132,7 +132,7 @@ TEST(KeyDecoder, PlainBytes) {
         {"Z", 'Z'},
         {" ", ' '},
         {"\r", 13},
-        {"\n", 10},
+        {"\n", 13},  // keypad Enter in tmux
         {"\t", 9},
         {"\x01", 1},
         {"\x03", 3},
@@ -400,6 +400,22 @@ TEST(KeyDecoder, GarbageNeverSticks) {
     }
     EXPECT_EQ(last, "'x'");
     EXPECT_GT(events, 100u);
+}
+
+TEST(KeyDecoder, BracketedPasteMarksItsKeysByPaste) {
+    FakeTerminal t({"a\x1b[200~b\r\x1b[201~c\x1b[200~\xc3\xa9\x1b[201~"});
+    std::vector<InputEvent> events;
+    for (InputEvent ev; (ev = read_input_event(t, -1)).kind == InputEvent::KEY;)
+        events.push_back(ev);
+    ASSERT_EQ(events.size(), 5u);
+    const uint16_t keys[] = {'a', 'b', 13, 'c', 0x82};  // the e with acute accent in CP437
+    for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(events[i].key, keys[i]) << i;
+    EXPECT_EQ(events[0].paste, 0);
+    EXPECT_NE(events[1].paste, 0);
+    EXPECT_EQ(events[2].paste, events[1].paste);
+    EXPECT_EQ(events[3].paste, 0);
+    EXPECT_NE(events[4].paste, 0);
+    EXPECT_NE(events[4].paste, events[1].paste);
 }
 
 }  // namespace

@@ -20,12 +20,15 @@ volatile sig_atomic_t termios_saved = 0;
 volatile sig_atomic_t taken = 0;  // raw mode and alternate screen are on
 volatile sig_atomic_t mouse_on = 0;
 volatile sig_atomic_t resize_pending = 0;
+volatile sig_atomic_t retake_after_stop = 0;
 void (*break_handler)() = nullptr;
 
-constexpr char ENTER_SEQ[] = "\033[?1049h\033[H\033[2J";
+// Bracketed paste goes on with the alternate screen and off with it, so that a shell started
+// from the program, or the one the user returns to, never receives the paste brackets.
+constexpr char ENTER_SEQ[] = "\033[?1049h\033[?2004h\033[H\033[2J";
 constexpr char MOUSE_ON_SEQ[] = "\033[?1000h\033[?1003h\033[?1006h";
 constexpr char MOUSE_OFF_SEQ[] = "\033[?1006l\033[?1003l\033[?1000l";
-constexpr char LEAVE_SEQ[] = "\033[0m\033[?25h\033[?1049l";
+constexpr char LEAVE_SEQ[] = "\033[0m\033[?25h\033[?2004l\033[?1049l";
 
 void write_all(const char* p, size_t n) {
     while (n > 0) {
@@ -48,10 +51,62 @@ void release_terminal() {
     taken = 0;
 }
 
+// Raw input, output still translating "\n" as a DOS text stream does. Safe from a signal
+// handler.
+void set_raw_mode() {
+    if (!termios_saved) return;
+    struct termios raw = saved_termios;
+    cfmakeraw(&raw);
+    raw.c_oflag |= OPOST | ONLCR;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+}
+
+// Safe from a signal handler: only write(2) and tcsetattr(3).
+void take_terminal() {
+    set_raw_mode();
+    taken = 1;
+    write_all(ENTER_SEQ, sizeof ENTER_SEQ - 1);
+    if (mouse_on) write_all(MOUSE_ON_SEQ, sizeof MOUSE_ON_SEQ - 1);
+}
+
 void on_fatal_signal(int sig) {
     release_terminal();
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+// Ctrl-Z, or a stop asked for from outside: the user's shell gets its terminal back while we
+// are stopped, and raw mode, the alternate screen and the picture come back when we go on.
+void on_stop(int sig) {
+    const int saved_errno = errno;
+    retake_after_stop = taken;
+    release_terminal();
+    signal(sig, SIG_DFL);
+    sigset_t stop_only;
+    sigemptyset(&stop_only);
+    sigaddset(&stop_only, sig);
+    sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
+    raise(sig);  // stops here until SIGCONT
+    struct sigaction again;
+    std::memset(&again, 0, sizeof again);
+    sigemptyset(&again.sa_mask);
+    again.sa_handler = on_stop;
+    again.sa_flags = SA_RESTART;
+    sigaction(sig, &again, nullptr);
+    if (retake_after_stop && !taken) take_terminal();
+    retake_after_stop = 0;
+    resize_pending = 1;
+    errno = saved_errno;
+}
+
+// Also after a SIGSTOP, which cannot be caught: the shell may have reset the modes meanwhile.
+void on_continue(int) {
+    const int saved_errno = errno;
+    if (taken) take_terminal();
+    resize_pending = 1;
+    errno = saved_errno;
 }
 
 void on_winch(int) { resize_pending = 1; }
@@ -60,35 +115,59 @@ void on_interrupt(int) {
     if (break_handler) break_handler();
 }
 
-void at_exit_release() { release_terminal(); }
+// SIGPIPE and SIGXFSZ only make the write fail (EPIPE, EFBIG), which the writer reports. A
+// handler rather than SIG_IGN, so that programs started from here get the default back.
+void on_write_signal(int) {}
 
-void install_signal_handlers() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
+// Signals whose default action ends the process. One found ignored at start (nohup) stays so.
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,
+                                  SIGILL,  SIGABRT, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGTRAP, SIGSYS,    SIGXCPU, SIGIO,   SIGPWR,
+                                  SIGSTKFLT};
+
+void install(int sig, void (*handler)(int), int flags) {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_fatal_signal;
-    sa.sa_flags = SA_RESETHAND;
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        sigaction(sig, &sa, nullptr);
-    sa.sa_flags = 0;  // no SA_RESTART: a resize must wake the wait for a key
-    sa.sa_handler = on_winch;
-    sigaction(SIGWINCH, &sa, nullptr);
-    sa.sa_handler = on_interrupt;
-    sigaction(SIGINT, &sa, nullptr);
-    std::atexit(at_exit_release);
+    sa.sa_handler = handler;
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
 }
 
+bool ignored_at_start(int sig) {
+    struct sigaction old;
+    return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
+void at_exit_release() { release_terminal(); }
+
 }  // namespace
+
+void install_terminal_signals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : ENDING_SIGNALS)
+        if (!ignored_at_start(sig)) install(sig, on_fatal_signal, SA_RESETHAND);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        if (!ignored_at_start(sig)) install(sig, on_fatal_signal, SA_RESETHAND);
+    // Interrupted reads and writes go on where they were (a resize during a printout must
+    // not end it); poll is never restarted, so the wait for a key still wakes up.
+    install(SIGWINCH, on_winch, SA_RESTART);
+    install(SIGINT, on_interrupt, SA_RESTART);
+    install(SIGPIPE, on_write_signal, SA_RESTART);
+    install(SIGXFSZ, on_write_signal, SA_RESTART);
+    if (!ignored_at_start(SIGTSTP)) install(SIGTSTP, on_stop, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
+    std::atexit(at_exit_release);
+}
 
 void install_break_handler(void (*handler)()) { break_handler = handler; }
 
 TtyTerminal::TtyTerminal() {
     ok_ = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
     if (ok_ && tcgetattr(STDIN_FILENO, &saved_termios) == 0) termios_saved = 1;
-    install_signal_handlers();
+    install_terminal_signals();
 }
 
 TtyTerminal::~TtyTerminal() {
@@ -143,19 +222,7 @@ void TtyTerminal::suspend() {
 
 void TtyTerminal::resume() {
     if (!ok_ || taken) return;
-    if (termios_saved) {
-        struct termios raw = saved_termios;
-        cfmakeraw(&raw);
-        // Output keeps the newline translation a DOS text stream has, so "\n" still starts
-        // the next line at column 0.
-        raw.c_oflag |= OPOST | ONLCR;
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-    }
-    taken = 1;
-    write_all(ENTER_SEQ, sizeof ENTER_SEQ - 1);
-    if (mouse_on) write_all(MOUSE_ON_SEQ, sizeof MOUSE_ON_SEQ - 1);
+    take_terminal();
 }
 
 void TtyTerminal::set_mouse_reporting(bool on) {

@@ -44,12 +44,15 @@ std::string sgr_for_attribute(uint8_t attr, bool mono) {
     int fg = attr & 0x07;
     int bg = (attr >> 4) & 0x07;
     if (mono) {
-        // The monochrome adapter knows only these looks; everything else is normal text.
-        if (fg == 0 && bg == 7)
+        // A monochrome terminal shows reverse video, underline, bold and hidden text. Any
+        // background but black is reverse video (0x70 on the monochrome adapter), so that
+        // colour pairs chosen for a colour screen, such as the selector bar's black on
+        // magenta, stay visible; on black, blue is underline and black is hidden.
+        if (bg != 0)
             s += ";7";
-        else if (fg == 0 && bg == 0)
+        else if (fg == 0)
             s += ";8";
-        else if (fg == 1 && bg == 0)
+        else if (fg == 1)
             s += ";4";
         if (attr & 0x08) s += ";1";
     } else {

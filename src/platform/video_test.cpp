@@ -106,6 +106,13 @@ TEST(VideoSgr, ColourAndMonochromeAttributes) {
         {0x07, true, "\033[0m"},
         {0x09, true, "\033[0;4;1m"},
         {0xF0, true, "\033[0;7;5m"},
+        // Colour pairs on a non-black background stay visible as reverse video: the default
+        // selector bar (black on magenta), a status line, white on blue.
+        {0x50, true, "\033[0;7m"},
+        {0x30, true, "\033[0;7m"},
+        {0x1F, true, "\033[0;7;1m"},
+        {0x0E, true, "\033[0;1m"},     // yellow on black is bold
+        {0x02, true, "\033[0m"},       // green on black is plain
     };
     for (const Row& row : rows) {
         EXPECT_EQ(sgr_for_attribute(row.attr, row.mono), row.sgr)

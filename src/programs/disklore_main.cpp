@@ -1,20 +1,16 @@
-// disklore: the interactive cataloguer.
+// disklore: the interactive cataloguer, and its commands for scripts.
 #include <cstdio>
 
+#include "cataloguer/batch.h"
 #include "cataloguer/startup.h"
 #include "platform/terminal.h"
 #include "platform/tty_terminal.h"
 #include "setup/command_line_help.h"
 
 int main(int argc, char** argv) {
-    const setup::ProgramUsage usage{
-        "disklore", "catalogues the contents of disks in one database",
-        "Usage: disklore [CONFIG [DATABASE]]\n"
-        "  CONFIG    configuration file (default DISKLORE.CNF); * keeps the default\n"
-        "  DATABASE  database loaded at start without asking; = or - takes CONFIG's name\n"
-        "            with .DIR\n"};
-    if (int status = setup::answer_help_or_version(argc, argv, usage, stdout); status >= 0)
-        return status;
+    if (setup::answer_version(argc, argv, "disklore", stdout) == 0) return 0;
+    // The commands for scripts run without the terminal.
+    if (cataloguer::is_batch_command(argc, argv)) return cataloguer::run_batch(argc, argv);
     platform::TtyTerminal tty;
     if (!tty.ok()) {
         std::fprintf(stderr, "disklore: standard input and output must be a terminal\n");

@@ -16,6 +16,7 @@ using output::date_parts;
 using output::time_parts;
 using output::date_in_style_order;
 using output::month_name_style;
+using output::listing_date;
 using output::month_abbreviation;
 using output::DateParts;
 using output::TimeParts;
@@ -62,19 +63,6 @@ bool same_name(uint16_t a, uint16_t b) {
     const FileRecord& fa = catalog::catalog.files[a];
     const FileRecord& fb = catalog::catalog.files[b];
     return name_of(fa) == name_of(fb) && ext_of(fa) == ext_of(fb);
-}
-
-std::string date_text(uint16_t date) {
-    char buf[32];
-    if (month_name_style()) {
-        const DateParts d = date_parts(date);
-        const std::string_view month = month_abbreviation(d.month);
-        std::snprintf(buf, sizeof buf, "  %2u-%.3s-%2u", d.day, month.data(), d.year);
-    } else {
-        const auto p = date_in_style_order(date);
-        std::snprintf(buf, sizeof buf, "  %2u/%2u/%2u", p[0], p[1], p[2]);
-    }
-    return buf;
 }
 
 std::string time_text(uint16_t time) {
@@ -138,7 +126,7 @@ int format_entry(std::string& line, uint16_t file, std::optional<uint16_t> previ
             line += dup ? '*' : ' ';
         }
         if (settings.show_size) line += format_number(f.size, thousands_separator_char() ? 10 : 8);
-        if (settings.show_date) line += date_text(f.date);
+        if (settings.show_date) line += listing_date(f.date);
         if (time_shown()) line += time_text(f.time);
     } else {
         line = id_entry_text(f, file, w);

@@ -52,14 +52,9 @@ int select_for(int kind) {
     }
 }
 
-uint8_t first_sort_key() {
-    return selection::sort_keys.count > 0 ? selection::sort_keys.key[0]
-                                          : static_cast<uint8_t>(selection::KEY_NONE);
-}
-
-// Groups are set apart by default where the first key is a place or a grouping text.
-int default_group_blank_lines() {
-    switch (first_sort_key()) {
+// Groups are set apart by default where the key is a place or a grouping text.
+int default_group_blank_lines(uint8_t key) {
+    switch (key) {
         case selection::KEY_EXT:
         case selection::KEY_DISK_NAME:
         case selection::KEY_DISK_NUMBER:
@@ -71,17 +66,9 @@ int default_group_blank_lines() {
     }
 }
 
-int ask_group_blank_lines(int kind) {
-    int blank = output::state.export_file ? 0 : default_group_blank_lines();
-    if (first_sort_key() != selection::KEY_NONE && output::state.destination != DEST_SCREEN &&
-        !output::state.export_file && kind < LIST_UNBACKED) {
-        const std::string shown = std::to_string(blank);
-        console::put_strings(
-            via_dos(), {"How many blank lines do you want when first sort key changes? ", shown});
-        console::move_by(-static_cast<int>(shown.size()), console::DEST_SCREEN);
-        blank = static_cast<int>(std::clamp(console::get_number(blank, 2), 0L, 99L));
-    }
-    return blank;
+uint8_t first_sort_key() {
+    return selection::sort_keys.count > 0 ? selection::sort_keys.key[0]
+                                          : static_cast<uint8_t>(selection::KEY_NONE);
 }
 
 void clear_page_marks() {
@@ -104,7 +91,7 @@ std::string title_of(int kind) {
 
 // The entries from the open destination on, until the end, a quit, an abort or an output
 // error.
-void print_entries(PagedReport& report, int group_blank_lines) {
+void print_entries(PagedReport& report, int blank_lines) {
     std::optional<uint16_t> previous;
     // After a move of the pager, the entry before the new one is what the duplicate flag and
     // the group gap compare with.
@@ -128,7 +115,7 @@ void print_entries(PagedReport& report, int group_blank_lines) {
         const uint16_t file = report.entries[i] & FILE_NUMBER_MASK;
         if (!report.after_header && previous &&
             selection::compare_first_key(*previous, file) != 0) {
-            for (int n = 0; n < group_blank_lines && report.lines_used < output::state.lines_per_page;
+            for (int n = 0; n < blank_lines && report.lines_used < output::state.lines_per_page;
                  ++n) {
                 console::new_line(report.dest);
                 ++report.lines_used;
@@ -155,31 +142,75 @@ void print_entries(PagedReport& report, int group_blank_lines) {
     }
 }
 
-}  // namespace
-
-void list_files(int kind) {
+// The criteria and keys a listing of `kind` starts from.
+void begin_listing(int kind) {
     using selection::criteria;
     criteria.options = {static_cast<int16_t>(kind == LIST_TEXT_SEARCH ? 17 : 1)};
     selection::sort_keys.key[0] = selection::KEY_NONE;
     selection::sort_keys.count = std::max<uint16_t>(selection::sort_keys.count, 1);
     criteria.backup_check_active = false;
     criteria.exclude_id_entries = kind >= LIST_UNBACKED;
+}
 
+void end_listing() {
+    selection::criteria.backup_check_active = false;
+    selection::sort_keys.count = 1;
+}
+
+}  // namespace
+
+bool select_listing(int kind) {
+    begin_listing(kind);
     const bool ready = select_for(kind) == 0 && selection::selection.count > 0 &&
                        !(kind == LIST_SORTED && selection::sort_files(0) != 0);
-    criteria.exclude_id_entries = false;
-    if (ready && choose_output(kind <= LIST_TEXT_SEARCH, true, true) == 0) {
-        const int group_blank_lines = ask_group_blank_lines(kind);
-        PagedReport report(title_of(kind), column_headers_text(),
-                           {selection::selection.entries.data(), selection::selection.count});
-        clear_page_marks();
-        print_entries(report, group_blank_lines);
-        // Also after an abort or an output error: the stream goes back to the console.
-        if (!report.screen) finish_output();
-        clear_page_marks();
+    selection::criteria.exclude_id_entries = false;
+    return ready;
+}
+
+int group_blank_lines(uint8_t group_key, bool may_ask) {
+    int blank = output::state.export_file ? 0 : default_group_blank_lines(group_key);
+    if (may_ask && group_key != selection::KEY_NONE && output::state.destination != DEST_SCREEN &&
+        !output::state.export_file) {
+        const std::string shown = std::to_string(blank);
+        console::fresh_line();  // after "Sorting..."
+        console::put_strings(
+            via_dos(), {"How many blank lines do you want when first sort key changes? ", shown});
+        console::move_by(-static_cast<int>(shown.size()), console::DEST_SCREEN);
+        blank = static_cast<int>(std::clamp(console::get_number(blank, 2), 0L, 99L));
     }
-    criteria.backup_check_active = false;
-    selection::sort_keys.count = 1;
+    return blank;
+}
+
+int print_selection(int kind) {
+    const int blank_lines = group_blank_lines(first_sort_key(), kind < LIST_UNBACKED);
+    PagedReport report(title_of(kind), column_headers_text(),
+                       {selection::selection.entries.data(), selection::selection.count});
+    clear_page_marks();
+    print_entries(report, blank_lines);
+    // Also after an abort or an output error: the stream goes back to the console.
+    int result = 0;
+    if (!report.screen) result = finish_output();
+    clear_page_marks();
+    return result;
+}
+
+void list_files(int kind) {
+    if (select_listing(kind) && choose_output(kind <= LIST_TEXT_SEARCH, true, true) == 0)
+        print_selection(kind);
+    end_listing();
+}
+
+int list_matching_files(std::FILE* out, const common::FileSpecList& specs, bool export_file,
+                        char separator, bool quotes) {
+    begin_listing(LIST_QUICK_FIND);
+    int result = selection::select_by_specs(specs) == 0 && selection::selection.count > 0 ? 0 : 1;
+    selection::criteria.exclude_id_entries = false;
+    if (result == 0) {
+        output::output_to_stream(out, export_file, separator, quotes);
+        if (print_selection(LIST_QUICK_FIND) != 0) result = 2;
+    }
+    end_listing();
+    return result;
 }
 
 }  // namespace report

@@ -91,6 +91,28 @@ TEST_F(ListFiles, SortedListingPagesWithPgDnAndPgUp) {
     EXPECT_FALSE(console_.term.input_left());
 }
 
+TEST_F(ListFiles, A24RowTerminalPagesByItsOwnRows) {
+    console_.term.term_size = {80, 24};
+    console::select_screen_method(4);
+    ASSERT_EQ(console::screen.screen_height, 24);
+    EXPECT_EQ(settings.screen_height, 25);  // the setting stays as it was
+    for (int i = 0; i < 40; ++i)
+        add_file(("F" + std::to_string(100 + i)).c_str(), "DAT", 1, 0, static_cast<uint32_t>(i));
+    console_.term.keys("<Enter>-1<Enter>S");
+    console_.term.wait_for_prompt();
+    console_.term.keys("<PgDn>");
+    console_.term.wait_for_prompt();
+    console_.term.keys("q");
+    list_files(LIST_SORTED);
+    // 21 lines a page below the headers: the first page holds 20 entries, README taking two.
+    EXPECT_TRUE(screen_row(0).ends_with("page   2"));
+    EXPECT_EQ(screen_row(2).substr(0, 12), "F124     DAT");
+    EXPECT_EQ(screen_row(22).substr(0, 12), "F104     DAT");
+    EXPECT_EQ(screen_row(23), "---PgUp/PgDn or Q for menu---");
+    EXPECT_EQ(console_.term.output().find("The terminal is"), std::string::npos);
+    EXPECT_FALSE(console_.term.input_left());
+}
+
 TEST_F(ListFiles, PagerPromptsAtTheTopAndTheEnd) {
     for (int i = 0; i < 30; ++i) add_file(("G" + std::to_string(i)).c_str(), "DAT", 1);
     // Esc typed while the listing prints would ask to abort it, so each page key is typed
@@ -144,6 +166,39 @@ TEST_F(ListFiles, DuplicateListingShowsOnlyTheRepeatedFiles) {
     EXPECT_EQ(screen_row(4), "first");  // the comment of the second copy, wrapped
     EXPECT_EQ(screen_row(5), "");
     EXPECT_FALSE(console_.term.input_left());
+}
+
+// Option 17 finds ".ID" entries by their comments, and passes what it finds at once; the
+// three listings that compare files leave them out all the same.
+TEST_F(ListFiles, SearchStringListingsNeverListIdEntries) {
+    catalog::Catalog& c = catalog::catalog;
+    c.files[0].comment = "host machine";  // WORK's own entry
+    const uint16_t spare = 1;
+    add_file("", "ID", spare).comment = "host backup";
+    add_file("", "ID", 0, 1).comment = "host docs";  // the .ID entry of \DOCS
+    add_file("HOSTS", "", 0, 0, 10, dos_date(1994, 3, 1));
+    add_file("HOSTS", "", spare, 0, 10, dos_date(1994, 3, 1));
+    add_file("HOSTNAME", "", 0, 0, 5, dos_date(1994, 3, 1));
+    struct Case {
+        int kind;
+        const char* keys;
+        std::vector<std::string> names;  // the first 12 cells of each listed line
+    };
+    const Case cases[] = {
+        {LIST_DUPLICATES, "17<Enter>host<Enter><Enter>YYNS<Space>",
+         {"HOSTS       ", "HOSTS       "}},
+        {LIST_UNIQUE, "17<Enter>host<Enter><Enter>YYNS<Space>", {"HOSTNAME    "}},
+        {LIST_UNBACKED, "work<Enter>17<Enter>host<Enter><Enter>S<Space>", {"HOSTNAME    "}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.keys);
+        console_.term.keys(k.keys);
+        list_files(k.kind);
+        for (size_t i = 0; i < k.names.size(); ++i)
+            EXPECT_EQ(screen_row(2 + static_cast<int>(i)).substr(0, 12), k.names[i]) << i;
+        EXPECT_EQ(screen_row(2 + static_cast<int>(k.names.size())), "");
+        EXPECT_FALSE(console_.term.input_left());
+    }
 }
 
 // README.TXT has a copy as new as itself on SPARE; the archive and its member have none.

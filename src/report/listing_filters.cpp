@@ -48,16 +48,6 @@ const FileRecord& file_of(uint16_t entry) {
     return catalog::catalog.files[entry & FILE_NUMBER_MASK];
 }
 
-void set_keys(std::initializer_list<int> typed) {
-    selection::SortKeys keys;
-    for (int k : typed) {
-        keys.key[keys.count] = static_cast<uint8_t>(k < 0 ? -k : k);
-        keys.direction[keys.count] = static_cast<int8_t>(k < 0 ? -1 : 1);
-        ++keys.count;
-    }
-    selection::sort_keys = keys;
-}
-
 int ask(std::string_view question, int default_answer) {
     console::put_prompt(question);
     return console::ask_yes_no(default_answer);
@@ -105,7 +95,7 @@ int filter_duplicates(int kind) {
     rule.ignore_version_digits =
         ask("Consider file names differing only in version number as duplicates: ", 0) != 0;
 
-    set_keys({1, 2, 7, 6, 3, 5});
+    selection::set_sort_keys({1, 2, 7, 6, 3, 5});
     selection::sort_files(1);
 
     const std::size_t n = entry_count();
@@ -147,7 +137,7 @@ int ask_backup_disk() {
 }
 
 int filter_unbacked() {
-    set_keys({1, 2, 12, -7});
+    selection::set_sort_keys({1, 2, 12, -7});
     selection::sort_files(1);
 
     const uint16_t checked = selection::criteria.backup_check_disk;
@@ -179,12 +169,15 @@ int filter_unbacked() {
     return report_filter_count();
 }
 
-std::string unbacked_title() {
+std::string checked_disk_name() {
     const catalog::Catalog& c = catalog::catalog;
     const uint16_t d = selection::criteria.backup_check_disk;
-    std::string name;
-    if (d < c.nv && d < c.disks.size()) name = catalog::volume_of(c.disks[d]);
-    return " Unbacked up files on " + name;
+    if (d < c.nv && d < c.disks.size()) return std::string(catalog::volume_of(c.disks[d]));
+    return {};
+}
+
+std::string unbacked_title() {
+    return " Unbacked up files on " + checked_disk_name();
 }
 
 int report_filter_count() {

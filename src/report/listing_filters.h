@@ -24,6 +24,8 @@ int ask_backup_disk();
 // 0 to go on listing, 1 when nothing is left.
 int filter_unbacked();
 
+// The checked disk's 11-character name.
+std::string checked_disk_name();
 // The title of the not-backed-up listing, with the checked disk's 11-character name.
 std::string unbacked_title();
 

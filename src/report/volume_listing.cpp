@@ -133,13 +133,28 @@ void vollist(int mode) {
         if (with_comments) fill_comment_map();
     }
     if (choose_output(mode != VOLUMES_ASKED, true, true) != 0) return;
-    PagedReport report(mode == VOLUMES_DUPLICATE ? " Duplicate Volume Listing" : " Volume Listing",
-                       VOLUME_COLUMN_HEADERS, disks);
-    const bool listed = print_disks(report, mode, with_comments);
-    // Also after an abort or an output error: the stream goes back to the console.
-    if (!report.screen) finish_output();
+    bool listed = false;
+    print_volumes(mode, disks, with_comments, listed);
     if (mode == VOLUMES_DUPLICATE && !listed)
         console::put_strings(via_dos(), {"\nNo duplicated volume names found"});
+}
+
+int print_volumes(int mode, std::span<const uint16_t> disks, bool with_comments, bool& listed) {
+    std::vector<uint16_t> entries(disks.begin(), disks.end());
+    PagedReport report(mode == VOLUMES_DUPLICATE ? " Duplicate Volume Listing" : " Volume Listing",
+                       VOLUME_COLUMN_HEADERS, entries);
+    listed = print_disks(report, mode, with_comments);
+    // Also after an abort or an output error: the stream goes back to the console.
+    return report.screen ? 0 : finish_output();
+}
+
+std::vector<uint16_t> disks_in_name_order() {
+    const catalog::Catalog& cat = catalog::catalog;
+    std::vector<uint16_t> disks(std::min<std::size_t>(cat.nv, cat.disks.size()));
+    for (std::size_t d = 0; d < disks.size(); ++d) disks[d] = static_cast<uint16_t>(d);
+    disk_order = ORDER_VOLUME_NAME;
+    selection::sort_entries(disks.data(), disks.size(), compare_disks);
+    return disks;
 }
 
 }  // namespace report

@@ -3,6 +3,10 @@
 // on the screen; and the check for names that occur more than once, run after a merge.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 namespace report {
 
 enum VolumeListingMode : int {
@@ -12,5 +16,12 @@ enum VolumeListingMode : int {
 };
 
 void vollist(int mode);
+
+// The disks by volume name, as the quick listing orders them.
+std::vector<uint16_t> disks_in_name_order();
+
+// `disks` in their order to the output already open, as `mode` lists them; `listed` tells
+// whether any line was printed. 0, or 1 when the output failed.
+int print_volumes(int mode, std::span<const uint16_t> disks, bool with_comments, bool& listed);
 
 }  // namespace report

@@ -176,13 +176,16 @@ std::optional<std::string_view> subdir_path_of(uint16_t file) {
 bool file_passes(uint16_t file) {
     if (file >= catalog::catalog.files.size()) return false;
     const FileRecord& f = catalog::catalog.files[file];
+    // Checked first: the listings that exclude .ID entries exclude them whatever the options,
+    // the ones that pass a file at once (17, 19) included.
+    if (criteria.exclude_id_entries && f.name[0] == '\0') return false;
     if (option_used(19) && f.flags == 1) return true;
     for (int16_t option : criteria.options) {
         const Verdict v = test_option(option, file);
         if (v == Verdict::FAILS) return false;
         if (v == Verdict::PASSES_AT_ONCE) return true;
     }
-    return !(criteria.exclude_id_entries && f.name[0] == '\0');
+    return true;
 }
 
 }  // namespace selection

@@ -192,10 +192,36 @@ TEST_F(FileMatch, OptionsSelectTheExpectedFiles) {
              catalog::catalog.files[6].flags = 1;
          },
          {4, 5, 6}},
+        // Without names to match, the disk root's .ID entry is found by its comment; the
+        // listings that exclude .ID entries still never see it, even through 17 or 19.
+        {"a search string finds an .ID entry by its comment",
+         {17},
+         [](SelectionCriteria& c) {
+             c.search_strings = {"*HOST"};
+             catalog::catalog.files[0].comment = "host machine";
+         },
+         {0}},
+        {"no .ID entries even when a search string passes one at once",
+         {17},
+         [](SelectionCriteria& c) {
+             c.search_strings = {"*HOST"};
+             catalog::catalog.files[0].comment = "host machine";
+             c.exclude_id_entries = true;
+         },
+         {}},
+        {"no .ID entries even when the previous subset holds one",
+         {19, 3},
+         [](SelectionCriteria& c) {
+             c.disk_pattern[0] = "B*";
+             catalog::catalog.files[0].flags = 1;
+             c.exclude_id_entries = true;
+         },
+         {4, 5}},
     };
     for (const PassCase& c : cases) {
         criteria = SelectionCriteria{};
         for (FileRecord& f : catalog::catalog.files) f.flags = 0;
+        catalog::catalog.files[0].comment.reset();
         criteria.options = c.options;
         c.setup(criteria);
         EXPECT_EQ(passing(), c.expected) << c.what;

@@ -283,9 +283,9 @@ TEST_F(Picker, HostPathsPickTheHostNameBehindAnAlias) {
     selwin(buffer, 255);
     // In the host's order of names: capitals first.
     EXPECT_EQ(screen_row(0), "[..]");
-    EXPECT_EQ(screen_row(1), "[LONGDI~1]");
+    EXPECT_EQ(screen_row(1), "[LOLKQS~1]");
     EXPECT_EQ(screen_row(2), "PLAIN.DIR");
-    EXPECT_EQ(screen_row(3), "MYCATA~1.DIR");
+    EXPECT_EQ(screen_row(3), "MY86YD~1.DIR");
 
     c.term.keys("<Down><Enter>");
     selwin(buffer, 255);

@@ -338,6 +338,12 @@ int run_selection() {
 
 }  // namespace
 
+int select_by_specs(const FileSpecList& specs) {
+    criteria.options = {1};
+    criteria.file_specs[SIDE_SELECT] = specs;
+    return run_selection();
+}
+
 int select_files(int mode) {
     if (mode == SELECT_STORED) {
         if (criteria.options.empty()) {

@@ -3,6 +3,8 @@
 // that pass them all.
 #pragma once
 
+#include "common/file_spec.h"
+
 namespace selection {
 
 enum SelectMode : int {
@@ -14,5 +16,9 @@ enum SelectMode : int {
 // in which case the selection list is as before (except after a run that matched nothing,
 // which empties it and clears subset_valid).
 int select_files(int mode);
+
+// The files matching `specs` (option 1, as typed at its question), without any question:
+// for runs from the command line. The same result as select_files.
+int select_by_specs(const common::FileSpecList& specs);
 
 }  // namespace selection

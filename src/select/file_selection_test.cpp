@@ -107,6 +107,24 @@ TEST_F(Select, OptionPromptSelectsByTheTypedOptions) {
     }
 }
 
+// "Selection list" of the default options is the text the prompt opens on, shown and edited
+// as a copy.
+TEST_F(Select, TheConfiguredOptionListIsShownInThePrompt) {
+    testing_support::ScriptedConsole console;
+    config::settings.selection_list = "3";
+    criteria = SelectionCriteria{};
+    console.term.keys("<Enter>A<Enter>");
+    EXPECT_EQ(select_files(SELECT_PROMPT), 0);
+    EXPECT_EQ(selected(), (std::vector<uint16_t>{5, 6, 7}));
+    std::string answer_row = "(no prompt)";
+    for (int row = 1; row < 25; ++row)
+        if (testing_support::screen_row(row - 1).starts_with("Enter/edit list of desired"))
+            answer_row = testing_support::screen_row(row);
+    EXPECT_EQ(answer_row, "3");
+    EXPECT_EQ(config::settings.selection_list, "3");
+    EXPECT_FALSE(console.term.input_left());
+}
+
 // Refused lists show their message and the menu again; Esc anywhere leaves the list as it was.
 TEST_F(Select, RefusedListsAskAgainAndEscCancels) {
     const PromptCase cases[] = {

@@ -243,7 +243,22 @@ int compare_files(uint16_t a, uint16_t b) {
 }
 
 int compare_first_key(uint16_t a, uint16_t b) {
-    return compare_by_keys(a, b, std::min<int>(sort_keys.count, 1), false);
+    return compare_first_keys(a, b, 1);
+}
+
+int compare_first_keys(uint16_t a, uint16_t b, int count) {
+    return compare_by_keys(a, b, std::min<int>(sort_keys.count, count), false);
+}
+
+void set_sort_keys(std::initializer_list<int> typed) {
+    SortKeys keys;
+    for (int k : typed) {
+        if (keys.count == MAX_SORT_KEYS) break;
+        keys.key[keys.count] = static_cast<uint8_t>(k < 0 ? -k : k);
+        keys.direction[keys.count] = static_cast<int8_t>(k < 0 ? -1 : 1);
+        ++keys.count;
+    }
+    sort_keys = keys;
 }
 
 int sort_files(int mode) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace selection {
 
@@ -39,6 +40,9 @@ struct SortKeys {
 // The one instance; tests reset it with `sort_keys = SortKeys{}`.
 extern SortKeys sort_keys;
 
+// Fixes the key list of a listing: key numbers, negative for descending.
+void set_sort_keys(std::initializer_list<int> keys);
+
 // Mode 0: ask for a new key list and sort the selection by it. Mode 1: sort by the stored keys
 // without asking (nothing when the first key is 0). Mode 2: ask with the stored keys as a
 // fixed prefix and append what is typed. 0 when done, 1 when cancelled.
@@ -52,6 +56,8 @@ int compare_files(uint16_t a, uint16_t b);
 // The first stored key alone, without the file-number fallback: how listings notice that the
 // first key changed between neighbouring entries.
 int compare_first_key(uint16_t a, uint16_t b);
+// The same for the first `count` keys.
+int compare_first_keys(uint16_t a, uint16_t b, int count);
 
 using EntryCompare = int (*)(uint16_t a, uint16_t b);
 

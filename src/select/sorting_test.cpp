@@ -189,6 +189,23 @@ TEST_F(Sort, KeyPrompt) {
     }
 }
 
+TEST_F(Sort, TheConfiguredSortKeysAreShownInThePrompt) {
+    testing_support::ScriptedConsole console;
+    config::settings.stable_sorts = 1;
+    config::settings.sort_keys = "-6";
+    const std::vector<uint16_t> unchanged = {8, 7, 6, 5, 4, 3, 2, 1, 0};
+    set_order(unchanged);
+    console.term.keys("<Enter>");
+    ASSERT_EQ(sort_files(0), 0);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{2, 1, 4, 5, 3, 8, 7, 0, 6}));
+    std::string answer_row = "(no prompt)";
+    for (int row = 1; row < 25; ++row)
+        if (testing_support::screen_row(row - 1).starts_with("Enter/edit sort options"))
+            answer_row = testing_support::screen_row(row);
+    EXPECT_EQ(answer_row, "-6");
+    EXPECT_EQ(config::settings.sort_keys, "-6");
+}
+
 TEST_F(Sort, KeyPromptStoresTheTypedKeys) {
     testing_support::ScriptedConsole console;
     console.term.keys("-6, 1<Enter>");

@@ -1,6 +1,7 @@
 #include "setup/config_file.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -12,11 +13,14 @@
 #include "common/le_bytes.h"
 #include "common/line_io.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "platform/drive_files.h"
 #include "platform/host_path.h"
+#include "platform/regular_file.h"
 #include "platform/safe_replace.h"
 #include "common/file_spec.h"
 
@@ -338,8 +342,12 @@ std::string cut(std::string_view text, std::size_t capacity) {
     return std::string(text.substr(0, capacity));
 }
 
+// A reader takes a carriage return just before the line feed for part of a DOS line end. A
+// text that ends in one gets one more, so that it reads back whole (a macro may end in Enter)
+// and an exception entry "\r" is not read as the list's end, shifting the groups after it.
 void append_line(std::string& out, std::string_view text) {
     out.append(text);
+    if (!text.empty() && text.back() == '\r') out.push_back('\r');
     out.push_back('\n');
 }
 
@@ -408,8 +416,8 @@ int getconf(int ask) {
         console::ask_config_file_name(0, name);
         if (console::edit_escaped) return 1;
     }
-    // The readiness check of the file's drive goes here once drive letters map to sources.
-    File f(std::fopen(platform::host_path(name).c_str(), "rb"));
+    if (console::Readychk(name) != 0) return 1;
+    File f(platform::open_named_file(name).release());
     if (!f) {
         console::hit_any_key("Configuration file " + name + " not found.\nConfiguration unchanged",
                              console::HIT_NO_BEEP);
@@ -437,26 +445,47 @@ int getconf(int ask) {
     return 0;
 }
 
+// True when a file is under the host name and does not start as a configuration file does.
+bool holds_something_else(const std::string& host) {
+    File f(platform::open_regular_file(host));
+    if (!f) return platform::file_exists(host);
+    char start[MAGIC_COMPARED] = {};
+    const std::size_t got = std::fread(start, 1, sizeof start, f.get());
+    return std::string_view(start, got) != MAGIC.substr(0, MAGIC_COMPARED);
+}
+
 int save_config() {
     std::string& name = config::program.config_name;
     console::ask_config_file_name(1, name);
     if (console::edit_escaped) return 1;
     if (console::reject_blank_in_name(name)) return 1;
-    // The readiness check of the file's drive, and the critical-error handler around the
-    // write ("Can't write, check disk for write protection"), go here once drive letters map
-    // to sources; a host path fails only as an open or a write.
+    if (console::Readychk(name) != 0) return 1;
     // Mend: the file is written beside the target under a name of its own and renamed over
     // the target only once it is complete, so a failed save never leaves a half-written
-    // file where a good one was.
+    // file where a good one was. A file that is not a configuration file (the database, say)
+    // is not replaced without a question.
+    const std::string host = platform::host_path(name);
+    if (holds_something_else(host) && !platform::is_special_file(host)) {
+        console::put_strings(
+            via_dos(), {"\n", name, " is not a configuration file, OK to overwrite it (Y/N)? "});
+        if (!console::ask_yes_no(2)) {
+            console::hit_any_key("Configuration info not saved", console::HIT_NO_BEEP);
+            return 1;
+        }
+    }
     platform::ReplacementFile out;
-    if (platform::begin_replacement(out, platform::host_path(name)) != 0) {
-        console::hit_any_key("Unable to open " + name + ", configuration info not saved", 0);
+    const int begun = platform::begin_replacement(out, host);
+    if (begun != platform::REPLACED) {
+        // A file on an image drive, or on a read-only file system, meets a write-protected disk.
+        if (begun == platform::REPLACE_WRITE_PROTECTED || out.error == EROFS)
+            console::hit_any_key("Can't write, check disk for write protection", 0);
+        else
+            console::hit_any_key("Unable to open " + name + ", configuration info not saved", 0);
         return 1;
     }
     const std::string bytes = config_bytes();
     const bool failed = std::fwrite(bytes.data(), 1, bytes.size(), out.stream) != bytes.size();
-    if (failed || platform::finish_replacement(out) != 0 ||
-        platform::commit_replacement(out) != 0) {
+    if (failed || platform::commit_replacement(out) != platform::REPLACED) {
         platform::abandon_replacement(out);
         console::hit_any_key("Error writing configuration file", 0);
         return 1;

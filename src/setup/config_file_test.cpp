@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +20,9 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "common/file_spec.h"
+#include "testing/fat_images.h"
+#include "testing/replace_faults.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 namespace setup {
@@ -118,6 +124,12 @@ class ConfigFile : public ::testing::Test {
         c.term.keys("<Enter>");
         EXPECT_EQ(save_config(), 0);
         return file_bytes(NAME);
+    }
+    // Forgets every setting and macro and reads the saved file: true when it read.
+    bool read_back() {
+        settings = Settings{};
+        for (auto& m : console::macros) m.clear();
+        return getconf(1) == 0;
     }
     int load(const std::string& bytes) {
         write_bytes(NAME, bytes);
@@ -222,10 +234,7 @@ TEST_F(ConfigFile, EverySettingSurvivesASaveAndARead) {
     const std::string first = save();
     const Settings expected = settings;
     const auto expected_macros = console::macros;
-
-    settings = Settings{};
-    for (auto& m : console::macros) m.clear();
-    ASSERT_EQ(getconf(1), 0);
+    ASSERT_TRUE(read_back());
     EXPECT_TRUE(settings == expected);
     EXPECT_EQ(console::macros, expected_macros);
     EXPECT_EQ(save(), first);
@@ -450,6 +459,152 @@ TEST_F(ConfigFile, FailedWriteLeavesThePreviousFile) {
     EXPECT_EQ(file_bytes(NAME), before);
     EXPECT_EQ(files_here(), std::vector<std::string>{NAME});
     EXPECT_EQ(screen_row(2), hit_key("Error writing configuration file"));
+}
+
+// For every N, the Nth write, fsync, close, link, rename or unlink of a save fails: the old
+// file stays byte for byte, no temporary is left, and the save says it failed.
+TEST_F(ConfigFile, EveryFailingCallLosesNothing) {
+    const std::string before = save();
+    change_every_setting();
+    settings.dos_calls_for_prompts = 0;
+    int good[6];
+    {
+        testing_support::ReplaceFaults counting;
+        save();
+        for (auto call : testing_support::ALL_REPLACE_CALLS)
+            good[static_cast<int>(call)] = counting.count(call);
+    }
+    const std::string changed = file_bytes(NAME);
+    ASSERT_NE(changed, before);
+    for (auto call : testing_support::ALL_REPLACE_CALLS) {
+        for (int n = 1; n <= good[static_cast<int>(call)]; ++n) {
+            for (int error : {ENOSPC, EIO}) {
+                SCOPED_TRACE(std::string(testing_support::replace_call_name(call)) + " " +
+                             std::to_string(n) + " " + std::to_string(error));
+                write_bytes(NAME, before);
+                console::clear_screen(console::DEST_SCREEN);
+                c.term.keys("<Enter>x");
+                testing_support::ReplaceFaults faulty;
+                faulty.fail(call, n, error);
+                EXPECT_EQ(save_config(), 1);
+                EXPECT_TRUE(faulty.fired());
+                EXPECT_EQ(file_bytes(NAME), before);
+                EXPECT_EQ(files_here(), std::vector<std::string>{NAME});
+                EXPECT_EQ(screen_row(2), hit_key("Error writing configuration file"));
+            }
+        }
+    }
+}
+
+// A configuration name that is a link is saved through it; a directory or FIFO under the
+// name is neither written nor read (a FIFO does not hang the read).
+TEST_F(ConfigFile, LinksAreFollowedAndSpecialFilesRefused) {
+    fs::create_directory("real");
+    Groups old;
+    old.drives = "BBB";
+    write_bytes("real/A.CNF", old.bytes());
+    fs::create_symlink("real/A.CNF", NAME);
+    const std::string saved = save();
+    EXPECT_TRUE(fs::is_symlink(NAME));
+    EXPECT_EQ(file_bytes("real/A.CNF"), saved);
+    EXPECT_EQ(saved, Groups{}.bytes());
+
+    for (const char* kind : {"directory", "fifo"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all("X.CNF");
+        if (std::string(kind) == "directory")
+            fs::create_directory("X.CNF");
+        else
+            ASSERT_EQ(mkfifo("X.CNF", 0600), 0);
+        config::program.config_name = "X.CNF";
+        console::clear_screen(console::DEST_SCREEN);
+        c.term.keys("<Enter>x");
+        EXPECT_EQ(save_config(), 1);
+        EXPECT_EQ(screen_row(2), hit_key("Unable to open X.CNF, configuration info not saved"));
+        console::clear_screen(console::DEST_SCREEN);
+        c.term.keys("x");
+        EXPECT_EQ(getconf(1), 1);
+        EXPECT_EQ(screen_row(0), "Configuration file X.CNF not found.");
+        struct stat st;
+        ASSERT_EQ(lstat("X.CNF", &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+}
+
+// Saving the configuration over a file that is not one (here the database, typed by mistake)
+// asks first; a configuration file is replaced without a question, as before.
+TEST_F(ConfigFile, AFileThatIsNoConfigurationIsReplacedOnlyAfterAQuestion) {
+    write_bytes("DISKLORE.DIR", "DISKLORE\n5.33\n");
+    config::program.config_name = "DISKLORE.DIR";
+    console::clear_screen(console::DEST_SCREEN);
+    c.term.keys("<Enter>N ");
+    EXPECT_EQ(save_config(), 1);
+    EXPECT_FALSE(c.term.input_left());
+    EXPECT_EQ(file_bytes("DISKLORE.DIR"), "DISKLORE\n5.33\n");
+    bool asked = false;
+    for (int row = 0; row < 25; ++row)
+        asked = asked || screen_row(row) ==
+                             "DISKLORE.DIR is not a configuration file, OK to overwrite it (Y/N)? N";
+    EXPECT_TRUE(asked);
+
+    c.term.keys("<Enter>Y");
+    EXPECT_EQ(save_config(), 0);
+    EXPECT_EQ(file_bytes("DISKLORE.DIR"), Groups{}.bytes());
+    c.term.keys("<Enter>");  // now a configuration file: no question
+    EXPECT_EQ(save_config(), 0);
+    EXPECT_FALSE(c.term.input_left());
+}
+
+// Texts that end in carriage returns, each at its capacity or short, read back whole, and the
+// groups after them stay in place: an exception entry "\r" is not the list's end.
+TEST_F(ConfigFile, TextsEndingInCarriageReturnsReadBackWhole) {
+    change_every_setting();
+    settings.exception_list = {{common::make_file_spec("\r", ""), common::make_file_spec("AB\r", "\r"),
+                                common::make_file_spec("ABCDEFG\r", "XY\r"),
+                                common::make_file_spec("COMMAND", "COM")}};
+    settings.auto_category_string = std::string(24, 'C') + "\r";
+    settings.sort_keys = "N\r\r";
+    console::macros[1] = "DIR\r";
+    console::macros[2] = std::string(console::MACRO_LENGTH - 1, 'M') + "\r";
+    console::macros[3] = "\r";
+    const std::string first = save();
+    const Settings expected = settings;
+    const auto expected_macros = console::macros;
+    ASSERT_TRUE(read_back());
+    EXPECT_EQ(settings.exception_list, expected.exception_list);
+    EXPECT_EQ(settings.auto_category_string, expected.auto_category_string);
+    EXPECT_EQ(settings.sort_keys, "N\r\r");
+    EXPECT_TRUE(settings == expected);
+    EXPECT_EQ(console::macros, expected_macros);
+    EXPECT_EQ(save(), first);
+}
+
+// A configuration file on a drive mapped to a host directory is saved and read there; on a
+// FAT image it is read through the FAT reader, and saving it is refused as a write-protected
+// disk, the image left as it was.
+TEST_F(ConfigFile, FilesOnDrives) {
+    fs::create_directory("host");
+    testing_support::FatImage image(dir.string(), "e.img", 1440);
+    testing_support::ScopedEnv drives("DKLDRIVES",
+                                      "D=" + (dir / "host").string() + ",E=" + image.path());
+    config::program.config_name = "D:\\MY.CNF";
+    settings.sort_keys = "NE";
+    save();
+    EXPECT_EQ(files_here().size(), 2u);  // e.img and host: nothing named with a colon
+    EXPECT_TRUE(read_back());
+    EXPECT_EQ(settings.sort_keys, "NE");
+    image.put("MY.CNF", file_bytes("host/MY.CNF"));
+    fs::remove("host/MY.CNF");
+    config::program.config_name = "E:\\MY.CNF";
+    EXPECT_TRUE(read_back());
+    EXPECT_EQ(settings.sort_keys, "NE");
+    const std::string image_bytes = file_bytes(image.path());
+    console::clear_screen(console::DEST_SCREEN);
+    c.term.keys("<Enter>x");
+    EXPECT_EQ(save_config(), 1);
+    EXPECT_EQ(screen_row(2), hit_key("Can't write, check disk for write protection"));
+    EXPECT_EQ(file_bytes(image.path()), image_bytes);
+    EXPECT_FALSE(c.term.input_left());
 }
 
 }  // namespace

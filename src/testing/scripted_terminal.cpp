@@ -116,7 +116,24 @@ void ScriptedTerminal::mouse_press(int button, int col, int row) {
     bytes("\033[<" + std::to_string(button) + ";" + pos + "m");
 }
 
+std::string ScriptedTerminal::plain_output() const {
+    std::string out;
+    for (std::size_t i = 0; i < output_.size(); ++i) {
+        if (output_[i] == '\033' && i + 1 < output_.size() && output_[i + 1] == '[') {
+            for (i += 2; i < output_.size() && !(output_[i] >= '@' && output_[i] <= '~');) ++i;
+            continue;
+        }
+        if (output_[i] != '\r') out += output_[i];
+    }
+    return out;
+}
+
 int ScriptedTerminal::read_byte(int timeout_ms) {
+    if (keep_screens && timeout_ms < 0) {
+        std::vector<std::string> rows;
+        for (int r = 0; r < platform::video.height; ++r) rows.push_back(screen_row(r));
+        screens.push_back(std::move(rows));
+    }
     while (!input_.empty()) {
         int b = input_.front();
         if (b == HOLD && timeout_ms >= 0) return platform::READ_TIMEOUT;

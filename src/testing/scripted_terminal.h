@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/terminal.h"
@@ -38,9 +39,17 @@ public:
     bool end_is_ok = false;
     bool input_left() const { return !input_.empty(); }
 
+    // When set, the video rows as they stand each time the program waits for a key: what the
+    // user sees at each prompt.
+    bool keep_screens = false;
+    std::vector<std::vector<std::string>> screens;
+
     // All bytes written so far (UTF-8), and clearing them.
     const std::string& output() const { return output_; }
     bool beeped() const { return output_.find('\a') != std::string::npos; }
+    // The output without its escape sequences and carriage returns: what the DOS screen
+    // method wrote as text.
+    std::string plain_output() const;
     void clear_output() { output_.clear(); }
 
     platform::TermSize term_size{80, 25};

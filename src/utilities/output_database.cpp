@@ -5,6 +5,7 @@
 
 #include "config/program.h"
 #include "platform/host_path.h"
+#include "platform/replacement_patch.h"
 #include "utilities/utility_run.h"
 
 namespace utilities {
@@ -28,19 +29,23 @@ int create_output(OutputDatabase& output, const std::string& name) {
     return 0;
 }
 
-int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks, uint32_t subdirs,
-                 uint32_t files) {
-    std::FILE* out = output.stream();
-    if (!out) return 1;
-    const long at = static_cast<long>(dbfile::counts_offset(variant, config::VERSION_TEXT));
-    if (std::fseek(out, at, SEEK_SET) != 0) return 1;
-    if (dbfile::write_counts(out, variant, disks, subdirs, files)) return 1;
-    return std::fseek(out, 0, SEEK_END) != 0 ? 1 : 0;
+int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks,
+                 uint32_t subdirs, uint32_t files) {
+    char bytes[12];
+    std::FILE* counts = fmemopen(bytes, sizeof bytes, "wb");
+    if (!counts) return 1;
+    const bool encoded = dbfile::write_counts(counts, variant, disks, subdirs, files) == 0 &&
+                         std::fflush(counts) == 0;
+    const long n = std::ftell(counts);
+    std::fclose(counts);
+    if (!encoded || n <= 0) return 1;
+    return platform::patch_replacement(output.file,
+                                       dbfile::counts_offset(variant, config::VERSION_TEXT),
+                                       bytes, static_cast<std::size_t>(n));
 }
 
 int commit_output(OutputDatabase& output) {
-    if (platform::finish_replacement(output.file) != 0) return 1;
-    return platform::commit_replacement(output.file);
+    return platform::commit_replacement(output.file) == platform::REPLACED ? 0 : 1;
 }
 
 }  // namespace utilities

@@ -25,8 +25,7 @@ bool same_file(const std::string& a, const std::string& b);
 int create_output(OutputDatabase& output, const std::string& name);
 
 // Writes the three counts over those of a header written by this program (version text
-// "5.33"); 0, or 1 when the position cannot be reached or the write fails. The stream is
-// left at its end.
+// "5.33"); 0, or 1 when that fails. Writing goes on at the end.
 int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks, uint32_t subdirs,
                  uint32_t files);
 

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Drives the built cataloguer on a real pseudo-terminal through tmux: start-up, the framed
 # colour menus, keys as a terminal sends them, indexing the demo floppies, the file picker, the
-# configuration menus and their file, the listings on the screen and in files, and the
-# terminal put back as it was on exit and on SIGTERM. Runs in an empty directory of its own.
+# configuration menus and their file, the listings on the screen and in files, labels, covers
+# and multi-column listings through a printer definition, comments typed after indexing and
+# found again, a home-like folder with links as a drive, files named with drive letters and a
+# database on a link, the terminal put back as it was on exit and on SIGTERM, and an 80 x 24
+# monochrome terminal stopped and continued from an interactive shell. Runs in an empty
+# directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
@@ -356,6 +360,255 @@ tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "unsaved catalogue"
 tm send-keys -t e2e y
 expect_restored 0 "quit after the listings"
 start_env=
+cd "$work" || exit 1
+
+# 12. Printouts through the shipped plain-text printer definition on the demo catalogue of
+#     section 6: the definition read, disk labels and a multi-column listing on the screen,
+#     disk covers and a multi-column listing in files.
+mkdir "$work/printing" && cd "$work/printing" || exit 1
+cp "$work/DISKLORE.DIR" . && cp "$fixtures/../../printers/dklprint.def" DKLPRINT.DEF || exit 1
+start
+expect_screen "DISKLORE.CNF not found." "printing start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "printing database question"
+tm send-keys -t e2e Enter;  expect_screen "Disklore Main Menu" "printing main menu"
+tm send-keys -t e2e p;      expect_screen "File/volume listing Menu" "printing listing menu"
+tm send-keys -t e2e e;      expect_screen "Enter/edit printer configuration file name, TAB popup:" "definition name question"
+tm send-keys -t e2e Enter;  expect_screen "Configured for Plain text printer" "definition read"
+tm send-keys -t e2e l;      expect_screen "0 or RETURN for all disks" "label disk selection"
+tm send-keys -t e2e Enter;  expect_screen "Output to Printer, Screen or Disk (P/S/D)?" "label output question"
+tm send-keys -t e2e s;      expect_screen "Do you want to print an alignment record?" "alignment question"
+tm send-keys -t e2e n;      expect_line "^GAMES +362K, [0-9]+K free +PICTURES +362K, [0-9]+K free$" "labels side by side"
+expect_line "^TOOLS +ZIP +246 " "largest file first on the label"
+expect_screen "Hit any key to return to menu..." "labels end"
+tm send-keys -t e2e Space;  expect_screen "File/volume listing Menu" "after the labels"
+tm send-keys -t e2e c;      expect_screen "How many columns for disk covers: 2" "cover column question"
+tm send-keys -t e2e Enter d covers.txt Enter y
+expect_screen "0 or RETURN for all disks" "cover disk selection"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "cover sort question"
+tm send-keys -t e2e Enter
+wait_for_file COVERS.TXT
+if [ "$(grep -cE $'^\f?    \\+-{70}\\+$' COVERS.TXT)" = 6 ] && grep -qE '^    \| UTILITIES +362K,  [0-9]+K free +\|$' COVERS.TXT &&
+   [ "$(tr -cd '\f' < COVERS.TXT | wc -c)" = 3 ]; then pass; else fail "covers file"; cat COVERS.TXT; fi
+expect_screen "File/volume listing Menu" "after the covers"
+tm send-keys -t e2e m;      expect_screen "How many columns for multi-column listing: 2" "column question"
+tm send-keys -t e2e Enter s; expect_screen "Enter/edit list of desired options" "column selection"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "column sort question"
+tm send-keys -t e2e 1 Enter
+expect_line "^TWO +TXT +11 " "multi-column listing on the screen"
+expect_screen "Hit any key to return to menu..." "multi-column end"
+tm send-keys -t e2e Space m 3 Enter d cols.txt Enter y Enter 1 Enter Enter
+wait_for_file COLS.TXT
+if grep -qE '^DISKLORE.DIR File Listing .* page +1$' COLS.TXT && grep -qE '^  File name +Size +File name +Size +File name +Size$' COLS.TXT; then pass; else fail "multi-column file"; cat COLS.TXT; fi
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu after the printouts"
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after the printouts"
+cd "$work" || exit 1
+
+# 13. Comments typed right after indexing: two keyboard macros, "Auto coMment after disk
+#     indexed" on, the first demo floppy indexed and three of its records commented in the
+#     comment editor, README.TXT viewed from it, the catalogue saved, and the comments back in
+#     quick find after a restart. The function keys are the default IBM layout: the keys
+#     pressed F9, F8 and F10 are the editor's F5 (add and advance), F9 (view) and F10.
+mkdir "$work/comments" && cd "$work/comments" || exit 1
+cp "$fixtures/demo/"disk*.img . || exit 1
+start_env="DKLDRIVES='A=$work/comments/disk*.img'"
+start
+expect_screen "DISKLORE.CNF not found." "comments start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "comments database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "comments database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "comments main menu"
+tm send-keys -t e2e o k;    expect_screen "+key to be changed" "macro screen"
+tm send-keys -t e2e M-u;    expect_screen "Enter string for Alt-U:" "macro U question"
+tm send-keys -t e2e Utilities Enter
+tm send-keys -t e2e M-g;    expect_screen "Enter string for Alt-G:" "macro G question"
+tm send-keys -t e2e Games Enter x
+expect_screen "Save configuration file (Y/N)?" "macros changed"
+tm send-keys -t e2e n Escape
+expect_screen "Disklore Main Menu" "back from the macros"
+tm send-keys -t e2e a c;    expect_line "Auto-Comment +YES" "auto-comment on"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "comments disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Add comments menu" "comment editor after indexing"
+expect_screen "Disk id: UTILITIES   File name:   .ID" "the disk's own entry first"
+expect_screen "F5 - add comment and advance          F10 - return to main menu" "function-key help"
+tm send-keys -t e2e 'Utility disk' F9
+expect_screen "File name:   README.TXT" "on to README.TXT"
+expect_screen "Copy buffer: Utility disk" "copy buffer"
+tm send-keys -t e2e F8;     expect_screen "Utilities for the demo." "README.TXT viewed"
+expect_screen "At end-of-file, HOME for top-of-file or F10 to return" "viewer at the end"
+tm send-keys -t e2e F10;    expect_screen "F9 - view file" "editor back after viewing"
+tm send-keys -t e2e 'Read me' M-u M-g
+expect_line "category: Utilities, Games" "two macros in the category"
+tm send-keys -t e2e F9;     expect_screen "File name:   TOOLS.ZIP" "on to TOOLS.ZIP"
+tm send-keys -t e2e 'Zipped tools' F9
+expect_screen "[TOOLS.ZIP]" "on to the archive's members"
+tm send-keys -t e2e F10;    expect_screen "Hit space bar to read next disk from drive A" "editor left"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "comments back to the main menu"
+tm send-keys -t e2e w;      expect_screen "output database file name" "comments save question"
+tm send-keys -t e2e Enter;  expect_screen "Ready" "comments saved"
+tm send-keys -t e2e q;      expect_screen "Return to DOS? Y" "quit after commenting"
+tm send-keys -t e2e y
+expect_restored 0 "quit after commenting"
+start
+expect_screen "not found." "comments restart"
+tm send-keys -t e2e Space;  expect_screen "$work/comments/DISKLORE.DIR" "commented database offered"
+tm send-keys -t e2e Enter;  expect_screen "Disklore Main Menu" "commented database loaded"
+tm send-keys -t e2e C-f;    expect_screen "Enter file selection specs (one per line):" "quick find of the comments"
+tm send-keys -t e2e '*.*' Enter Enter
+expect_line "^README +TXT .* UTILITIES +Root +Utilities, Games$" "README.TXT's category"
+expect_line "^Read me$" "README.TXT's comment, wrapped"
+expect_line "^TOOLS +ZIP .* UTILITIES +Root +Zipped tools$" "TOOLS.ZIP commented"
+expect_line "UTILITIES +Root +Utility disk$" "the disk's entry commented"
+tm send-keys -t e2e q
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after the quick find of the comments"
+start_env=
+cd "$work" || exit 1
+
+# 14. A home-like folder in drive A: with a few thousand long-named files, a `current -> .` link,
+#     an `up -> ..` link below it and a link to a file: the catalogue holds the tree once, as it
+#     is, and the long names have their short aliases.
+home="$work/home"
+mkdir -p "$home/Documents" "$home/Pictures" "$home/Music/Some Band" && cd "$home" || exit 1
+(cd Documents && seq -f 'report for the quarter %04g.txt' 1 1200 | tr '\n' '\0' | xargs -0 touch &&
+    seq -f 'NOTE%04g.TXT' 1 300 | xargs touch)
+(cd Pictures && seq -f 'IMG_20240101_%04g.dat' 1 900 | xargs touch)
+(cd "Music/Some Band" && seq -f 'track %02g - a song.mp3' 1 20 | tr '\n' '\0' | xargs -0 touch)
+echo "read me" > cafe.txt && ln -s . current && ln -s .. Documents/up && ln -s cafe.txt "notes link.txt"
+mkdir "$work/homerun" && cd "$work/homerun" || exit 1
+start_env="DKLDRIVES='A=$home'"
+start
+expect_screen "DISKLORE.CNF not found." "home start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "home database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "home database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "home main menu"
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "home indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "home disk prompt"
+tm send-keys -t e2e Space;  expect_screen "No volume name found" "a folder has no label"
+tm send-keys -t e2e e;      expect_screen "Enter name for this disk:" "home name question"
+# The name prompt drops keys typed before it reads: give it the moment to start.
+sleep 0.5
+tm send-keys -t e2e h o m e Enter
+expect_screen "Name used but not written to disk" "home indexed"
+if tm capture-pane -p -t e2e | grep -q "Reached limit"; then fail "the links were walked"; else pass; fi
+tm send-keys -t e2e q
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "main menu after the folder"
+# 2422 files and the five ".ID" entries of the root and of DOCUMENTS, MUSIC, its band, PICTURES.
+tm send-keys -t e2e d;      expect_line "^ +2427  files" "every file once"
+expect_line "^ +5  subdirectories" "the tree as it is"
+tm send-keys -t e2e Space
+tm send-keys -t e2e C-f;    expect_screen "Filespec:" "quick find question"
+tm send-keys -t e2e "*.MP3" Enter Enter
+expect_line '^TR[0-9A-Z]{4}~1 MP3 .* HOME +\\MUSIC\\SO[0-9A-Z]{4}~1$' "aliases in the tree"
+tm send-keys -t e2e q;      expect_screen "Disklore Main Menu" "main menu after quick find"
+tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "home unsaved"
+tm send-keys -t e2e y
+expect_restored 0 "quit after the folder"
+start_env=
+cd "$work" || exit 1
+
+# 15. Files named with drive letters and a database on a symbolic link: a listing to a file on
+#     drive D: (a host directory) lands there; one to drive E: (a FAT image) is refused as a
+#     write-protected disk and leaves the image as it was; the database name is a link into
+#     another directory, and the save goes through it.
+mkdir "$work/safe" && cd "$work/safe" || exit 1
+cp "$fixtures/demo/"disk*.img . && mkdir out real && cp disk1.img e.img || exit 1
+cp e.img e.before
+ln -s real/CAT.DIR DISKLORE.DIR
+start_env="DKLDRIVES='A=$work/safe/disk*.img,D=$work/safe/out,E=$work/safe/e.img'"
+start
+expect_screen "DISKLORE.CNF not found." "drives start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "drives database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "drives database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "drives main menu"
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "drives indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "drives disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Volume name: UTILITIES" "drives disk read"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "drives back to the main menu"
+tm send-keys -t e2e p;      expect_screen "File/volume listing Menu" "drives listing menu"
+tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "drives option question"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "drives sort question"
+tm send-keys -t e2e Enter;  expect_screen "Output to Printer, Screen, Disk or Export (P/S/D/E)?" "drives output question"
+tm send-keys -t e2e d 'D:\OUT.TXT' Enter n
+wait_for_file out/OUT.TXT
+if grep -q "README" out/OUT.TXT; then pass; else fail "listing on drive D: not in its directory"; ls -la . out; fi
+expect_screen "File/volume listing Menu" "drives listing menu again"
+tm send-keys -t e2e p;      expect_screen "Enter/edit list of desired options" "drives option question again"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "drives sort question again"
+tm send-keys -t e2e Enter;  expect_screen "Output to Printer, Screen, Disk or Export (P/S/D/E)?" "drives output question again"
+tm send-keys -t e2e d 'E:\OUT.TXT' Enter n
+expect_screen "Can't write, check for disk write protection or printer offline" "listing on an image refused"
+tm send-keys -t e2e Space
+if cmp -s e.img e.before; then pass; else fail "the image changed"; fi
+if [ -z "$(ls | grep ':')" ]; then pass; else fail "a file named with a colon"; ls; fi
+tm send-keys -t e2e Escape; expect_screen "Disklore Main Menu" "drives main menu after the listings"
+tm send-keys -t e2e w;      expect_screen "output database file name" "drives save question"
+tm send-keys -t e2e Enter;  expect_screen "Ready" "saved through the link"
+if [ -L DISKLORE.DIR ] && head -c 8 real/CAT.DIR | grep -q DISKLORE; then pass; else fail "database not saved through its link"; ls -la . real; fi
+tm send-keys -t e2e w;      expect_screen "output database file name" "drives second save question"
+tm send-keys -t e2e Enter;  expect_screen "Old file renamed $work/safe/real/DISKLORE.BAK" "second save through the link"
+if [ -L DISKLORE.DIR ] && [ -f real/DISKLORE.BAK ]; then pass; else fail "backup not beside the linked file"; ls -la . real; fi
+tm send-keys -t e2e C-q
+expect_restored 0 "quit after the drive files"
+start_env=
+
+# 16. An 80 x 24 terminal without colour, started from an interactive shell: the whole menu
+#     fits, the bar shows in reverse video, the demo floppies index and list; a stop from
+#     outside (kill -TSTP) gives the shell a cooked terminal, and fg brings back a working
+#     screen.
+mkdir "$work/rows24" && cd "$work/rows24" || exit 1
+cp "$fixtures/demo/"disk*.img . || exit 1
+tm kill-server 2>/dev/null
+starts=$((starts + 1))
+sock="$work/tmux$starts.sock"
+tm new-session -d -s e2e -x 80 -y 24 \
+    "env -i HOME='$work' PATH='$PATH' TERM=xterm-256color PS1='shell\$ ' bash --norc --noprofile -i"
+expect_screen 'shell$' "interactive shell"
+tm send-keys -t e2e "DKLDRIVES='A=$work/rows24/disk*.img' NO_COLOR=1 '$program'" Enter
+expect_screen "DISKLORE.CNF not found." "24-row start"
+tm send-keys -t e2e Space;  expect_screen "database file name" "24-row database question"
+tm send-keys -t e2e Enter;  expect_screen "not found, any in-memory" "24-row database missing"
+tm send-keys -t e2e Space;  expect_screen "Disklore Main Menu" "24-row main menu"
+expect_screen "╚═══" "24-row frame"
+if tm capture-pane -p -t e2e | grep -qF "this program needs"; then fail "24 rows refused"; else pass; fi
+if tm capture-pane -p -e -t e2e | grep -qF $'\e[7m^F quick find'; then pass; else fail "bar not in reverse video under NO_COLOR"; tm capture-pane -p -e -t e2e | cat -v | head -8; fi
+tm send-keys -t e2e a;      expect_screen "Disklore Indexing Menu" "24-row indexing menu"
+tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from drive A" "24-row first disk prompt"
+tm send-keys -t e2e Space;  expect_screen "Volume name: UTILITIES" "24-row first disk"
+tm send-keys -t e2e Space;  expect_screen "Volume name: PICTURES" "24-row second disk"
+tm send-keys -t e2e Space;  expect_screen "No volume name found" "24-row third disk"
+tm send-keys -t e2e e games Enter
+expect_screen "Volume name: GAMES" "24-row third disk named"
+tm send-keys -t e2e q Escape
+expect_screen "Disklore Main Menu" "24-row back to the main menu"
+tm send-keys -t e2e p p;    expect_screen "Enter/edit list of desired options" "24-row option question"
+tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "24-row sort question"
+tm send-keys -t e2e Enter s
+expect_line "^TWO +TXT .* GAMES +.GAMES.SAVES$" "24-row listing"
+if [ "$(tm capture-pane -p -t e2e | sed -n 24p)" = "Hit any key to return to menu..." ]; then pass; else fail "listing prompt not on row 24"; tm capture-pane -p -t e2e; fi
+tm send-keys -t e2e Space Escape
+expect_screen "Disklore Main Menu" "24-row menu after the listing"
+pid=$(pgrep -n -f "^$program\$" || true)
+if [ -n "$pid" ]; then kill -TSTP "$pid"; else fail "program pid not found"; fi
+expect_screen "Stopped" "stopped"
+sleep 0.2
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ]; then pass; else fail "alternate screen kept while stopped"; fi
+tm send-keys -t e2e "stty -a > '$work/stty-stopped'" Enter
+expect_screen 'shell$ stty' "shell takes commands"
+sleep 0.3
+if grep -qw -- -icanon "$work/stty-stopped" || grep -qw -- -echo "$work/stty-stopped"; then fail "terminal raw while stopped"; else pass; fi
+tm send-keys -t e2e fg Enter
+expect_screen "Disklore Main Menu" "menu back after fg"
+sleep 0.2
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "1" ]; then pass; else fail "alternate screen not back after fg"; fi
+tm send-keys -t e2e d;      expect_screen "3  disks          (300 max)" "keys work after fg"
+tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "24-row quit question"
+tm send-keys -t e2e y
+for _ in $(seq 50); do [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ] && break; sleep 0.1; done
+if [ "$(tm display-message -p -t e2e '#{alternate_on}')" = "0" ]; then pass; else fail "alternate screen kept after the quit"; fi
+tm send-keys -t e2e 'echo EXIT=$?' Enter
+expect_screen "EXIT=0" "24-row exit"
 cd "$work" || exit 1
 
 echo "$passes passed, $failures failed"

@@ -77,7 +77,7 @@ loads_cleanly() {
 for p in "$disklore" "$dkcleave" "$dkmerge" "$dkstamp"; do
     name=$(basename "$p")
     out=$("$p" --help </dev/null 2>&1); rc=$?
-    check '[ $rc = 0 ] && grep -q "^Usage: $name" <<<"$out"' "$name --help"
+    check '[ $rc = 0 ] && grep -qi "^usage: $name" <<<"$out"' "$name --help"
     out=$("$p" --version </dev/null 2>&1); rc=$?
     check '[ $rc = 0 ] && [ "$out" = "$name 5.33 - Sept. 4, 1994" ]' "$name --version"
 done

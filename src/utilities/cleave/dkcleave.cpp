@@ -153,11 +153,8 @@ int run_dkcleave(int argc, char** argv) {
             return stop("\nError writing output file\n");
         }
     }
-    // Both are complete before either is put in place.
     for (OutputDatabase& f : files)
-        if (platform::finish_replacement(f.file) != 0) return stop("\nError closing output file\n");
-    for (OutputDatabase& f : files)
-        if (platform::commit_replacement(f.file) != 0) return stop("\nError closing output file\n");
+        if (commit_output(f) != 0) return stop("\nError closing output file\n");
 
     console::clear_screen(console::DEST_SCREEN);
     console::put_line(DONE, console::DEST_SCREEN);

@@ -1,0 +1,326 @@
+#include "cataloguer/batch.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "cataloguer/read_database.h"
+#include "cataloguer/startup.h"
+#include "cataloguer/write_database.h"
+#include "common/file_spec.h"
+#include "common/text.h"
+#include "config/program.h"
+#include "config/settings.h"
+#include "console/prompts.h"
+#include "console/screen.h"
+#include "indexing/index_disk.h"
+#include "output/output.h"
+#include "platform/critical_error.h"
+#include "platform/drive_files.h"
+#include "platform/drives.h"
+#include "platform/host_path.h"
+#include "platform/process.h"
+#include "platform/unattended_terminal.h"
+#include "report/file_listing.h"
+#include "report/volume_listing.h"
+#include "setup/program_start.h"
+
+namespace cataloguer {
+
+namespace {
+
+using catalog::catalog;
+using config::program;
+using config::settings;
+
+constexpr int EXIT_FAILED = 1;
+constexpr int EXIT_USAGE = 2;
+
+constexpr const char* USAGE =
+    "usage: disklore [configuration [database]]       the interactive cataloguer\n"
+    "       disklore --index SOURCE... [--config FILE] [--database FILE]\n"
+    "       disklore --find PATTERN... [--config FILE] [--database FILE]\n"
+    "       disklore --export [--separator C] [--quote] [--config FILE] [--database FILE]\n"
+    "       disklore --volumes [--config FILE] [--database FILE]\n"
+    "       disklore --help\n"
+    "\n"
+    "  --index    index each SOURCE (a FAT image, a block device, a host directory, or a\n"
+    "             glob of them) as one disk and save the database once at the end;\n"
+    "             prints NAME, files, subdirectories and bytes per disk, tab-separated\n"
+    "  --find     print the files matching the DOS patterns (such as *.TXT) as a listing\n"
+    "             to a disk file without headers prints them; status 1 when none matches\n"
+    "  --export   print the export record of every file (separator default ',')\n"
+    "  --volumes  print the volume listing lines, by volume name\n"
+    "These never use the terminal. The configuration and database default to DISKLORE.CNF\n"
+    "and DISKLORE.DIR in the current directory (or as DKLICNF and DKLIDIR say).\n";
+
+struct Arguments {
+    std::string command;
+    std::vector<std::string> operands;
+    std::string config = "*";
+    std::string database = "*";
+    char separator = ',';
+    bool quotes = false;
+};
+
+// 0 with the arguments, else the exit status (usage written to standard error).
+int parse(int argc, char** argv, Arguments& a) {
+    a.command = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (arg == "--config" && has_value) {
+            a.config = argv[++i];
+        } else if (arg == "--database" && has_value) {
+            a.database = argv[++i];
+        } else if (arg == "--separator" && has_value && std::string_view(argv[i + 1]).size() == 1 &&
+                   a.command == "--export") {
+            a.separator = argv[++i][0];
+        } else if (arg == "--quote" && a.command == "--export") {
+            a.quotes = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "disklore: unknown or incomplete option %s\n%s", argv[i], USAGE);
+            return EXIT_USAGE;
+        } else {
+            a.operands.emplace_back(arg);
+        }
+    }
+    const bool wants_operands = a.command == "--index" || a.command == "--find";
+    if (wants_operands == a.operands.empty()) {
+        std::fprintf(stderr, "disklore: %s %s\n%s", a.command.c_str(),
+                     wants_operands ? "needs at least one operand" : "takes no operands", USAGE);
+        return EXIT_USAGE;
+    }
+    return 0;
+}
+
+// What the commands showed while one step ran, for the report of a failure.
+std::vector<std::string> messages;
+
+void remember(std::string_view message) {
+    std::string m(message);
+    for (char& c : m)
+        if (c == '\n') c = ' ';
+    common::trim_blanks(m);
+    if (m.find_first_not_of(' ') != std::string::npos) messages.push_back(m.substr(m.find_first_not_of(' ')));
+}
+
+std::string reason() {
+    std::string text;
+    if (platform::critical_error != 0)
+        text = std::string(platform::critical_error_name(platform::critical_error - 1)) +
+               " error reading disk";
+    for (const std::string& m : messages) text += (text.empty() ? "" : "; ") + m;
+    return text.empty() ? "not indexed" : text;
+}
+
+// The terminal, the settings and the file names as an interactive start would have them,
+// without a screen and without anyone to answer.
+int start_unattended(const Arguments& a) {
+    static platform::UnattendedTerminal terminal;
+    platform::set_terminal(&terminal);
+    program.unattended = true;
+    console::message_sink = remember;
+    console::select_screen_method(-1);
+    check_date();
+    std::string program_name = "disklore";
+    std::string config = a.config;
+    std::string database = a.database;
+    char* names[] = {program_name.data(), config.data(), database.data()};
+    choose_file_names(3, names, platform::current_directory());
+    setup::read_settings();
+    messages.clear();
+    if (catalog::allocate_catalog() != 0) {
+        std::fputs("disklore: not enough memory for the catalogue's size limits\n", stderr);
+        return EXIT_FAILED;
+    }
+    return 0;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Loads the database when it exists; 0, or 1 when it is missing (and `required`) or cannot
+// be read, which leaves it untouched.
+int load(bool required) {
+    const std::string& name = program.database_name;
+    const std::string host = platform::host_path(name);
+    if (!exists(host)) {
+        if (!required) return 0;
+        std::fprintf(stderr, "disklore: %s: no such database\n", name.c_str());
+        return EXIT_FAILED;
+    }
+    std::FILE* in = platform::open_named_file(name).release();
+    messages.clear();
+    if (!in || load_database(in, name) != 0) {
+        std::fprintf(stderr, "disklore: %s: cannot be loaded (%s); nothing was written\n",
+                     name.c_str(), messages.empty() ? "cannot be opened" : messages.back().c_str());
+        return EXIT_FAILED;
+    }
+    return 0;
+}
+
+// A source operand: itself when it names something, else the paths its pattern matches.
+std::vector<std::string> expand(const std::string& operand) {
+    if (exists(operand) || operand.find_first_of("*?[") == std::string::npos) return {operand};
+    std::vector<std::string> paths;
+    glob_t g{};
+    if (::glob(operand.c_str(), 0, nullptr, &g) == 0)
+        for (std::size_t i = 0; i < g.gl_pathc; ++i) paths.emplace_back(g.gl_pathv[i]);
+    ::globfree(&g);
+    return paths;
+}
+
+// The name a disk without a label takes: the source's file name without its extension.
+std::string fallback_name(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    std::string base = path.substr(path.find_last_of('/') + 1);
+    const std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
+    return base;
+}
+
+std::string disk_line(const catalog::DiskRecord& disk, uint16_t number) {
+    uint64_t bytes = 0;
+    for (uint16_t k = 0; k < catalog.nf; ++k) {
+        const catalog::FileRecord& f = catalog.files[k];
+        if (f.disk == number) bytes += f.size;  // its own files: members carry the member bit
+    }
+    std::string name(catalog::volume_of(disk));
+    common::trim_blanks(name);
+    return name + "\t" + std::to_string(disk.file_count) + "\t" +
+           std::to_string(disk.subdir_count) + "\t" + std::to_string(bytes) + "\n";
+}
+
+int index_sources(const Arguments& a) {
+    if (load(false) != 0) return EXIT_FAILED;
+    // As with "Ask Before replacing" off; the comment editor needs someone at the keyboard.
+    settings.ask_before_replacing = 0;
+    settings.auto_comment = 0;
+    const char letter = platform::drive_of(settings.first_index_drive.file_spec);
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
+
+    std::vector<std::string> sources;
+    bool failed = false;
+    for (const std::string& operand : a.operands) {
+        const std::vector<std::string> paths = expand(operand);
+        if (paths.empty()) {
+            std::fprintf(stderr, "disklore: %s: matches nothing\n", operand.c_str());
+            failed = true;
+        }
+        sources.insert(sources.end(), paths.begin(), paths.end());
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string& source = sources[i];
+        if (progress)
+            std::fprintf(stderr, "\r\033[Kindexing %zu of %zu: %s", i + 1, sources.size(),
+                         source.c_str());
+        if (!exists(source)) {
+            std::fprintf(stderr, "%sdisklore: %s: not found\n", progress ? "\r\033[K" : "",
+                         source.c_str());
+            failed = true;
+            continue;
+        }
+        platform::map_drive(letter, source);
+        messages.clear();
+        platform::critical_error = 0;
+        if (indexing::index_drive_once(fallback_name(source)) != 0) {
+            std::fprintf(stderr, "%sdisklore: %s: %s\n", progress ? "\r\033[K" : "",
+                         source.c_str(), reason().c_str());
+            failed = true;
+            continue;
+        }
+        const uint16_t disk = static_cast<uint16_t>(catalog.nv - 1);
+        if (progress) std::fputs("\r\033[K", stderr);
+        std::fputs(disk_line(catalog.disks[disk], disk).c_str(), stdout);
+        std::fflush(stdout);
+    }
+    if (progress && !sources.empty()) std::fputs("\r\033[K", stderr);
+    platform::reset_drives();
+
+    if (catalog.modified) {
+        messages.clear();
+        write_database();
+        if (catalog.modified) {
+            std::fprintf(stderr, "disklore: %s: not saved (%s)\n", program.database_name.c_str(),
+                         messages.empty() ? "unknown error" : messages.back().c_str());
+            return EXIT_FAILED;
+        }
+    }
+    return failed ? EXIT_FAILED : 0;
+}
+
+int find_files(const Arguments& a) {
+    if (load(true) != 0) return EXIT_FAILED;
+    common::FileSpecList specs;
+    for (std::string pattern : a.operands) {
+        // As typed at the question, which upper-cases what is typed.
+        for (char& c : pattern) c = common::upper_ascii(c);
+        const common::FileSpec spec = common::split_file_spec(pattern);
+        common::append_spec(specs, common::spec_name(spec), common::spec_ext(spec));
+    }
+    const int result = report::list_matching_files(stdout, specs, false, ',', false);
+    if (result == 2) std::fputs("disklore: error writing the listing\n", stderr);
+    return result == 0 ? 0 : EXIT_FAILED;
+}
+
+int export_files(const Arguments& a) {
+    if (load(true) != 0) return EXIT_FAILED;
+    common::FileSpecList all;
+    common::append_spec(all, "*", "*");
+    const int result = report::list_matching_files(stdout, all, true, a.separator, a.quotes);
+    if (result == 2) std::fputs("disklore: error writing the export\n", stderr);
+    return result == 2 ? EXIT_FAILED : 0;
+}
+
+int list_volumes() {
+    if (load(true) != 0) return EXIT_FAILED;
+    if (catalog.nv == 0) return 0;
+    output::output_to_stream(stdout, false, ',', false);
+    bool listed = false;
+    const std::vector<uint16_t> disks = report::disks_in_name_order();
+    if (report::print_volumes(report::VOLUMES_ASKED, disks, false, listed) != 0) {
+        std::fputs("disklore: error writing the volume listing\n", stderr);
+        return EXIT_FAILED;
+    }
+    // The listing ends its last line where the next would start; a pipe wants it ended.
+    std::fputc('\n', stdout);
+    return std::fflush(stdout) == 0 ? 0 : EXIT_FAILED;
+}
+
+}  // namespace
+
+bool is_batch_command(int argc, char** argv) {
+    return argc > 1 && argv[1][0] == '-' && argv[1][1] == '-';
+}
+
+int run_batch(int argc, char** argv) {
+    const std::string_view command = argv[1];
+    if (command == "--help") {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (command != "--index" && command != "--find" && command != "--export" &&
+        command != "--volumes") {
+        std::fprintf(stderr, "disklore: unknown command %s\n%s", argv[1], USAGE);
+        return EXIT_USAGE;
+    }
+    Arguments a;
+    if (int status = parse(argc, argv, a); status != 0) return status;
+    if (start_unattended(a) != 0) return EXIT_FAILED;
+    if (command == "--index") return index_sources(a);
+    if (command == "--find") return find_files(a);
+    if (command == "--export") return export_files(a);
+    return list_volumes();
+}
+
+}  // namespace cataloguer

@@ -1,0 +1,234 @@
+#include "cataloguer/batch.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/selection_list.h"
+#include "cataloguer/read_database.h"
+#include "cataloguer/write_database.h"
+#include "config/program.h"
+#include "config/settings.h"
+#include "indexing/directory_walk.h"
+#include "indexing/index_disk.h"
+#include "platform/drives.h"
+#include "platform/memory.h"
+#include "report/file_listing.h"
+#include "select/file_match.h"
+#include "testing/fat_images.h"
+#include "testing/scoped_env.h"
+#include "testing/scripted_terminal.h"
+
+namespace cataloguer {
+namespace {
+
+namespace fs = std::filesystem;
+using catalog::catalog;
+using testing_support::FatImage;
+using testing_support::ScopedEnv;
+using testing_support::ScratchDir;
+using testing_support::ScriptedConsole;
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// Three floppies (the third without a label) and a host directory, as a shelf holds them.
+class Batch : public ::testing::Test {
+  protected:
+    Batch() {
+        reset();
+        saved_cwd_ = fs::current_path();
+        fs::current_path(dir_.path);
+        FatImage one(dir_.path, "one.img", 1440, "ONE");
+        one.put("README.TXT", "read me");
+        one.mkdir("DOCS");
+        one.put("DOCS/GUIDE.TXT", std::string(3000, 'g'));
+        FatImage two(dir_.path, "two.img", 720, "TWO");
+        two.put("GAME.EXE", std::string(5000, 'x'));
+        two.put("NOTES.TXT", "notes");
+        FatImage three(dir_.path, "three.img", 1440, "");
+        three.put("DATA.DAT", "1234");
+        fs::create_directories(dir_.path + "/shelf/sub");
+        std::ofstream(dir_.path + "/shelf/letter.txt") << "dear";
+        std::ofstream(dir_.path + "/shelf/sub/budget.xls") << "0,1";
+    }
+    ~Batch() override {
+        fs::current_path(saved_cwd_);
+        reset();
+    }
+    static void reset() {
+        catalog = catalog::Catalog{};
+        selection::selection = selection::SelectionList{};
+        config::program = config::ProgramState{};
+        config::settings = config::Settings{};
+        indexing::walk = indexing::WalkState{};
+        platform::reset_drives();
+    }
+
+    // The built program in the scratch directory, with the given arguments.
+    Outcome run(const std::string& args) const {
+        const std::string command = "cd '" + dir_.path + "' && '" DISKLORE_PROGRAM "' " + args +
+                                    " >out.txt 2>err.txt </dev/null";
+        Outcome o;
+        const int raw = std::system(command.c_str());
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        o.out = file_bytes(dir_.path + "/out.txt");
+        o.err = file_bytes(dir_.path + "/err.txt");
+        return o;
+    }
+
+    // The menus' state at start-up without a configuration file: default settings, today's
+    // date, an empty catalogue.
+    void start_like_the_program() {
+        config::set_default_settings(platform::free_memory());
+        // The program reads the real clock; the scripted console's clock is a fixed one.
+        const std::time_t now = std::time(nullptr);
+        const std::tm* t = std::localtime(&now);
+        config::program.today = {t->tm_year, t->tm_mon + 1, t->tm_mday};
+        ASSERT_EQ(catalog::allocate_catalog(), 0);
+    }
+
+    // "Start Indexing" on drive A: holding `source`, typing `keys`.
+    void index_through_the_menu(const std::string& source, const std::string& keys) {
+        ScopedEnv drives("DKLDRIVES", ("A=" + source).c_str());
+        platform::reset_drives();
+        console_.term.keys(keys);
+        indexing::diskadd(indexing::MODE_INDEX);
+        EXPECT_FALSE(console_.term.input_left()) << source;
+        platform::reset_drives();
+    }
+
+    void load(const std::string& name) {
+        std::FILE* in = std::fopen(name.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(load_database(in, name), 0);
+    }
+
+    ScratchDir dir_;
+    ScriptedConsole console_;
+
+  private:
+    fs::path saved_cwd_;
+};
+
+TEST_F(Batch, IndexingFromTheCommandLineEqualsIndexingThroughTheMenus) {
+    const Outcome o = run("--index one.img two.img three.img shelf --database BATCH.DIR");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "ONE\t2\t1\t3007\n"
+              "TWO\t2\t0\t5005\n"
+              "THREE\t1\t0\t4\n"
+              "SHELF\t2\t1\t7\n");
+    EXPECT_EQ(o.err, "");
+
+    start_like_the_program();
+    index_through_the_menu(dir_.path + "/one.img", " n");
+    index_through_the_menu(dir_.path + "/two.img", " n");
+    index_through_the_menu(dir_.path + "/three.img", " Ethree<Enter>n");
+    index_through_the_menu(dir_.path + "/shelf", " Eshelf<Enter>n");
+    ASSERT_EQ(catalog.nv, 4);
+    config::program.database_name = "MENU.DIR";
+    console_.term.keys("<Enter>");
+    write_database();
+    EXPECT_FALSE(catalog.modified);
+
+    const std::string batch = file_bytes(dir_.path + "/BATCH.DIR");
+    ASSERT_FALSE(batch.empty());
+    EXPECT_EQ(batch, file_bytes(dir_.path + "/MENU.DIR"));
+}
+
+TEST_F(Batch, FindAndExportPrintWhatTheDiskFileListingAndTheExportWrite) {
+    ASSERT_EQ(run("--index one.img two.img shelf").status, 0);
+    const Outcome found = run("--find '*.txt' 'g*.*'");
+    EXPECT_EQ(found.status, 0) << found.err;
+    const Outcome exported = run("--export --separator ';' --quote");
+    EXPECT_EQ(exported.status, 0) << exported.err;
+
+    // The same through the sorted listing, kept in database order by a stable sort on the
+    // disk number, to a disk file without headers and to an export file.
+    start_like_the_program();
+    config::settings.stable_sorts = 1;
+    load("DISKLORE.DIR");
+    console_.term.keys("1<Enter>*.TXT<Enter>G*.*<Enter><Enter>4<Enter>Dfind.txt<Enter>N");
+    console_.term.keys("<BS>0<Enter>");
+    report::list_files(report::LIST_SORTED);
+    EXPECT_FALSE(console_.term.input_left());
+    selection::criteria = selection::SelectionCriteria{};  // a fresh spec list to type into
+    console_.term.keys("1<Enter>*.*<Enter><Enter>4<Enter>E;Yexport.csv<Enter>");
+    report::list_files(report::LIST_SORTED);
+    EXPECT_FALSE(console_.term.input_left());
+
+    EXPECT_NE(found.out.find("README   TXT"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("GAME     EXE"), std::string::npos) << found.out;
+    EXPECT_EQ(found.out.find("DATA"), std::string::npos) << found.out;
+    EXPECT_EQ(found.out, file_bytes(dir_.path + "/FIND.TXT"));
+    EXPECT_NE(exported.out.find("\"BUDGET\";\"XLS\""), std::string::npos) << exported.out;
+    EXPECT_EQ(exported.out, file_bytes(dir_.path + "/EXPORT.CSV"));
+}
+
+TEST_F(Batch, ADamagedImageIsReportedAndTheOthersAreIndexed) {
+    std::ofstream(dir_.path + "/bad.img") << std::string(4096, '\xF6');
+    const Outcome o = run("--index one.img bad.img missing.img '*.nothing' two.img");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "ONE\t2\t1\t3007\nTWO\t2\t0\t5005\n");
+    EXPECT_NE(o.err.find("disklore: bad.img: "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("disklore: missing.img: not found"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("disklore: *.nothing: matches nothing"), std::string::npos) << o.err;
+
+    const Outcome volumes = run("--volumes");
+    EXPECT_EQ(volumes.status, 0);
+    EXPECT_EQ(volumes.out.substr(0, 3), "ONE");
+    EXPECT_NE(volumes.out.find("\nTWO "), std::string::npos) << volumes.out;
+}
+
+TEST_F(Batch, ADatabaseThatCannotBeLoadedIsLeftAsItWas) {
+    const std::string damaged = std::string("DISKLORE\n5.33\n\x02\0\x01\0\x05\0", 20) + "SHORT";
+    std::ofstream(dir_.path + "/DISKLORE.DIR", std::ios::binary) << damaged;
+    const Outcome o = run("--index one.img");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("cannot be loaded"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(file_bytes(dir_.path + "/DISKLORE.DIR"), damaged);
+    EXPECT_FALSE(fs::exists(dir_.path + "/DISKLORE.BAK"));
+}
+
+TEST_F(Batch, ExitStatuses) {
+    const struct {
+        const char* args;
+        int status;
+    } cases[] = {
+        {"--help", 0},
+        {"--index", 2},                 // no source
+        {"--volumes extra", 2},         // no operands taken
+        {"--find *.TXT --frobnicate", 2},
+        {"--bogus", 2},
+        {"--find '*.TXT'", 1},          // no database yet
+        {"--volumes", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run(c.args).status, c.status) << c.args;
+    EXPECT_NE(run("--help").out.find("--index SOURCE..."), std::string::npos);
+
+    ASSERT_EQ(run("--index one.img").status, 0);
+    EXPECT_EQ(run("--find '*.TXT'").status, 0);
+    EXPECT_EQ(run("--find '*.NONE'").status, 1);
+    EXPECT_EQ(run("--export").status, 0);
+}
+
+}  // namespace
+}  // namespace cataloguer

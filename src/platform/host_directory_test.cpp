@@ -1,0 +1,182 @@
+#include "platform/host_directory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+
+#include "testing/fat_images.h"
+#include "testing/without_read_override.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+struct Folder {
+    testing_support::ScratchDir dir;
+    void file(const std::string& name) { std::ofstream(fs::path(dir.path) / name) << "x"; }
+    void remove(const std::string& name) { fs::remove(fs::path(dir.path) / name); }
+    // Host name -> DOS name.
+    std::map<std::string, std::string> names() const {
+        std::vector<HostEntry> entries;
+        EXPECT_EQ(list_host_directory(dir.path, entries), DOS_OK);
+        std::map<std::string, std::string> out;
+        for (const HostEntry& e : entries) out[e.host_name] = e.entry.name;
+        return out;
+    }
+};
+
+TEST(HostDirectoryAliases, KeptWhenOtherFilesComeAndGo) {
+    Folder f;
+    f.file("file number 1.txt");
+    f.file("file number 2.txt");
+    const auto before = f.names();
+    // Two characters of the name, four of an FNV-1a hash of the whole host name in base 36.
+    EXPECT_EQ(before.at("file number 1.txt"), "FI7SCH~1.TXT");
+    EXPECT_EQ(before.at("file number 2.txt"), "FIIKL8~1.TXT");
+
+    f.file("file number 0.txt");
+    f.file("another long name.txt");
+    auto after = f.names();
+    EXPECT_EQ(after.at("file number 1.txt"), before.at("file number 1.txt"));
+    EXPECT_EQ(after.at("file number 2.txt"), before.at("file number 2.txt"));
+    EXPECT_EQ(after.at("file number 0.txt"), "FI4RLU~1.TXT");
+
+    f.remove("file number 1.txt");
+    after = f.names();
+    EXPECT_EQ(after.at("file number 2.txt"), before.at("file number 2.txt"));
+    EXPECT_EQ(after.size(), 3u);
+}
+
+TEST(HostDirectoryAliases, ShapeOfAliasesAndPlainNames) {
+    struct Case {
+        const char* host;
+        const char* pattern;  // the DOS name it gets
+    };
+    const Case cases[] = {
+        {"readme.txt", "README\\.TXT"},               // valid 8.3 once upper-cased
+        {"NOEXT", "NOEXT"},                           //
+        {"IMG_20230101_123456.jpg", "IM[0-9A-Z]{4}~1\\.JPG"},
+        {"archive.tar.gz", "AR[0-9A-Z]{4}~1\\.GZ"},   // the last extension, the rest is stem
+        {".profile", "PR[0-9A-Z]{4}~1"},              // leading dots dropped
+        {"a+b=c.text", "AB[0-9A-Z]{4}~1\\.TEX"},      // characters DOS refuses dropped
+        {"name.", "NA[0-9A-Z]{4}~1"},
+    };
+    Folder f;
+    for (const Case& k : cases) f.file(k.host);
+    const auto names = f.names();
+    for (const Case& k : cases)
+        EXPECT_TRUE(std::regex_match(names.at(k.host), std::regex(k.pattern)))
+            << k.host << " gave " << names.at(k.host);
+}
+
+TEST(HostDirectoryAliases, CollisionsAreNumberedInHostNameOrder) {
+    // These two names hash alike in the alias's four characters.
+    Folder f;
+    f.file("photo 8006.jpg");
+    f.file("photo 398.jpg");
+    auto names = f.names();
+    const std::string stem = names.at("photo 398.jpg").substr(0, 6);
+    EXPECT_EQ(names.at("photo 398.jpg"), stem + "~1.JPG");
+    EXPECT_EQ(names.at("photo 8006.jpg"), stem + "~2.JPG");
+
+    // A file that is itself named like an alias keeps its name; the alias moves aside.
+    f.file(stem + "~1.JPG");
+    names = f.names();
+    EXPECT_EQ(names.at(stem + "~1.JPG"), stem + "~1.JPG");
+    EXPECT_EQ(names.at("photo 398.jpg"), stem + "~2.JPG");
+    EXPECT_EQ(names.at("photo 8006.jpg"), stem + "~3.JPG");
+
+    // Two host names of one 8.3 name: the one already in capitals keeps it.
+    Folder g;
+    g.file("readme.txt");
+    g.file("README.TXT");
+    const auto twins = g.names();
+    EXPECT_EQ(twins.at("README.TXT"), "README.TXT");
+    EXPECT_TRUE(std::regex_match(twins.at("readme.txt"), std::regex("RE[0-9A-Z]{4}~1\\.TXT")));
+}
+
+TEST(HostDirectoryNames, AccentedLettersTakeTheirDosCapitals) {
+    struct Case {
+        const char* host;
+        const char* dos;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9.txt", "CAF\x90.TXT"},     // e-acute 0x82 -> 0x90
+        {"\xC3\xBC" "ber.doc", "\x9A" "BER.DOC"},  // u-umlaut 0x81 -> 0x9A
+        {"ni\xC3\xB1o", "NI\xA5O"},             // n-tilde 0xA4 -> 0xA5
+        {"na\xC3\xAFve.txt", "NAIVE.TXT"},      // i-diaeresis has no capital in the code page
+        {"CAF\xC3\x89", "CAF\x90"},             // already a capital
+    };
+    for (const Case& k : cases) EXPECT_EQ(host_name_upper(k.host), k.dos) << k.host;
+
+    Folder f;
+    f.file("caf\xC3\xA9.txt");
+    EXPECT_EQ(f.names().at("caf\xC3\xA9.txt"), "CAF\x90.TXT");
+}
+
+TEST(HostDirectoryListing, UnreadableDirectoryIsAReadFault) {
+    Folder f;
+    const std::string secret = f.dir.path + "/secret";
+    fs::create_directory(secret);
+    std::ofstream(secret + "/inside.txt") << "x";
+    chmod(secret.c_str(), 0);
+    std::vector<HostEntry> entries;
+    {
+        testing_support::WithoutReadOverride ordinary_user;
+        EXPECT_EQ(list_host_directory(secret, entries), DOS_READ_FAULT);
+        // Readable but not searchable: the names show, their details cannot be had.
+        chmod(secret.c_str(), 0444);
+        EXPECT_EQ(list_host_directory(secret, entries), DOS_READ_FAULT);
+    }
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(list_host_directory(f.dir.path + "/gone", entries), DOS_NOT_FOUND);
+    chmod(secret.c_str(), 0755);
+    EXPECT_EQ(list_host_directory(secret, entries), DOS_OK);
+    EXPECT_EQ(entries.size(), 1u);
+}
+
+TEST(HostDirectoryListing, LinksToFilesAreTheFilesAndDanglingOnesAreNotThere) {
+    Folder f;
+    std::ofstream(f.dir.path + "/real.txt") << "12345";
+    fs::create_symlink("real.txt", f.dir.path + "/link.txt");
+    fs::create_symlink("nowhere", f.dir.path + "/dangling.txt");
+    fs::create_directory_symlink(".", f.dir.path + "/loop");
+    std::vector<HostEntry> entries;
+    ASSERT_EQ(list_host_directory(f.dir.path, entries), DOS_OK);
+    std::map<std::string, HostEntry> m;
+    for (const HostEntry& e : entries) m[e.host_name] = e;
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m["link.txt"].entry.size, 5u);
+    EXPECT_TRUE(m["link.txt"].link);
+    EXPECT_FALSE(m["real.txt"].link);
+    EXPECT_EQ(m["link.txt"].inode, m["real.txt"].inode);
+    EXPECT_EQ(m["loop"].entry.attributes, DOS_ATTR_DIRECTORY);
+    EXPECT_TRUE(m["loop"].link);
+}
+
+TEST(HostDirectoryListing, AScopeKeepsOneListingUntilItCloses) {
+    Folder f;
+    f.file("one.txt");
+    std::shared_ptr<const HostListing> first, second;
+    {
+        HostListingScope walk;
+        ASSERT_EQ(host_listing(f.dir.path, first), DOS_OK);
+        f.file("two.txt");
+        ASSERT_EQ(host_listing(f.dir.path, second), DOS_OK);
+        EXPECT_EQ(second->entries.size(), 1u);  // the walk's own listing
+        EXPECT_NE(second->find("ONE.TXT"), nullptr);
+        EXPECT_NE(second->find("one.txt"), nullptr);
+        EXPECT_EQ(second->find("TWO.TXT"), nullptr);
+    }
+    ASSERT_EQ(host_listing(f.dir.path, second), DOS_OK);
+    EXPECT_EQ(second->entries.size(), 2u);
+    EXPECT_NE(second->find("two.TXT"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+// The terminal of a run from the command line, where no one watches or answers: nothing is
+// shown, and every key a command waits for comes from here. Each such key is 'N' (no, or any
+// key) and then Esc (which ends a line being edited), in turn, so that no question can wait
+// for ever; polls for a key find none.
+#pragma once
+
+#include "platform/terminal.h"
+
+namespace platform {
+
+class UnattendedTerminal final : public Terminal {
+public:
+    void write(std::string_view) override {}
+    void flush() override {}
+    int read_byte(int timeout_ms) override;
+    TermSize size() const override { return {}; }
+
+private:
+    bool escape_next_ = false;
+    long answered_ = 0;
+};
+
+}  // namespace platform
