@@ -29,8 +29,8 @@ int create_output(OutputDatabase& output, const std::string& name) {
     return 0;
 }
 
-int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks,
-                 uint32_t subdirs, uint32_t files) {
+int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks, uint32_t subdirs,
+                 uint32_t files) {
     char bytes[12];
     std::FILE* counts = fmemopen(bytes, sizeof bytes, "wb");
     if (!counts) return 1;
@@ -40,8 +40,8 @@ int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks
     std::fclose(counts);
     if (!encoded || n <= 0) return 1;
     return platform::patch_replacement(output.file,
-                                       dbfile::counts_offset(variant, config::VERSION_TEXT),
-                                       bytes, static_cast<std::size_t>(n));
+                                       dbfile::counts_offset(variant, config::VERSION_TEXT), bytes,
+                                       static_cast<std::size_t>(n));
 }
 
 int commit_output(OutputDatabase& output) {

@@ -8,6 +8,7 @@
 
 #include "dbfile/database_codec.h"
 #include "testing/database_bytes.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 #include "utilities/utility_test_support.h"
 
@@ -323,6 +324,22 @@ TEST(DkcleaveMarking, SortOptions) {
         EXPECT_EQ(volumes(dir / "2ND_HALF.DIR"), std::vector<std::string>{c.first}) << c.keys;
         EXPECT_TRUE(run.said("3 = numeric volume name: 0"));
     }
+}
+
+}  // namespace
+}  // namespace utilities
+
+namespace utilities {
+namespace {
+
+TEST(Dkcleave, WithoutMemoryForTheDiskTableTheRunEnds) {
+    WorkDir dir;
+    dir.write("CAT.DIR", four_disks(false).bytes);
+    testing_support::ScopedEnv memory("DKLMEMORY", "100");
+    UtilityRun run;
+    EXPECT_EQ(run(run_dkcleave, {"*", "CAT.DIR"}, "<Enter><Enter><Enter>"), 1);
+    EXPECT_TRUE(run.said("Not enough memory"));
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"CAT.DIR"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/database_bytes.h"
+#include "testing/scoped_env.h"
 #include "utilities/utility_test_support.h"
 
 namespace utilities {
@@ -243,6 +244,26 @@ TEST(Dkmerge, BadInputsEndTheRunWithTheirMessage) {
     UtilityRun run;
     EXPECT_EQ(run(run_dkmerge, {"*", "NONE.DIR"}, "<Enter><Enter>"), 1);
     EXPECT_TRUE(run.said("Can't open file " + dir / "NONE.DIR"));
+}
+
+}  // namespace
+}  // namespace utilities
+
+namespace utilities {
+namespace {
+
+// Too little memory for the table of names: the merge goes on without the check.
+TEST(Dkmerge, WithoutMemoryForTheNamesTheCheckIsSkipped) {
+    WorkDir dir;
+    dir.write("ONE.DIR", build({{"ABC", "ABC"}, {}, {}}).bytes);
+    dir.write("TWO.DIR", build({{"ABC"}, {}, {}}).bytes);
+    testing_support::ScopedEnv memory("DKLMEMORY", "30");  // three names take 36 bytes
+    UtilityRun run;
+    EXPECT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"}, "<Enter>"), 0);
+    EXPECT_FALSE(run.keys_left());
+    EXPECT_TRUE(run.said("Warning, not enough memory to do check for duplicate volume names"));
+    EXPECT_FALSE(run.said("duplicate volume name ABC"));
+    EXPECT_TRUE(dir.exists("ALL.DIR"));
 }
 
 }  // namespace
