@@ -73,14 +73,6 @@ std::string_view volume_of(const DiskRecord& disk) {
     return std::string_view(disk.volume, VOLUME_LENGTH);
 }
 
-std::string_view name_of(const FileRecord& file) {
-    return std::string_view(file.name, strnlen(file.name, sizeof file.name));
-}
-
-std::string_view ext_of(const FileRecord& file) {
-    return std::string_view(file.ext, strnlen(file.ext, sizeof file.ext));
-}
-
 // The free-memory figure stands in for a 16-bit DOS heap, so the arrays are charged at the
 // widths that heap held them in, not at this machine's sizeof: the stored fields plus a
 // 16-bit reference per string. The default limits then fit wherever the default rule picks

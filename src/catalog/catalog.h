@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
+
 namespace catalog {
 
 // Bit 15 of FileRecord::disk: the record is a member of an archive, and its parent is the
@@ -93,8 +95,8 @@ std::string_view volume_of(const DiskRecord& disk);
 
 // The name and extension fields as text. A field read from a damaged file may lack its NUL,
 // so the text never runs past the field.
-std::string_view name_of(const FileRecord& file);
-std::string_view ext_of(const FileRecord& file);
+inline std::string_view name_of(const FileRecord& file) { return common::field_text(file.name); }
+inline std::string_view ext_of(const FileRecord& file) { return common::field_text(file.ext); }
 inline bool is_member(const FileRecord& file) {
     return (file.disk & MEMBER_BIT) != 0;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
+
 namespace common {
 
 constexpr std::size_t SPEC_NAME_LENGTH = 8;
@@ -40,10 +42,10 @@ struct FileSpecList {
 FileSpec make_file_spec(std::string_view name, std::string_view ext);
 
 inline std::string_view spec_name(const FileSpec& spec) {
-    return spec.name;
+    return field_text(spec.name);
 }
 inline std::string_view spec_ext(const FileSpec& spec) {
-    return spec.ext;
+    return field_text(spec.ext);
 }
 
 // Adds an entry at the end. Returns 0, or 1 when the list already holds MAX_SPEC_ENTRIES.

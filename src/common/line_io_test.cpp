@@ -32,8 +32,8 @@ struct ReadCase {
 };
 
 // Runs each case's reads one after another over one stream of its content.
-template <std::size_t N, typename Reader>
-void check_reads(const ReadCase (&cases)[N], Reader read) {
+template <typename Cases, typename Reader>
+void check_reads(const Cases& cases, Reader read) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.label);
         std::FILE* f = stream_with(c.content);
@@ -48,8 +48,8 @@ void check_reads(const ReadCase (&cases)[N], Reader read) {
     }
 }
 
-TEST(LineIoRead, SuccessiveReadsOverOneStream) {
-    const ReadCase cases[] = {
+const std::vector<ReadCase>& read_cases() {
+    static const std::vector<ReadCase> cases = {
         {"plain lines", "ABC\nDEF\n", 10, false, {{0, "ABC"}, {0, "DEF"}, {1, ""}}},
         {"empty lines", "\n\nX\n", 10, false, {{0, ""}, {0, ""}, {0, "X"}, {1, ""}}},
         {"exactly limit-1 fits", "ABC\nD\n", 4, false, {{0, "ABC"}, {0, "D"}}},
@@ -70,9 +70,83 @@ TEST(LineIoRead, SuccessiveReadsOverOneStream) {
         {"stripped 0x8A stays data", "A\212B\n", 10, true, {{0, "A\nB"}}},
         {"binary after a line", "AB\nxy", 10, false, {{0, "AB"}, {1, "xy"}}},
     };
-    check_reads(cases, [](std::string& out, const ReadCase& c, std::FILE* f) {
+    return cases;
+}
+
+TEST(LineIoRead, SuccessiveReadsOverOneStream) {
+    check_reads(read_cases(), [](std::string& out, const ReadCase& c, std::FILE* f) {
         return read_text_line(out, c.limit, f, c.strip);
     });
+}
+
+// A stream over `content` whose buffer holds `buffer_bytes` (0: unbuffered), so that line
+// ends, CRs and limits fall on every place relative to the buffer's end.
+std::FILE* stream_buffered(std::string& content, std::size_t buffer_bytes) {
+    std::FILE* f = fmemopen(content.data(), content.size(), "r");
+    if (f == nullptr) return nullptr;
+    std::setvbuf(f, nullptr, buffer_bytes == 0 ? _IONBF : _IOFBF, buffer_bytes);
+    return f;
+}
+
+constexpr std::size_t BUFFER_SIZES[] = {0, 1, 2, 3, 5, 8, 4096};
+
+TEST(LineIoRead, TheSameLinesWhateverTheStreamBuffer) {
+    for (const ReadCase& c : read_cases()) {
+        if (c.content.empty()) continue;  // a memory stream needs a byte
+        for (std::size_t buffer : BUFFER_SIZES) {
+            SCOPED_TRACE(std::string(c.label) + ", buffer " + std::to_string(buffer));
+            std::string content = c.content;
+            std::FILE* f = stream_buffered(content, buffer);
+            ASSERT_NE(f, nullptr);
+            std::string out;
+            for (const Read& expected : c.reads) {
+                EXPECT_EQ(read_text_line(out, c.limit, f, c.strip), expected.status);
+                EXPECT_EQ(out, expected.text);
+            }
+            std::fclose(f);
+        }
+    }
+}
+
+TEST(LineIoRead, LongMixedTextReadsAlikeThroughEveryBuffer) {
+    // Line feeds, CRs, high bytes and long runs, read with limits short and long: every
+    // buffer gives the lines an unbuffered stream gives.
+    std::string content;
+    unsigned seed = 7;
+    const char alphabet[] = {'A', 'b', '\r', '\n', '\x8A', '\xC9', '\0', '\r'};
+    while (content.size() < 20000) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t run = (seed >> 16) % 300;
+        content.append(run, 'x');
+        content += alphabet[(seed >> 8) % sizeof alphabet];
+    }
+    for (std::size_t limit : {1, 2, 3, 80, 134, 256, 5000}) {
+        for (bool strip : {false, true}) {
+            std::vector<Read> expected;
+            std::string unbuffered = content;
+            std::FILE* f = stream_buffered(unbuffered, 0);
+            ASSERT_NE(f, nullptr);
+            for (Read r{0, ""}; r.status == 0;) {
+                r.status = read_text_line(r.text, limit, f, strip);
+                expected.push_back(r);
+            }
+            std::fclose(f);
+            ASSERT_GT(expected.size(), 10u);
+            for (std::size_t buffer : BUFFER_SIZES) {
+                SCOPED_TRACE("limit " + std::to_string(limit) + ", buffer " +
+                             std::to_string(buffer) + (strip ? ", stripped" : ""));
+                std::string copy = content;
+                f = stream_buffered(copy, buffer);
+                ASSERT_NE(f, nullptr);
+                std::string out;
+                for (const Read& e : expected) {
+                    ASSERT_EQ(read_text_line(out, limit, f, strip), e.status);
+                    ASSERT_EQ(out, e.text);
+                }
+                std::fclose(f);
+            }
+        }
+    }
 }
 
 TEST(LineIoRead, LeavesBytesAfterTheLineUnread) {

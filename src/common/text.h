@@ -16,6 +16,16 @@ namespace common {
 void append_bounded(std::string& text, std::size_t limit,
                     std::initializer_list<std::string_view> further);
 
+// A fixed character field as text: up to its first NUL, and never past the field (one read
+// from a damaged file may lack its NUL). Inline and without a library call: selections ask
+// this of the name fields of every record.
+template <std::size_t N>
+std::string_view field_text(const char (&field)[N]) {
+    std::size_t n = 0;
+    while (n < N && field[n] != '\0') ++n;
+    return std::string_view(field, n);
+}
+
 // ASCII letters only: CP437 letters above 127 keep their case, as DOS upper-cased names.
 inline char upper_ascii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;

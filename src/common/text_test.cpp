@@ -60,3 +60,18 @@ TEST(TextTrimBlanks, RemovesOnlyTrailingBlanks) {
 
 }  // namespace
 }  // namespace common
+
+namespace common {
+namespace {
+
+TEST(FieldText, EndsAtTheFirstNulOrAtTheEndOfTheField) {
+    const char full[3] = {'A', 'B', 'C'};  // no NUL, as a damaged file may give
+    const char cut[4] = {'A', '\0', 'C', '\0'};
+    const char empty[2] = {};
+    EXPECT_EQ(field_text(full), "ABC");
+    EXPECT_EQ(field_text(cut), "A");
+    EXPECT_EQ(field_text(empty), "");
+}
+
+}  // namespace
+}  // namespace common

@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "platform/dos.h"
 #include "platform/keys.h"
+#include "platform/monotonic_clock.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 
@@ -195,6 +196,11 @@ int alt_letter_index(uint16_t key) {
 
 void check_user_break() {
     if (keyboard.typeahead_count >= 18) return;
+    const uint64_t now = platform::monotonic_ms();
+    if (keyboard.break_checked && now - keyboard.break_checked_at < BREAK_CHECK_INTERVAL_MS)
+        return;
+    keyboard.break_checked = true;
+    keyboard.break_checked_at = now;
     present_screen();
     keyboard.paused = false;
     do {

@@ -47,6 +47,11 @@ enum Key : uint16_t {
 };
 
 constexpr int TYPEAHEAD_SIZE = 19;
+
+// check_user_break looks at the terminal at most this often: a look costs a screen update
+// and a poll, which between directory entries was most of a walk's time, and a key is still
+// seen well within a fraction of a second.
+constexpr uint64_t BREAK_CHECK_INTERVAL_MS = 25;
 constexpr int MACRO_COUNT = 26;
 constexpr int MACRO_LENGTH = 22;
 
@@ -69,6 +74,8 @@ struct KeyboardState {
     bool device_info_saved = false;
     bool saved_break_checking = true;
     bool break_checking_saved = false;
+    bool break_checked = false;  // check_user_break has looked at the terminal before
+    uint64_t break_checked_at = 0;  // platform::monotonic_ms() of that look
     // Pasted text: only a field being edited takes it (`paste_wanted`, set by the line
     // editor around its key read); elsewhere it is dropped, so that a paste never runs menu
     // commands. `key_paste` is the paste the last key came in (0 when typed) and

@@ -15,7 +15,7 @@
 
 namespace extract {
 
-MemberFileReader member_file_reader = read_member_file_from_drive;
+MemberFileReader member_file_reader = nullptr;
 
 namespace {
 
@@ -43,20 +43,48 @@ ByteClass class_of(uint8_t c) {
 }
 
 int load(MemberFile& file, bool report) {
-    file.data.clear();
-    file.complete = true;
-    file.position = 0;
-    const int status = member_file_reader(file.full_name, file.data, file.complete);
+    close_member_file(file);
+    const int status = member_file_reader
+                           ? member_file_reader(file.full_name, file.data, file.complete)
+                           : platform::drive_open_file(file.full_name, file.drive);
     if (status != platform::DOS_OK) {
-        file.data.clear();
+        close_member_file(file);
         if (report) show_on_message_line("Unable to open " + file.full_name + "\n");
         return EXTRACT_CANNOT_OPEN;
     }
-    if (file.data.size() > MAX_ARCHIVE_BYTES) {  // a reader that handed out too much
-        file.data.resize(MAX_ARCHIVE_BYTES);
-        file.complete = false;
-    }
     return 0;
+}
+
+// Reads from the drive's file: through the buffer, or straight into `out` for a read as
+// large as the buffer.
+std::size_t read_from_drive(MemberFile& file, uint8_t* out, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n && file.position < file.drive.size) {
+        const uint64_t buffer_end = file.buffer_start + file.buffer.size();
+        if (file.position >= file.buffer_start && file.position < buffer_end) {
+            const std::size_t take = static_cast<std::size_t>(
+                std::min<uint64_t>(n - got, buffer_end - file.position));
+            std::memcpy(out + got, file.buffer.data() + (file.position - file.buffer_start),
+                        take);
+            got += take;
+            file.position += take;
+            continue;
+        }
+        std::size_t read = 0;
+        if (n - got >= MEMBER_READ_BUFFER) {
+            platform::drive_read_at(file.drive, file.position, out + got, n - got, read);
+            got += read;
+            file.position += read;
+        } else {
+            file.buffer.resize(MEMBER_READ_BUFFER);
+            platform::drive_read_at(file.drive, file.position, file.buffer.data(),
+                                    file.buffer.size(), read);
+            file.buffer.resize(read);
+            file.buffer_start = file.position;
+        }
+        if (read == 0) break;  // the disk holds less than the directory says, or failed
+    }
+    return got;
 }
 
 }  // namespace
@@ -68,6 +96,10 @@ void show_on_message_line(std::string_view text) {
 }
 
 void close_member_file(MemberFile& file) {
+    file.drive.close();
+    file.buffer.clear();
+    file.buffer.shrink_to_fit();
+    file.buffer_start = 0;
     file.data.clear();
     file.data.shrink_to_fit();
     file.complete = true;
@@ -75,6 +107,7 @@ void close_member_file(MemberFile& file) {
 }
 
 std::size_t read_bytes(MemberFile& file, uint8_t* out, std::size_t n) {
+    if (file.drive.is_open()) return read_from_drive(file, out, n);
     if (file.position >= file.data.size()) return 0;
     const std::size_t available = file.data.size() - static_cast<std::size_t>(file.position);
     const std::size_t got = std::min(n, available);
@@ -85,7 +118,8 @@ std::size_t read_bytes(MemberFile& file, uint8_t* out, std::size_t n) {
 
 bool seek_to(MemberFile& file, int64_t position) {
     if (position < 0) return false;
-    if (!file.complete && static_cast<uint64_t>(position) > file.data.size()) return false;
+    uint64_t length = 0;
+    if (!file_length(file, length) && static_cast<uint64_t>(position) > length) return false;
     file.position = static_cast<uint64_t>(position);
     return true;
 }
@@ -97,32 +131,12 @@ bool skip_bytes(MemberFile& file, uint64_t n) {
 }
 
 bool file_length(const MemberFile& file, uint64_t& length) {
+    if (file.drive.is_open()) {
+        length = file.drive.size;
+        return true;
+    }
     length = file.data.size();
     return file.complete;
-}
-
-int read_member_file_from_drive(std::string_view dos_path, std::vector<uint8_t>& data,
-                                bool& complete) {
-    data.clear();
-    complete = true;
-    // The size first, so that only what the file holds is read (the drive layer makes room
-    // for as many bytes as it is asked for).
-    std::vector<platform::DosDirEntry> found;
-    const uint8_t all_files = platform::DOS_ATTR_READ_ONLY | platform::DOS_ATTR_HIDDEN |
-                              platform::DOS_ATTR_SYSTEM | platform::DOS_ATTR_ARCHIVE;
-    std::size_t wanted = MAX_ARCHIVE_BYTES + 1;
-    if (platform::drive_find(dos_path, all_files, found) == platform::DOS_OK && found.size() == 1)
-        wanted = std::min<std::size_t>(found[0].size, MAX_ARCHIVE_BYTES + 1);
-    const int status = platform::drive_read_file(dos_path, data, wanted);
-    if (status != platform::DOS_OK) return status;
-    if (data.size() > MAX_ARCHIVE_BYTES) {
-        data.resize(MAX_ARCHIVE_BYTES);
-        complete = false;
-    } else if (found.size() == 1 && found[0].size > data.size()) {
-        complete = false;  // the disk gave less than its directory says: the end is unknown
-    }
-    data.shrink_to_fit();
-    return platform::DOS_OK;
 }
 
 std::string_view directory_of(std::string_view search_spec) {

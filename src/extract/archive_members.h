@@ -16,26 +16,29 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "platform/drives.h"
 
 namespace extract {
 
-// The most of one file a reader holds. The drive layer hands out files from their start
-// only, so a reader keeps the whole file: a DOS disk or a CD of the period holds nothing near
-// this size. Of a larger file only the first MAX_ARCHIVE_BYTES are held and the file is marked
-// incomplete; its end cannot be reached, which a reader treats as a failed seek.
-constexpr std::size_t MAX_ARCHIVE_BYTES = std::size_t{64} << 20;
+// The bytes of a drive's file a reader holds at once: reads in order are served from them,
+// and a read elsewhere fills them afresh. Whatever the file's size, this is what it costs.
+constexpr std::size_t MEMBER_READ_BUFFER = 4096;
 
 // Archive comment text handed to set_comment_from_text is never longer than this.
 constexpr std::size_t MAX_COMMENT_TEXT = 1023;
 
-// One open archive: its bytes and a position. Every read is bounded by `data`: a reader asks
-// for n bytes and is told how many it got. The position may lie past the end, as a DOS seek
-// may; reads there get nothing.
+// One open archive and a position. Every read is bounded by the file: a reader asks for n
+// bytes and is told how many it got. The position may lie past the end, as a DOS seek may;
+// reads there get nothing. The bytes come from the drive's file when it is open, read where
+// the reader asks; otherwise from `data`, bytes a member_file_reader handed out.
 struct MemberFile {
-    std::string full_name;      // the DOS name it was opened by ("A:\DOCS\NOTES.ZIP")
-    std::vector<uint8_t> data;  // the file's bytes, at most MAX_ARCHIVE_BYTES
-    bool complete = true;       // data holds the whole file
+    std::string full_name;  // the DOS name it was opened by ("A:\DOCS\NOTES.ZIP")
     uint64_t position = 0;
+    platform::DriveFile drive;
+    std::vector<uint8_t> buffer;  // at most MEMBER_READ_BUFFER bytes of the drive's file
+    uint64_t buffer_start = 0;    // from here on
+    std::vector<uint8_t> data;
+    bool complete = true;  // data holds the whole file
 };
 
 // Copies up to n bytes from the position on into `out` and moves on by what it copied.
@@ -48,16 +51,13 @@ bool skip_bytes(MemberFile& file, uint64_t n);
 // The file's length, or false when the file is incomplete and its end is unknown.
 bool file_length(const MemberFile& file, uint64_t& length);
 
-// Where open_member_file gets a file's bytes: a dos_errors.h status, the bytes (at most
-// MAX_ARCHIVE_BYTES) and whether they are the whole file. By default the drives; tests and
-// the fuzz target put in a function that hands out bytes they hold, and play a disk change by
-// handing out the next disk's bytes at the next call.
+// Where open_member_file gets a file's bytes when set: a dos_errors.h status, the bytes and
+// whether they are the whole file. Tests and the fuzz targets put in a function that hands
+// out bytes they hold, and play a disk change by handing out the next disk's bytes at the
+// next call. Unset (the default), the file is opened on its drive.
 using MemberFileReader = int (*)(std::string_view dos_path, std::vector<uint8_t>& data,
                                  bool& complete);
 extern MemberFileReader member_file_reader;
-// The default: the file's size from a DOS search, then that many bytes (capped).
-int read_member_file_from_drive(std::string_view dos_path, std::vector<uint8_t>& data,
-                                bool& complete);
 
 // The directory part of a search specification: the specification less its last three
 // characters ("*.*"), so "A:\DOCS\*.*" gives "A:\DOCS\".

@@ -11,6 +11,7 @@
 #include "extract/archive_test_support.h"
 #include "extract/extractor.h"
 #include "platform/drives.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 namespace extract {
@@ -22,6 +23,7 @@ using config::settings;
 using test_support::ArchiveCatalog;
 using test_support::Bytes;
 using test_support::MemoryFiles;
+using testing_support::ScopedEnv;
 using testing_support::screen_row;
 using testing_support::ScriptedConsole;
 
@@ -250,35 +252,34 @@ TEST_F(ArchiveMembersTest, IncompleteFileHasNoKnownEnd) {
     EXPECT_FALSE(skip_bytes(file, 1));
 }
 
-TEST_F(ArchiveMembersTest, DriveReaderTakesTheWholeFileFromAHostDirectory) {
+TEST_F(ArchiveMembersTest, DriveFileIsReadWhereTheReaderAsksThroughABoundedBuffer) {
     testing_support::ScratchDir dir;
-    testing_support::run_command("printf 'PK\\005\\006 twenty-two bytes' > '" + dir.path +
-                                 "/Notes.zip'");
-    setenv("DKLDRIVES", ("E=" + dir.path).c_str(), 1);
+    // 70 MB, sparse but for a few bytes near the start and the end.
+    testing_support::run_command("printf 'PK\\005\\006' > '" + dir.path + "/Notes.zip' && " +
+                                 "printf 'tail' | dd of='" + dir.path +
+                                 "/Notes.zip' bs=1 seek=70000000 conv=notrunc 2>/dev/null");
+    ScopedEnv drives("DKLDRIVES", "E=" + dir.path);
     platform::reset_drives();
-    std::vector<uint8_t> data;
-    bool complete = false;
-    EXPECT_EQ(read_member_file_from_drive("E:\\NOTES.ZIP", data, complete), platform::DOS_OK);
-    EXPECT_TRUE(complete);
-    EXPECT_EQ(data.size(), 21u);
-    EXPECT_EQ(data[2], 5);
-    EXPECT_NE(read_member_file_from_drive("E:\\OTHER.ZIP", data, complete), platform::DOS_OK);
-    unsetenv("DKLDRIVES");
-    platform::reset_drives();
-}
-
-TEST_F(ArchiveMembersTest, FileOverTheCapIsHeldInPartAndHasNoKnownEnd) {
-    testing_support::ScratchDir dir;
-    // Sparse: 65 MiB that take no room on the disk.
-    testing_support::run_command("truncate -s 65M '" + dir.path + "/big.zip'");
-    setenv("DKLDRIVES", ("E=" + dir.path).c_str(), 1);
-    platform::reset_drives();
-    std::vector<uint8_t> data;
-    bool complete = true;
-    EXPECT_EQ(read_member_file_from_drive("E:\\BIG.ZIP", data, complete), platform::DOS_OK);
-    EXPECT_FALSE(complete);
-    EXPECT_EQ(data.size(), MAX_ARCHIVE_BYTES);
-    unsetenv("DKLDRIVES");
+    MemberFile file;
+    ASSERT_EQ(open_member_file("E:\\*.*", "NOTES.ZIP", file), 0);
+    uint64_t length = 0;
+    EXPECT_TRUE(file_length(file, length));
+    EXPECT_EQ(length, 70000004u);
+    uint8_t out[8] = {};
+    EXPECT_EQ(read_bytes(file, out, 4), 4u);
+    EXPECT_EQ(out[2], 5);
+    EXPECT_TRUE(seek_to(file, 69999998));
+    EXPECT_EQ(read_bytes(file, out, 8), 6u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out) + 2, 4), "tail");
+    EXPECT_EQ(read_bytes(file, out, 8), 0u);
+    EXPECT_TRUE(seek_to(file, 1));  // back again
+    EXPECT_EQ(read_bytes(file, out, 1), 1u);
+    EXPECT_EQ(out[0], 'K');
+    EXPECT_LE(file.buffer.capacity(), MEMBER_READ_BUFFER);
+    EXPECT_TRUE(file.data.empty());
+    close_member_file(file);
+    EXPECT_EQ(read_bytes(file, out, 1), 0u);
+    EXPECT_EQ(open_member_file("E:\\*.*", "OTHER.ZIP", file), EXTRACT_CANNOT_OPEN);
     platform::reset_drives();
 }
 

@@ -42,7 +42,8 @@ int list_hyper(MemberFile& file) {
     for (;;) {
         uint8_t header[HEADER];
         const std::size_t got = read_bytes(file, header, sizeof header);
-        if (got == 0 && file.position >= file.data.size() && file.complete) return EXTRACT_DONE;
+        uint64_t length = 0;
+        if (got == 0 && file_length(file, length) && file.position >= length) return EXTRACT_DONE;
         if (got != sizeof header) return EXTRACT_CORRUPTED;
         const uint8_t* s = header + SIGNATURE;
         if (!((s[0] == 'H' && s[1] == 'P') || (s[0] == 'S' && s[1] == 'T')))

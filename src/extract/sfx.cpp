@@ -54,13 +54,20 @@ bool arj_header_at(MemberFile& file, uint64_t at) {
 
 bool find_arj_in_program(MemberFile& file, uint64_t& start) {
     const uint64_t end = search_end(file, 2, ARJ_SEARCH_LIMIT);
-    const std::vector<uint8_t>& d = file.data;
-    for (uint64_t p = 0; p < end && p + 1 < d.size(); ++p) {
-        if (d[p] != ARJ_ID_0 || d[p + 1] != ARJ_ID_1) continue;  // cheap test before the CRC
-        if (arj_header_at(file, p)) {
-            start = p;
-            return true;
+    // Block by block, each overlapping the last by a byte so that no id pair is cut.
+    uint8_t block[MEMBER_READ_BUFFER];
+    for (uint64_t at = 0; at < end;) {
+        if (!seek_to(file, static_cast<int64_t>(at))) return false;
+        const std::size_t n = read_bytes(file, block, sizeof block);
+        if (n < 2) return false;
+        for (std::size_t i = 0; i + 1 < n && at + i < end; ++i) {
+            if (block[i] != ARJ_ID_0 || block[i + 1] != ARJ_ID_1) continue;  // before the CRC
+            if (arj_header_at(file, at + i)) {
+                start = at + i;
+                return true;
+            }
         }
+        at += n - 1;
     }
     return false;
 }

@@ -117,7 +117,8 @@ std::size_t read_spanning(ZipReader& z, uint8_t* out, std::size_t n) {
 // Skipping an extra field or the rest of a comment goes on to the next disk the same way, so
 // that a field cut by the end of a disk is skipped as a whole.
 bool skip_spanning(ZipReader& z, uint64_t n) {
-    const uint64_t size = z.file.data.size();
+    uint64_t size = 0;
+    file_length(z.file, size);  // of an incomplete file, what it holds
     const uint64_t left = z.file.position < size ? size - z.file.position : 0;
     if (!z.spanning || n <= left) return skip_bytes(z.file, n);
     if (!next_disk(z)) return false;

@@ -647,10 +647,44 @@ TEST_F(ZipTest, ReadsThroughAHostDirectoryDrive) {
                                  "/tools.zip'");
     ScopedEnv drives("DKLDRIVES", ("D=" + dir.path).c_str());
     platform::reset_drives();
-    member_file_reader = read_member_file_from_drive;
+    member_file_reader = nullptr;  // the drive's file itself
     archive = cat.add_archive("TOOLS", "ZIP", 1209);
     EXPECT_EQ(zipadd("D:\\*.*", "TOOLS.ZIP", 1), EXTRACT_DONE);
     EXPECT_EQ(members_after(archive), MEMBERS_ZIP);
+    platform::reset_drives();
+}
+
+}  // namespace
+}  // namespace extract
+
+namespace extract {
+namespace {
+
+// A 73 MB archive made by zip: a stored member of 73 000 000 bytes (a sparse file, so the
+// disk holds little of it before zip copies it) and three small ones after it, so that the
+// central directory lies beyond 64 MiB. Every member is listed.
+TEST_F(ZipTest, ArchiveOfSeventyThreeMegabytesListsEveryMember) {
+    testing_support::ScratchDir dir;
+    testing_support::run_command(
+        "cd '" + dir.path + "' && mkdir m && cd m && truncate -s 73000000 HUGE.DAT && " +
+        "echo one > A.TXT && echo two > B.TXT && echo three > C.TXT && " +
+        "zip -q -0 ../BIG.ZIP HUGE.DAT A.TXT B.TXT C.TXT && cd .. && rm -rf m");
+    ScopedEnv drives("DKLDRIVES", ("D=" + dir.path).c_str());
+    platform::reset_drives();
+    member_file_reader = nullptr;  // the drive's file itself
+    std::vector<platform::DosDirEntry> found;
+    ASSERT_EQ(platform::drive_find("D:\\BIG.ZIP", 0, found), platform::DOS_OK);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_GT(found[0].size, 73000000u);
+    archive = cat.add_archive("BIG", "ZIP", found[0].size);
+    EXPECT_EQ(zipadd("D:\\*.*", "BIG.ZIP", 1), EXTRACT_DONE);
+    std::vector<std::string> members;
+    for (uint16_t i = archive + 1; i < catalog.nf; ++i)
+        members.push_back(std::string(catalog.files[i].name) + "." + catalog.files[i].ext + " " +
+                          std::to_string(catalog.files[i].size));
+    EXPECT_EQ(members, (std::vector<std::string>{"HUGE.DAT 73000000", "A.TXT 4", "B.TXT 4",
+                                                 "C.TXT 6"}));
+    EXPECT_EQ(screen_text(), "");  // no "corrupted, continued on another disk" report
     platform::reset_drives();
 }
 

@@ -93,7 +93,9 @@ int list_zoo(MemberFile& file, uint16_t setting) {
     }
     // The chain may lead back to an entry already read; no archive holds more entries than
     // fit side by side in its file.
-    const uint64_t most_entries = file.data.size() / ENTRY + 1;
+    uint64_t length = 0;
+    file_length(file, length);  // of an incomplete file, what it holds
+    const uint64_t most_entries = length / ENTRY + 1;
     uint32_t position = le32(header + FIRST_ENTRY);
     for (uint64_t entries = 0;; ++entries) {
         uint8_t entry[ENTRY];

@@ -75,5 +75,70 @@ TEST(ZipWalk, MembersFollowTheirArchiveOnAnIndexedFloppy) {
     platform::reset_drives();
 }
 
+// Every record of the catalog, with every field a reader fills.
+std::vector<std::string> all_records() {
+    std::vector<std::string> out;
+    for (uint16_t i = 0; i < catalog.nf; ++i) {
+        const FileRecord& f = catalog.files[i];
+        out.push_back(std::string(f.name) + "." + f.ext + " disk " + std::to_string(f.disk) +
+                      " parent " + std::to_string(f.parent) + " " + std::to_string(f.date) +
+                      " " + std::to_string(f.time) + " " + std::to_string(f.size) + " [" +
+                      f.comment.value_or("-") + "] [" + f.category.value_or("-") + "]");
+    }
+    return out;
+}
+
+// The way files were read before readers asked for their bytes: the whole file at once.
+int whole_file(std::string_view dos_path, std::vector<uint8_t>& data, bool& complete) {
+    complete = true;
+    return platform::drive_read_file(dos_path, data, SIZE_MAX);
+}
+
+std::vector<std::string> walk_records(extract::MemberFileReader reader) {
+    ArchiveCatalog cat(2000);
+    settings.extract_archive_comments = 1;
+    for (uint16_t& on : settings.sfx_enabled) on = 1;
+    extract::member_file_reader = reader;
+    walk = WalkState{};
+    platform::install_critical_handler();
+    dklifl("A:\\", MODE_INDEX, false);
+    platform::restore_critical_handler();
+    extract::member_file_reader = nullptr;
+    EXPECT_FALSE(console::indexing_stopped);
+    return all_records();
+}
+
+// Every single-disk fixture of the readers, on a FAT floppy and in a host directory: the
+// records read where the readers ask are those read from whole files.
+TEST(ReadingWhereAsked, EveryFixtureGivesTheRecordsThatWholeFilesGave) {
+    ScriptedConsole console;
+    testing_support::ScratchDir dir;
+    const std::string fixtures = extract::test_support::fixture_path("../");
+    testing_support::run_command(
+        "mkdir '" + dir.path + "/host' && cd '" + fixtures + "' && for f in zip/* arc/* arj/* " +
+        "lzh/* images/*; do case $f in *.sh|*split*|*volume*) ;; *) cp \"$f\" '" + dir.path +
+        "/host/'\"$(basename \"$f\")\" ;; esac; done");
+    testing_support::FatImage img(dir.path, "a.img", 1440, "FIXTURES");
+    testing_support::run_command("MTOOLS_SKIP_CHECK=1 mcopy -i '" + img.path() + "' '" +
+                                 dir.path + "/host/'* ::");
+    for (const std::string& source : {img.path(), dir.path + "/host"}) {
+        SCOPED_TRACE(source);
+        ScopedEnv drives("DKLDRIVES", ("A=" + source).c_str());
+        platform::reset_drives();
+        const std::vector<std::string> whole = walk_records(whole_file);
+        platform::reset_drives();
+        const std::vector<std::string> asked = walk_records(nullptr);
+        EXPECT_EQ(asked, whole);
+        int members = 0, categories = 0;
+        for (const std::string& r : whole) {
+            members += r.find(" disk 32768 ") != std::string::npos;
+            categories += r.find("] [-]") == std::string::npos;
+        }
+        EXPECT_GE(members, 50);
+        EXPECT_GT(categories, 20);
+    }
+    platform::reset_drives();
+}
+
 }  // namespace
 }  // namespace indexing

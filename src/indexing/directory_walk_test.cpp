@@ -326,6 +326,44 @@ TEST_F(Walk, ListingAddsNothingAndEscStopsTheDescent) {
     EXPECT_TRUE(console::indexing_stopped);
 }
 
+// The Esc typed at a known reading of the clock, and the files recorded by then.
+testing_support::ScriptedTerminal* esc_terminal = nullptr;
+int esc_at_reading = 0;
+int clock_readings = 0;
+int files_when_esc_typed = -1;
+
+void type_esc_at_its_reading() {
+    if (++clock_readings != esc_at_reading) return;
+    esc_terminal->keys("<Esc>");
+    files_when_esc_typed = catalog.nf;
+}
+
+TEST_F(Walk, EscTypedDuringALongWalkStopsItWithinOneLookForAKey) {
+    constexpr int FILES = 600;
+    for (int k = 0; k < FILES; ++k)
+        std::ofstream(d.path + "/F" + std::to_string(k) + ".TXT");
+    ScopedEnv drives("DKLDRIVES", "A=" + d.path);
+    platform::reset_drives();
+    allocate(FILES + 10, 20);
+    // One millisecond per entry: the terminal is looked at only every interval's worth.
+    esc_terminal = &c.term;
+    esc_at_reading = 100;
+    clock_readings = 0;
+    files_when_esc_typed = -1;
+    testing_support::set_test_monotonic_clock(1, type_esc_at_its_reading);
+
+    walk_disk();
+
+    ASSERT_GE(files_when_esc_typed, 90);
+    EXPECT_TRUE(console::indexing_stopped);
+    EXPECT_TRUE(console::user_break);
+    const int read_after_esc = catalog.nf - files_when_esc_typed;
+    EXPECT_GT(read_after_esc, 0);
+    EXPECT_LE(read_after_esc, static_cast<int>(console::BREAK_CHECK_INTERVAL_MS));
+    EXPECT_LT(catalog.nf, FILES);
+    EXPECT_FALSE(c.term.input_left());
+}
+
 TEST_F(Walk, LimitsAndLowMemoryStopTheWalkAndKeepWhatWasRead) {
     FatImage img(d.path, "a.img", 1440, "LIMITS");
     img.put("F1.TXT", "1");

@@ -3,12 +3,15 @@
 #include <glob.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "common/text.h"
 #include "platform/dos.h"
@@ -422,6 +425,35 @@ int drive_write_label(char letter, std::string_view name, uint16_t date, uint16_
 
 int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::size_t max_bytes) {
     data.clear();
+    DriveFile file;
+    int status = drive_open_file(dos_path, file);
+    if (status != DOS_OK) return status;
+    data.resize(static_cast<std::size_t>(std::min<uint64_t>(file.size, max_bytes)));
+    std::size_t got = 0;
+    status = drive_read_at(file, 0, data.data(), data.size(), got);
+    data.resize(got);
+    return status;
+}
+
+DriveFile& DriveFile::operator=(DriveFile&& other) noexcept {
+    if (this == &other) return *this;
+    close();
+    stream = std::exchange(other.stream, nullptr);
+    letter = std::exchange(other.letter, 0);
+    size = std::exchange(other.size, 0);
+    fat = other.fat;
+    return *this;
+}
+
+void DriveFile::close() {
+    if (stream) std::fclose(stream);
+    stream = nullptr;
+    letter = 0;
+    size = 0;
+}
+
+int drive_open_file(std::string_view dos_path, DriveFile& file) {
+    file.close();
     SplitSpec s = split_spec(dos_path);
     std::string host;
     if (s.letter) {
@@ -430,7 +462,11 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
         if (src->kind == DriveSource::IMAGE) {
             int status = mount(*src);
             if (status != DOS_OK) return status;
-            return src->volume.read_file(std::string(dos_path.substr(2)), data, max_bytes);
+            status = src->volume.open_file(std::string(dos_path.substr(2)), file.fat);
+            if (status != DOS_OK) return status;
+            file.letter = s.letter;
+            file.size = file.fat.size;
+            return DOS_OK;
         }
         HostDirectory dir;
         const int status = open_host_directory(s.letter, src, s.directory, dir);
@@ -443,12 +479,33 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
     }
     std::FILE* f = open_regular_file(host);
     if (!f) return DOS_NOT_FOUND;
-    data.resize(max_bytes);
-    size_t got = std::fread(data.data(), 1, max_bytes, f);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    data.resize(got);
-    return failed ? DOS_READ_FAULT : DOS_OK;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) {
+        std::fclose(f);
+        return DOS_READ_FAULT;
+    }
+    file.stream = f;
+    file.size = static_cast<uint64_t>(st.st_size);
+    return DOS_OK;
+}
+
+int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n, std::size_t& got) {
+    got = 0;
+    if (file.letter) {
+        DriveSource* src = source_of(file.letter);
+        if (!src || src->kind != DriveSource::IMAGE || !src->mounted) return DOS_NOT_READY;
+        return src->volume.read_at(file.fat, offset, out, n, got);
+    }
+    if (!file.stream) return DOS_NOT_READY;
+    while (got < n) {
+        const ssize_t r =
+            pread(fileno(file.stream), out + got, n - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return DOS_READ_FAULT;
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return DOS_OK;
 }
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {

@@ -17,9 +17,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -76,6 +78,31 @@ int drive_write_label(char letter, std::string_view name, uint16_t date, uint16_
 
 // At most `max_bytes` of a file named by a DOS path on a drive.
 int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::size_t max_bytes);
+
+// A file of a drive opened for reads at any position, so that a reader takes the bytes it
+// needs and never the whole file. Closes itself.
+class DriveFile {
+public:
+    DriveFile() = default;
+    ~DriveFile() { close(); }
+    DriveFile(DriveFile&& other) noexcept { *this = std::move(other); }
+    DriveFile& operator=(DriveFile&& other) noexcept;
+    void close();
+    bool is_open() const { return stream != nullptr || letter != 0; }
+    uint64_t size = 0;  // as the file's directory entry gives it
+
+private:
+    friend int drive_open_file(std::string_view dos_path, DriveFile& file);
+    friend int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n,
+                             std::size_t& got);
+    std::FILE* stream = nullptr;  // a host file, read by its descriptor
+    char letter = 0;  // or a file of the FAT volume of this drive
+    FatFile fat;
+};
+int drive_open_file(std::string_view dos_path, DriveFile& file);
+// Up to `n` bytes from `offset`; `got` says how many (fewer at the end of the file, or where a
+// FAT chain ends early; on a failure, what was read before it).
+int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n, std::size_t& got);
 
 // DOS wildcard matching of an 8.3 name against an 8.3 pattern ('*' fills its part, '?' is any
 // character or none), without regard to case.

@@ -214,6 +214,66 @@ TEST(DrivesMapping, HostPathsWithoutALetterMatchWithoutRegardToCase) {
     EXPECT_EQ(std::string(data.begin(), data.end()), "la");
 }
 
+// Reads at any position give the file's own bytes, on an image (across clusters, forwards
+// and back) and on a host directory alike.
+TEST(DrivesFiles, PositionedReadsGiveTheFilesBytesOnImagesAndHostDirectories) {
+    TempTree t;
+    std::string content;
+    for (int i = 0; i < 9000; ++i) content += static_cast<char>((i * 7919) >> 3);
+    t.file("big.dat", content);
+    testing_support::FatImage img(t.root.string(), "a.img", 1440);
+    img.mkdir("SUB");
+    img.put("SUB/BIG.DAT", content);
+    for (const std::string& map : {"A=" + img.path(), "A=" + t.root.string()}) {
+        SCOPED_TRACE(map);
+        testing_support::DriveMap env(map);
+        DriveFile file;
+        const std::string name = map == "A=" + img.path() ? "A:\\SUB\\BIG.DAT" : "A:\\BIG.DAT";
+        ASSERT_EQ(drive_open_file(name, file), DOS_OK);
+        EXPECT_EQ(file.size, content.size());
+        unsigned seed = 3;
+        for (int k = 0; k < 200; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const std::size_t offset = (seed >> 8) % (content.size() + 100);
+            const std::size_t n = (seed >> 4) % 1500;
+            std::vector<uint8_t> out(n, 0xEE);
+            std::size_t got = 99;
+            ASSERT_EQ(drive_read_at(file, offset, out.data(), n, got), DOS_OK);
+            const std::size_t expected =
+                offset >= content.size() ? 0 : std::min(n, content.size() - offset);
+            ASSERT_EQ(got, expected) << offset << " " << n;
+            EXPECT_EQ(std::string(out.begin(), out.begin() + got), content.substr(offset, got));
+        }
+        EXPECT_EQ(drive_open_file("A:\\SUB", file), DOS_NOT_FOUND);
+        EXPECT_FALSE(file.is_open());
+        EXPECT_EQ(drive_open_file("A:\\NONE.DAT", file), DOS_NOT_FOUND);
+    }
+}
+
+TEST(DrivesFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
+    TempTree t;
+    ASSERT_EQ(mkfifo((t.root / "pipe").c_str(), 0600), 0);
+    const std::string pipe = (t.root / "pipe").string();  // a host path, without a letter
+    DriveFile file;
+    EXPECT_EQ(drive_open_file(pipe, file), DOS_NOT_FOUND);
+    EXPECT_FALSE(file.is_open());
+}
+
+// A file created in a directory just after the directory was read is still found: the kept
+// listing is read again before an answer of no.
+TEST(DrivesFiles, AFileAddedAfterTheDirectoryWasReadIsFound) {
+    TempTree t;
+    t.file("one.txt", "1");
+    testing_support::DriveMap env("A=" + t.root.string());
+    std::vector<uint8_t> data;
+    ASSERT_EQ(drive_read_file("A:\\ONE.TXT", data, 10), DOS_OK);
+    t.file("two.txt", "22");
+    ASSERT_EQ(drive_read_file("A:\\TWO.TXT", data, 10), DOS_OK);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "22");
+    std::filesystem::remove(t.root / "one.txt");
+    EXPECT_EQ(drive_read_file("A:\\ONE.TXT", data, 10), DOS_NOT_FOUND);
+}
+
 namespace {
 
 // DOS names of the entries a search gives, sorted; with the directory bit asked for, of the

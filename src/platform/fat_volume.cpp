@@ -603,6 +603,18 @@ uint64_t FatVolume::total_bytes() const {
 int FatVolume::read_file(std::string_view dos_path, std::vector<uint8_t>& data,
                          std::size_t max_bytes) {
     data.clear();
+    FatFile file;
+    int status = open_file(dos_path, file);
+    if (status != DOS_OK) return status;
+    data.resize(std::min<std::size_t>(file.size, max_bytes));
+    std::size_t got = 0;
+    status = read_at(file, 0, data.data(), data.size(), got);
+    data.resize(got);
+    return status;
+}
+
+int FatVolume::open_file(std::string_view dos_path, FatFile& file) {
+    file = FatFile{};
     if (!is_open()) return DOS_NOT_READY;
     std::vector<std::string_view> parts = path_components(dos_path);
     if (parts.empty()) return DOS_NOT_FOUND;
@@ -616,32 +628,54 @@ int FatVolume::read_file(std::string_view dos_path, std::vector<uint8_t>& data,
     status = find_entry(dir_cluster, name, entry);
     if (status != DOS_OK) return status;
     if (entry.attributes & DOS_ATTR_DIRECTORY) return DOS_NOT_FOUND;
-
-    const uint64_t wanted = std::min<uint64_t>(entry.size, max_bytes);
-    if (wanted == 0) return DOS_OK;
-    uint32_t cluster = entry.first_cluster;
-    if (cluster < 2 || cluster > geo_.cluster_count + 1) return DOS_SECTOR_NOT_FOUND;
-
-    const uint32_t bps = geo_.bytes_per_sector;
-    for (uint64_t visited = 0; data.size() < wanted; ++visited) {
-        if (visited >= geo_.cluster_count) return DOS_READ_FAULT;  // the chain loops
-        const uint64_t remaining = wanted - data.size();
-        const uint64_t chunk = std::min<uint64_t>(remaining, geo_.cluster_bytes());
-        const uint32_t sectors = static_cast<uint32_t>((chunk + bps - 1) / bps);
-        std::vector<uint8_t> buffer(std::size_t{sectors} * bps);
-        const uint64_t first =
-            geo_.first_data_sector + uint64_t{cluster - 2} * geo_.sectors_per_cluster;
-        status = read_sectors(first, sectors, buffer.data());
-        if (status != DOS_OK) return status;
-        data.insert(data.end(), buffer.begin(),
-                    buffer.begin() + static_cast<std::ptrdiff_t>(chunk));
-        if (data.size() >= wanted) break;
-        bool end = false;
-        status = next_cluster(cluster, cluster, end);
-        if (status != DOS_OK) return status;
-        if (end) break;
-    }
+    file.first_cluster = entry.first_cluster;
+    file.size = entry.size;
     return DOS_OK;
+}
+
+int FatVolume::read_at(FatFile& file, uint64_t offset, uint8_t* out, std::size_t n,
+                       std::size_t& got) {
+    got = 0;
+    if (!is_open()) return DOS_NOT_READY;
+    if (offset >= file.size || n == 0) return DOS_OK;
+    n = static_cast<std::size_t>(std::min<uint64_t>(n, file.size - offset));
+    if (file.first_cluster < 2 || file.first_cluster > geo_.cluster_count + 1)
+        return DOS_SECTOR_NOT_FOUND;
+    const uint64_t cluster_bytes = geo_.cluster_bytes();
+    const uint64_t wanted = offset / cluster_bytes;
+    if (file.cluster == 0 || wanted < file.cluster_index) {
+        file.cluster = file.first_cluster;
+        file.cluster_index = 0;
+    }
+    // Steps on to the next cluster of the chain; false when there is none (or a failure).
+    int status = DOS_OK;
+    auto step = [&]() {
+        if (file.cluster_index + 1 >= geo_.cluster_count) {  // longer than the disk: a loop
+            status = DOS_READ_FAULT;
+            return false;
+        }
+        bool end = false;
+        uint32_t next = 0;
+        status = next_cluster(file.cluster, next, end);
+        if (status != DOS_OK || end) return false;
+        file.cluster = next;
+        ++file.cluster_index;
+        return true;
+    };
+    while (file.cluster_index < wanted)
+        if (!step()) return status;
+    for (;;) {
+        const uint64_t within = (offset + got) % cluster_bytes;
+        const std::size_t chunk =
+            static_cast<std::size_t>(std::min<uint64_t>(n - got, cluster_bytes - within));
+        const uint64_t sector =
+            geo_.first_data_sector + uint64_t{file.cluster - 2} * geo_.sectors_per_cluster;
+        status = read_bytes(geo_.volume_offset + sector * geo_.bytes_per_sector + within,
+                            out + got, chunk);
+        if (status != DOS_OK) return status;
+        got += chunk;
+        if (got == n || !step()) return status;
+    }
 }
 
 int FatVolume::write_label(std::string_view name, uint16_t date, uint16_t time) {

@@ -72,6 +72,16 @@ struct FatGeometry {
     uint32_t cluster_bytes() const { return bytes_per_sector * sectors_per_cluster; }
 };
 
+// A file of a volume, opened for reads at any position.
+struct FatFile {
+    uint32_t first_cluster = 0;
+    uint32_t size = 0;
+    // The cluster the last read reached and its place in the chain: reads in order follow
+    // the chain once instead of from its start each time.
+    uint32_t cluster = 0;
+    uint64_t cluster_index = 0;
+};
+
 // An open volume. Owns its file descriptor (or buffer); moving hands it over.
 class FatVolume {
 public:
@@ -113,6 +123,13 @@ public:
     // At most `max_bytes` of a file's contents. A chain that ends before the file's size gives
     // what it holds, as DOS reads would; on a failure `data` holds what was read before it.
     int read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::size_t max_bytes);
+
+    // Finds a file (not a directory) for read_at.
+    int open_file(std::string_view dos_path, FatFile& file);
+    // Up to `n` bytes of the file from `offset` into `out`; `got` says how many. Less than
+    // asked at the file's size or where its chain ends early (as DOS reads would); on a
+    // failure `got` counts what was read before it.
+    int read_at(FatFile& file, uint64_t offset, uint8_t* out, std::size_t n, std::size_t& got);
 
     // Renames the root's label entry, or creates one in the first free root slot (the FAT32
     // root is not extended: DOS_CANNOT_CREATE when it is full, as for a full FAT12/16 root),

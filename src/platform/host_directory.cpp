@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <unordered_set>
 
 #include "common/text.h"
@@ -18,6 +19,8 @@ namespace {
 struct ListingCache {
     int depth = 0;
     std::unordered_map<std::string, std::shared_ptr<const HostListing>> listings;
+    std::deque<std::string> order;  // of the kept listings, oldest first
+    std::size_t entries = 0;
 };
 ListingCache cache;
 
@@ -234,14 +237,26 @@ int host_listing(const std::string& host_dir, std::shared_ptr<const HostListing>
     const int status = list_host_directory(host_dir, fresh->entries);
     if (status != DOS_OK) return status;
     listing = fresh;
-    if (cache.depth > 0) cache.listings.emplace(host_dir, std::move(fresh));
+    if (cache.depth > 0) {
+        cache.entries += fresh->entries.size();
+        while (!cache.order.empty() && cache.entries > MOST_KEPT_LISTING_ENTRIES) {
+            cache.entries -= cache.listings[cache.order.front()]->entries.size();
+            cache.listings.erase(cache.order.front());
+            cache.order.pop_front();
+        }
+        cache.order.push_back(host_dir);
+        cache.listings.emplace(host_dir, std::move(fresh));
+    }
     return DOS_OK;
 }
 
 HostListingScope::HostListingScope() { ++cache.depth; }
 
 HostListingScope::~HostListingScope() {
-    if (--cache.depth == 0) cache.listings.clear();
+    if (--cache.depth > 0) return;
+    cache.listings.clear();
+    cache.order.clear();
+    cache.entries = 0;
 }
 
 }  // namespace platform

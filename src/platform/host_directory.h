@@ -55,6 +55,11 @@ struct HostListing {
 // once and kept; otherwise every call lists afresh.
 int host_listing(const std::string& host_dir, std::shared_ptr<const HostListing>& listing);
 
+// The listings a scope keeps hold at most about this many entries, so that a walk of a big
+// tree keeps the few directories it is working in (the current one and those above it, used
+// again and again), not every directory it has been through; the oldest kept goes first.
+constexpr std::size_t MOST_KEPT_LISTING_ENTRIES = 4096;
+
 // Open for the length of one walk of a tree: the walk reads every directory several times
 // (its files, its subdirectories, each file again for its reader) and a listing costs a stat
 // per entry. Scopes nest; the listings are dropped when the outermost one closes.

@@ -160,6 +160,25 @@ TEST(HostDirectoryListing, LinksToFilesAreTheFilesAndDanglingOnesAreNotThere) {
     EXPECT_TRUE(m["loop"].link);
 }
 
+TEST(HostDirectoryListing, AScopeKeepsTheLatestListingsUpToItsBound) {
+    Folder f;
+    for (const char* dir : {"first", "big1", "big2"}) fs::create_directory(fs::path(f.dir.path) / dir);
+    f.file("first/one.txt");
+    const std::size_t half = MOST_KEPT_LISTING_ENTRIES / 2 + 1;
+    for (const char* dir : {"big1", "big2"})
+        for (std::size_t k = 0; k < half; ++k) f.file(std::string(dir) + "/f" + std::to_string(k));
+    HostListingScope walk;
+    std::shared_ptr<const HostListing> listing;
+    for (const char* dir : {"first", "big1", "big2"})
+        ASSERT_EQ(host_listing(f.dir.path + "/" + dir, listing), DOS_OK);
+    f.file("first/two.txt");
+    f.file("big2/new.txt");
+    ASSERT_EQ(host_listing(f.dir.path + "/first", listing), DOS_OK);
+    EXPECT_EQ(listing->entries.size(), 2u);  // dropped, so listed afresh
+    ASSERT_EQ(host_listing(f.dir.path + "/big2", listing), DOS_OK);
+    EXPECT_EQ(listing->entries.size(), half);  // still the one kept
+}
+
 TEST(HostDirectoryListing, AScopeKeepsOneListingUntilItCloses) {
     Folder f;
     f.file("one.txt");

@@ -17,6 +17,7 @@ std::vector<uint16_t> shown;
 TermSize shown_size{0, 0};
 bool shown_mono = false;  // the looks the shown cells were drawn with
 bool showing_size_message = false;
+int shown_cursor = -1;  // where the terminal's cursor was left; -1: unknown
 
 // PC colour bits are blue=1, green=2, red=4; ANSI numbers them red=1, green=2, blue=4.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
@@ -74,9 +75,15 @@ void video_resize(int width, int height) {
     video_invalidate();
 }
 
-void video_invalidate() { shown.clear(); }
+void video_invalidate() {
+    shown.clear();
+    shown_cursor = -1;
+}
 
-void video_mark_shown() { shown = video.cells; }
+void video_mark_shown() {
+    shown = video.cells;
+    shown_cursor = -1;  // the text written through DOS left the cursor behind it
+}
 
 void video_present(Terminal& t) {
     if (!video.active) return;
@@ -123,6 +130,9 @@ void video_present(Terminal& t) {
     }
     int cur = video.cursor;
     if (cur < 0 || cur >= video.width * video.height) cur = video.width * video.height - 1;
+    // Nothing changed: the terminal is not bothered (long operations present often).
+    if (out.empty() && cur == shown_cursor) return;
+    shown_cursor = cur;
     out += "\033[0m";
     move_cursor(out, cur / video.width, cur % video.width);
     t.write(out);

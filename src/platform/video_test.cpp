@@ -49,10 +49,18 @@ TEST_F(VideoPresent, DrawsEverythingOnceThenOnlyWhatChanged) {
               "\033[1;1H\033[0;97;44m╔═╗"
               "\033[2;1H\033[0;37;40mA  "
               "\033[0m\033[2;2H");
+    // Nothing changed: nothing is sent. A cursor that moved is moved alone.
+    EXPECT_EQ(present(), "");
+    video.cursor = 3;
+    EXPECT_EQ(present(), "\033[0m\033[2;1H");
+    video.cursor = 4;
     EXPECT_EQ(present(), "\033[0m\033[2;2H");
 
     video.cells[5] = 0x7042;
     EXPECT_EQ(present(), "\033[2;3H\033[0;30;47mB\033[0m\033[2;2H");
+    // After text written through DOS the cursor is where that text left it: put back.
+    video_mark_shown();
+    EXPECT_EQ(present(), "\033[0m\033[2;2H");
 
     video.active = false;  // the DOS method owns the terminal
     video.cells[0] = 0x0741;

@@ -29,8 +29,8 @@ bool at_least(std::string_view value, std::string_view initial) {
 }
 
 bool spec_matches(const FileSpec& spec, const FileRecord& f) {
-    return match_pattern(spec_name(spec), catalog::name_of(f)) &&
-           match_pattern(spec_ext(spec), catalog::ext_of(f));
+    return common::match_present(spec_name(spec), catalog::name_of(f)) &&
+           common::match_present(spec_ext(spec), catalog::ext_of(f));
 }
 
 // Deleted entries (both patterns empty) keep their place in the list but match nothing.
@@ -51,8 +51,6 @@ enum class Verdict { FAILS, PASSES, PASSES_AT_ONCE };
 
 Verdict test_option(int option, uint16_t file) {
     const FileRecord& f = catalog::catalog.files[file];
-    const uint16_t k = container_of(file);
-    const FileRecord& container = catalog::catalog.files[k];
     const int side = option < 0 ? SIDE_REJECT : SIDE_SELECT;
     const bool select = side == SIDE_SELECT;
     const uint16_t disk = f.disk & catalog::DISK_NUMBER_MASK;
@@ -64,7 +62,8 @@ Verdict test_option(int option, uint16_t file) {
         case 2:
             if (select && criteria.backup_check_active && disk != criteria.backup_check_disk)
                 return Verdict::PASSES;
-            result = match_pattern(criteria.subdir_pattern[side], subdir_path_of(k)) == select;
+            result = match_pattern(criteria.subdir_pattern[side],
+                                   subdir_path_of(container_of(file))) == select;
             break;
         case 3:
             result = match_pattern(criteria.disk_pattern[side], disk_name_of(file)) == select;
@@ -77,7 +76,8 @@ Verdict test_option(int option, uint16_t file) {
             break;
         case 6:
             result =
-                at_least(subdir_path_of(k).value_or(""), criteria.initial_subdir[side]) == select;
+                at_least(subdir_path_of(container_of(file)).value_or(""),
+                         criteria.initial_subdir[side]) == select;
             break;
         case 7:
             result = at_least(disk_name_of(file), criteria.initial_disk[side]) == select;
@@ -115,7 +115,7 @@ Verdict test_option(int option, uint16_t file) {
                      extract::is_extractor_extension(catalog::ext_of(f));
             break;
         case 16:
-            result = spec_matches(criteria.archive_spec, container);
+            result = spec_matches(criteria.archive_spec, catalog::catalog.files[container_of(file)]);
             break;
         case 17:
             for (const std::string& s : criteria.search_strings) {
@@ -179,7 +179,7 @@ bool file_passes(uint16_t file) {
     // Checked first: the listings that exclude .ID entries exclude them whatever the options,
     // the ones that pass a file at once (17, 19) included.
     if (criteria.exclude_id_entries && f.name[0] == '\0') return false;
-    if (option_used(19) && f.flags == 1) return true;
+    if (f.flags == 1 && option_used(19)) return true;
     for (int16_t option : criteria.options) {
         const Verdict v = test_option(option, file);
         if (v == Verdict::FAILS) return false;

@@ -13,6 +13,7 @@
 #include "console/screen.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/monotonic_clock.h"
 #include "platform/video.h"
 
 namespace testing_support {
@@ -182,6 +183,27 @@ std::string cells_text(int col, int row, int n) {
 int cursor_col() { return console::screen.cursor_offset / 2 % console::screen.screen_width; }
 int cursor_row() { return console::screen.cursor_offset / 2 / console::screen.screen_width; }
 
+namespace {
+
+uint64_t monotonic_now = 0;
+uint64_t monotonic_step = 0;
+void (*monotonic_hook)() = nullptr;
+
+uint64_t test_monotonic_clock() {
+    if (monotonic_hook) monotonic_hook();
+    monotonic_now += monotonic_step;
+    return monotonic_now;
+}
+
+}  // namespace
+
+void set_test_monotonic_clock(uint64_t step_ms, void (*on_reading)()) {
+    monotonic_now = 0;
+    monotonic_step = step_ms;
+    monotonic_hook = on_reading;
+    platform::set_monotonic_clock(test_monotonic_clock);
+}
+
 void set_test_clock(platform::DateTime start, int step_seconds) {
     clock_now = start;
     clock_step = step_seconds;
@@ -200,6 +222,8 @@ ScriptedConsole::ScriptedConsole(int method) {
     console::number_error = false;
     platform::set_terminal(&term);
     set_test_clock({2026, 12, 22, 10, 0, 0});
+    // Every look for a key is due, unless a test slows the clock down.
+    set_test_monotonic_clock(console::BREAK_CHECK_INTERVAL_MS);
     config::settings.screen_method_setting = static_cast<uint16_t>(method);
     console::screen.detected_method = static_cast<uint16_t>(method);
     console::select_screen_method(method);
@@ -210,6 +234,8 @@ ScriptedConsole::ScriptedConsole(int method) {
 ScriptedConsole::~ScriptedConsole() {
     platform::set_terminal(nullptr);
     platform::set_clock(nullptr);
+    platform::set_monotonic_clock(nullptr);
+    monotonic_hook = nullptr;
     platform::video.active = false;
 }
 

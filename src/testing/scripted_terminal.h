@@ -83,6 +83,11 @@ int cursor_row();
 // A clock for tests: starts at `start` and moves on `step_seconds` at every reading.
 void set_test_clock(platform::DateTime start, int step_seconds = 0);
 
+// A monotonic clock for tests: starts at 0 and moves on `step_ms` at every reading, calling
+// `on_reading` (when given) first, so a test can act at a known reading. ScriptedConsole sets
+// it so that every look for a key between entries is due.
+void set_test_monotonic_clock(uint64_t step_ms, void (*on_reading)() = nullptr);
+
 // Puts the console into a known state on a scripted terminal: default settings, the given
 // screen method (a direct one unless told otherwise), empty type-ahead and flags. Undoes it
 // at the end of the test.
