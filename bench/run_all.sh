@@ -125,3 +125,6 @@ echo "indexing host folders against find:"
 echo
 echo "batch indexing of a shelf of floppies:"
 "$(dirname "$0")/batch_index.sh" "$build/disklore" 400 "$runs"
+echo
+echo "the database utilities against cat (two extended databases of 500 000 files each):"
+"$build/utilities_streaming" 500000 "$runs"

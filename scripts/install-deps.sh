@@ -2,9 +2,9 @@
 # Installs from Debian's packages whatever the build and the tests need and is not there yet.
 set -euo pipefail
 
-# Build and test tools; dosfstools and mtools make the FAT images the tests read, and
-# ghostscript renders the PostScript the reports write.
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc zip unzip ghostscript)
+# Build and test tools; dosfstools and mtools make the FAT images the tests read,
+# ghostscript renders the PostScript the reports write; groff and man-db check the manual pages.
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc zip unzip ghostscript groff-base man-db)
 # Peers the benchmarks (bench/) measure against.
 packages+=(imagemagick plocate)
 # Callers may ask for more (the fuzz build needs clang and its runtime).

@@ -66,15 +66,7 @@ void check_date() {
 }
 
 void choose_file_names(int argc, char** argv, std::optional<std::string> cwd) {
-    if (!cwd) {
-        hit_any_key("Unable to determine current working directory", 0);
-    } else if (cwd->empty() || (cwd->back() != '/' && cwd->back() != '\\')) {
-        *cwd += '/';
-    }
-    program.config_name =
-        common::build_file_name(platform::get_env("DKLICNF"), cwd, "DISKLORE.CNF");
-    program.database_name =
-        common::build_file_name(platform::get_env("DKLIDIR"), cwd, "DISKLORE.DIR");
+    setup::default_file_names(std::move(cwd));
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

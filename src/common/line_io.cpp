@@ -89,10 +89,10 @@ int read_line_piece(std::string& out, std::size_t limit, std::FILE* stream) {
 }
 
 int write_line(std::string_view text, std::FILE* stream) {
-    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) {
+    if (!text.empty() && fwrite_unlocked(text.data(), 1, text.size(), stream) != text.size()) {
         return 1;
     }
-    return std::fputc('\n', stream) == EOF ? 1 : 0;
+    return fputc_unlocked('\n', stream) == EOF ? 1 : 0;
 }
 
 std::string_view without_final_returns(std::string_view text) {

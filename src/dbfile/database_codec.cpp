@@ -32,12 +32,14 @@ constexpr std::size_t FILE_DISK = 21;
 
 constexpr std::size_t LARGEST_RECORD = 29;
 
+// Each stream is read or written by one thread, so the unlocked calls are safe; the utilities
+// stream millions of records through these.
 int read_exact(std::FILE* in, uint8_t* bytes, std::size_t n) {
-    return std::fread(bytes, 1, n, in) == n ? 0 : 1;
+    return fread_unlocked(bytes, 1, n, in) == n ? 0 : 1;
 }
 
 int write_exact(std::FILE* out, const uint8_t* bytes, std::size_t n) {
-    return std::fwrite(bytes, 1, n, out) == n ? 0 : 1;
+    return fwrite_unlocked(bytes, 1, n, out) == n ? 0 : 1;
 }
 
 uint32_t get_number(const uint8_t* p, Variant v) {
@@ -71,8 +73,12 @@ int read_line(std::FILE* in, std::string& text, std::size_t longest) {
 // A reader takes a carriage return just before the line feed for part of a DOS line end, and
 // a line longer than its bound would run into the next record.
 int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) {
-    std::string line(common::without_final_returns(text.substr(0, std::min(text.size(), longest))));
+    text = text.substr(0, std::min(text.size(), longest));
+    if (text.find('\n') == std::string_view::npos && (text.empty() || text.back() != '\r'))
+        return common::write_line(text, out);
+    std::string line(text);
     std::replace(line.begin(), line.end(), '\n', ' ');
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     return common::write_line(line, out);
 }
 
@@ -157,7 +163,7 @@ int read_file_fixed(std::FILE* in, Variant variant, FileFixed& fixed) {
 }
 
 int read_marker(std::FILE* in, int& marker) {
-    marker = std::getc(in);
+    marker = getc_unlocked(in);
     return marker == EOF || marker == DAMAGED_MARKER ? 1 : 0;
 }
 
@@ -169,13 +175,20 @@ namespace {
 
 int read_marked(std::FILE* in, std::optional<std::string>& text, std::size_t longest,
                 bool any_marker_has_text) {
-    text.reset();
     int marker = 0;
-    if (read_marker(in, marker)) return 1;
-    if (marker == NO_TEXT_MARKER || (marker != TEXT_MARKER && !any_marker_has_text)) return 0;
-    std::string line;
-    if (read_text(in, line, longest)) return 1;
-    text = std::move(line);
+    if (read_marker(in, marker)) {
+        text.reset();
+        return 1;
+    }
+    if (marker == NO_TEXT_MARKER || (marker != TEXT_MARKER && !any_marker_has_text)) {
+        text.reset();
+        return 0;
+    }
+    if (!text) text.emplace();  // a text already there lends its buffer to the next
+    if (read_text(in, *text, longest)) {
+        text.reset();
+        return 1;
+    }
     return 0;
 }
 
@@ -246,8 +259,8 @@ int write_marked_text(std::FILE* out, const std::optional<std::string>& text,
     // saved again after a load is the same file.
     const bool only_returns =
         text && !text->empty() && text->find_first_not_of('\r') == std::string::npos;
-    if (!text || only_returns) return std::fputc(NO_TEXT_MARKER, out) == EOF ? 1 : 0;
-    if (std::fputc(TEXT_MARKER, out) == EOF) return 1;
+    if (!text || only_returns) return fputc_unlocked(NO_TEXT_MARKER, out) == EOF ? 1 : 0;
+    if (fputc_unlocked(TEXT_MARKER, out) == EOF) return 1;
     return write_text_line(out, *text, longest);
 }
 

@@ -279,63 +279,10 @@ int sort_files(int mode) {
 }
 
 int sort_entries(uint16_t* entries, std::size_t n, EntryCompare compare) {
-    if (n < 2 || entries == nullptr || compare == nullptr) return 0;
-    struct Range {
-        std::ptrdiff_t lo, hi;
-    };
-    Range stack[SORT_STACK_RANGES];
-    int depth = 0;
-    int deepest = 0;
-    bool failure_shown = false;
-    auto push = [&](std::ptrdiff_t lo, std::ptrdiff_t hi) {
-        if (hi <= lo) return;  // one entry or none: nothing to order
-        if (depth == SORT_STACK_RANGES) {
-            // The range is left to the insertion pass, which still orders it, only slowly.
-            if (!failure_shown) console::hit_any_key("qsort failure", 0);
-            failure_shown = true;
-            return;
-        }
-        stack[depth++] = {lo, hi};
-        deepest = std::max(deepest, depth);
-    };
-
-    push(0, static_cast<std::ptrdiff_t>(n) - 1);
-    while (depth > 0) {
-        const Range r = stack[--depth];
-        const std::ptrdiff_t lo = r.lo;
-        const std::ptrdiff_t hi = r.hi;
-        if (hi < lo + 6) continue;  // six entries or fewer: the insertion pass does them
-        std::swap(entries[lo + (hi - lo) / 2], entries[lo]);
-        const uint16_t pivot = entries[lo];
-        std::ptrdiff_t i = lo + 1;
-        std::ptrdiff_t j = hi;
-        while (j >= i) {
-            while (i < j && compare(entries[i], pivot) < 0) ++i;
-            while (j >= i && compare(pivot, entries[j]) < 0) --j;
-            if (i >= j) break;
-            std::swap(entries[i], entries[j]);
-            ++i;
-            --j;
-        }
-        std::swap(entries[lo], entries[j]);
-        // The larger part goes under the smaller one, so the smaller part is sorted next.
-        if (j - lo > hi - j) {
-            push(lo, j - 1);
-            push(j + 1, hi);
-        } else {
-            push(j + 1, hi);
-            push(lo, j - 1);
-        }
-    }
-    for (std::size_t k = 1; k < n; ++k) {
-        const uint16_t entry = entries[k];
-        std::size_t m = k;
-        while (m > 0 && compare(entries[m - 1], entry) > 0) {
-            entries[m] = entries[m - 1];
-            --m;
-        }
-        entries[m] = entry;
-    }
+    if (compare == nullptr) return 0;
+    bool overflowed = false;
+    const int deepest = sort_any(entries, n, compare, overflowed);
+    if (overflowed) console::hit_any_key("qsort failure", 0);
     return deepest;
 }
 

@@ -75,7 +75,76 @@ constexpr int SORT_STACK_RANGES = 20;
 // Sorts entries[0..n) in place by `compare`: a non-recursive quicksort that leaves ranges of
 // at most six entries to one insertion pass over the whole array. The partition asks only
 // whether a comparison is negative and the insertion pass only whether it is positive.
-// Returns the deepest the range stack grew (0 for fewer than two entries).
+// Returns the deepest the range stack grew (0 for fewer than two entries). A full stack
+// shows "qsort failure" (the range is still ordered, by the insertion pass).
 int sort_entries(uint16_t* entries, std::size_t n, EntryCompare compare);
+
+// The same sort over entries of any type (the utilities sort 32-bit disk numbers and 12-byte
+// volume names, in lists larger than 65535). `overflowed` tells that the range stack was full
+// at least once; the caller reports it in its own words.
+template <typename Entry, typename Compare>
+int sort_any(Entry* entries, std::size_t n, Compare compare, bool& overflowed) {
+    overflowed = false;
+    if (n < 2 || entries == nullptr) return 0;
+    struct Range {
+        std::ptrdiff_t lo, hi;
+    };
+    Range stack[SORT_STACK_RANGES];
+    int depth = 0;
+    int deepest = 0;
+    auto push = [&](std::ptrdiff_t lo, std::ptrdiff_t hi) {
+        if (hi <= lo) return;  // one entry or none: nothing to order
+        if (depth == SORT_STACK_RANGES) {
+            overflowed = true;  // left to the insertion pass, which still orders it, slowly
+            return;
+        }
+        stack[depth++] = {lo, hi};
+        deepest = depth > deepest ? depth : deepest;
+    };
+    auto swap = [](Entry& a, Entry& b) {
+        Entry t = a;
+        a = b;
+        b = t;
+    };
+
+    push(0, static_cast<std::ptrdiff_t>(n) - 1);
+    while (depth > 0) {
+        const Range r = stack[--depth];
+        const std::ptrdiff_t lo = r.lo;
+        const std::ptrdiff_t hi = r.hi;
+        if (hi < lo + 6) continue;  // six entries or fewer: the insertion pass does them
+        swap(entries[lo + (hi - lo) / 2], entries[lo]);
+        const Entry pivot = entries[lo];
+        std::ptrdiff_t i = lo + 1;
+        std::ptrdiff_t j = hi;
+        while (j >= i) {
+            while (i < j && compare(entries[i], pivot) < 0) ++i;
+            while (j >= i && compare(pivot, entries[j]) < 0) --j;
+            if (i >= j) break;
+            swap(entries[i], entries[j]);
+            ++i;
+            --j;
+        }
+        swap(entries[lo], entries[j]);
+        // The larger part goes under the smaller one, so the smaller part is sorted next.
+        if (j - lo > hi - j) {
+            push(lo, j - 1);
+            push(j + 1, hi);
+        } else {
+            push(j + 1, hi);
+            push(lo, j - 1);
+        }
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        const Entry entry = entries[k];
+        std::size_t m = k;
+        while (m > 0 && compare(entries[m - 1], entry) > 0) {
+            entries[m] = entries[m - 1];
+            --m;
+        }
+        entries[m] = entry;
+    }
+    return deepest;
+}
 
 }  // namespace selection

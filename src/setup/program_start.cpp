@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/file_names.h"
 #include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -52,6 +53,19 @@ void start_program(const ProgramStart& start) {
     console::file_picker = start.file_picker;
     // The macro editor offers to save them; the configuration file sits above the console.
     console::save_configuration = save_config;
+}
+
+std::string default_file_names(std::optional<std::string> cwd) {
+    if (!cwd) {
+        console::hit_any_key("Unable to determine current working directory", 0);
+    } else if (cwd->empty() || (cwd->back() != '/' && cwd->back() != '\\')) {
+        *cwd += '/';
+    }
+    config::program.config_name =
+        common::build_file_name(platform::get_env("DKLICNF"), cwd, "DISKLORE.CNF");
+    config::program.database_name =
+        common::build_file_name(platform::get_env("DKLIDIR"), cwd, "DISKLORE.DIR");
+    return cwd.value_or("");
 }
 
 int read_settings() {

@@ -3,6 +3,7 @@
 // then the settings with the configuration file.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace setup {
@@ -22,6 +23,12 @@ void start_program(const ProgramStart& start);
 // The banner stays for between one and two seconds: until the clock's seconds have been seen
 // to change three times, the first reading counting as a change.
 void banner_pause();
+
+// The configuration and database names every program starts from: DKLICNF and DKLIDIR
+// merged over the current directory (`cwd`, with a separator added; none when it could not be
+// determined, which is said), missing parts from DISKLORE.CNF and DISKLORE.DIR. Returns the
+// directory as used, separator included (empty when unknown).
+std::string default_file_names(std::optional<std::string> cwd);
 
 // Every setting to its default (the size limits by free memory), the screen cleared, and the
 // configuration file read without asking its name. Returns what reading the file returned: 0,

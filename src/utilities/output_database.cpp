@@ -1,0 +1,51 @@
+#include "utilities/output_database.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "config/program.h"
+#include "platform/host_path.h"
+#include "platform/replacement_patch.h"
+#include "utilities/utility_run.h"
+
+namespace utilities {
+
+bool same_file(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    const fs::path pa = platform::host_path(a);
+    const fs::path pb = platform::host_path(b);
+    std::error_code ea, eb;
+    if (fs::equivalent(pa, pb, ea)) return true;
+    // Neither name need exist yet: compare where they would be.
+    const fs::path ca = fs::weakly_canonical(pa, ea);
+    const fs::path cb = fs::weakly_canonical(pb, eb);
+    return !ea && !eb && ca == cb;
+}
+
+int create_output(OutputDatabase& output, const std::string& name) {
+    output.name = name;
+    if (platform::begin_replacement(output.file, platform::host_path(name)) != 0) return 1;
+    std::setvbuf(output.file.stream, nullptr, _IOFBF, STREAM_BUFFER_BYTES);
+    return 0;
+}
+
+int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks, uint32_t subdirs,
+                 uint32_t files) {
+    char bytes[12];
+    std::FILE* counts = fmemopen(bytes, sizeof bytes, "wb");
+    if (!counts) return 1;
+    const bool encoded = dbfile::write_counts(counts, variant, disks, subdirs, files) == 0 &&
+                         std::fflush(counts) == 0;
+    const long n = std::ftell(counts);
+    std::fclose(counts);
+    if (!encoded || n <= 0) return 1;
+    return platform::patch_replacement(output.file,
+                                       dbfile::counts_offset(variant, config::VERSION_TEXT), bytes,
+                                       static_cast<std::size_t>(n));
+}
+
+int commit_output(OutputDatabase& output) {
+    return platform::commit_replacement(output.file) == platform::REPLACED ? 0 : 1;
+}
+
+}  // namespace utilities

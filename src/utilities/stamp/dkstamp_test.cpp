@@ -1,0 +1,240 @@
+#include "utilities/stamp/dkstamp.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/database_bytes.h"
+#include "utilities/utility_run.h"
+#include "utilities/utility_test_support.h"
+
+namespace utilities {
+namespace {
+
+using test::UtilityRun;
+using test::WorkDir;
+using testing_support::DatabaseBytes;
+
+constexpr uint32_t MEMBER = 0x8000;
+
+// The keys of a run given the input on the command line: any key for the missing
+// configuration file, then Enter on the output name offered.
+constexpr const char* ACCEPT = "<Enter><Enter>";
+
+// Disk 0: a root file, a subdirectory with an archive and its member, a second
+// subdirectory; disk 1 begins with an old dummy entry carrying a comment.
+DatabaseBytes unstamped(bool extended) {
+    DatabaseBytes db;
+    db.extended = extended;
+    const uint32_t member = extended ? 0x80000000u : MEMBER;
+    db.header(2, 3, 6)
+        .disk("FIRST", 1457664, 1000, 4, 2, 0x2A21, 'N')
+        .disk("SECOND", 1457664, 2000, 2, 0, 0x2A22, 'Y')
+        .subdir(0, "Root")
+        .subdir(0, "\\DOCS")
+        .subdir(0, "\\SRC")
+        .file("README", "TXT", 1, 2, 10, 0, 0)
+        .file("PACK", "ZIP", 1, 2, 20, 0, 1, "archive")
+        .file("INSIDE", "C", 1, 2, 30, 0 | member, 1)
+        .file("MAIN", "C", 1, 2, 40, 0, 2, std::nullopt, "source")
+        .file("DUMMY_EN", "TRY", 0, 0, 0, 1, 0, "the second disk")
+        .file("LETTER", "DOC", 1, 2, 50, 1, 0);
+    return db;
+}
+
+DatabaseBytes stamped(bool extended) {
+    DatabaseBytes db;
+    db.extended = extended;
+    const uint32_t member = extended ? 0x80000000u : MEMBER;
+    db.header(2, 3, 9)
+        .disk("FIRST", 1457664, 1000, 4, 2, 0x2A21, 'N')
+        .disk("SECOND", 1457664, 2000, 2, 0, 0x2A22, 'Y')
+        .subdir(0, "Root")
+        .subdir(0, "\\DOCS")
+        .subdir(0, "\\SRC")
+        .file("", "ID", 0, 0, 0, 0, 0)
+        .file("README", "TXT", 1, 2, 10, 0, 0)
+        .file("", "ID", 0, 0, 0, 0, 1)
+        .file("PACK", "ZIP", 1, 2, 20, 0, 1, "archive")
+        .file("INSIDE", "C", 1, 2, 30, 0 | member, 3)  // its archive moved from 1 to 3
+        .file("", "ID", 0, 0, 0, 0, 2)
+        .file("MAIN", "C", 1, 2, 40, 0, 2, std::nullopt, "source")
+        .file("", "ID", 0, 0, 0, 1, 0, "the second disk")
+        .file("LETTER", "DOC", 1, 2, 50, 1, 0);
+    return db;
+}
+
+TEST(Dkstamp, InsertsRootAndSubdirectoryEntriesInBothVariants) {
+    for (bool extended : {false, true}) {
+        WorkDir dir;
+        dir.write("CAT.DIR", unstamped(extended).bytes);
+        UtilityRun run;
+        EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, ACCEPT), 0);
+        EXPECT_FALSE(run.keys_left());
+        EXPECT_EQ(dir.read("ID-ADDED.DIR"), stamped(extended).bytes) << extended;
+        EXPECT_TRUE(run.said("2 disks, 3 subdirectories, 6 files"));
+        EXPECT_TRUE(run.said("3 .ID entries made"));
+        EXPECT_TRUE(run.said("** Done **"));
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"CAT.DIR", "ID-ADDED.DIR"}));
+    }
+}
+
+TEST(Dkstamp, AlreadyStampedInputIsCopiedUnchanged) {
+    WorkDir dir;
+    dir.write("CAT.DIR", stamped(false).bytes);
+    UtilityRun run;
+    EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, ACCEPT), 0);
+    EXPECT_EQ(dir.read("ID-ADDED.DIR"), stamped(false).bytes);
+    EXPECT_FALSE(run.said(".ID entries made"));
+}
+
+// A subdirectory that holds no files gets no entry; a disk's first record in a subdirectory
+// gets both the root and the subdirectory entry before it.
+TEST(Dkstamp, EmptySubdirectoriesGetNothing) {
+    WorkDir dir;
+    DatabaseBytes in;
+    in.header(1, 3, 1)
+        .disk("ONLY", 0, 0, 1, 2, 0, '?')
+        .subdir(0, "Root")
+        .subdir(0, "\\EMPTY")
+        .subdir(0, "\\FULL")
+        .file("X", "", 0, 0, 1, 0, 2);
+    dir.write("CAT.DIR", in.bytes);
+    DatabaseBytes out;
+    out.header(1, 3, 3)
+        .disk("ONLY", 0, 0, 1, 2, 0, '?')
+        .subdir(0, "Root")
+        .subdir(0, "\\EMPTY")
+        .subdir(0, "\\FULL")
+        .file("", "ID", 0, 0, 0, 0, 0)
+        .file("", "ID", 0, 0, 0, 0, 2)
+        .file("X", "", 0, 0, 1, 0, 2);
+    UtilityRun run;
+    EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, ACCEPT), 0);
+    EXPECT_EQ(dir.read("ID-ADDED.DIR"), out.bytes);
+}
+
+// The names are asked when not given; a name that does not open is asked again; Esc at the
+// output name ends the run without a file.
+TEST(Dkstamp, AsksForNamesAndEndsOnEscape) {
+    WorkDir dir;
+    dir.write("CAT.DIR", unstamped(false).bytes);
+    UtilityRun run;
+    EXPECT_EQ(run(run_dkstamp, {},
+                  "<Enter><Home><Ctrl-End>NOPE.DIR<Enter><Home><Ctrl-End>CAT.DIR<Enter><Esc>"),
+              1);
+    EXPECT_FALSE(run.keys_left());
+    EXPECT_TRUE(run.said("Can't open file NOPE.DIR"));
+    EXPECT_TRUE(run.said("Enter/edit output database file name"));
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"CAT.DIR"});
+}
+
+TEST(Dkstamp, RefusesTheInputAsItsOutput) {
+    WorkDir dir;
+    const std::string original = unstamped(false).bytes;
+    dir.write("CAT.DIR", original);
+    UtilityRun run;
+    // The output name is typed as the input's, in another case; then a new name is given.
+    EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"},
+                  "<Enter><Home><Ctrl-End>cat.dir<Enter><Enter><Home><Ctrl-End>NEW.DIR<Enter>"),
+              0);
+    EXPECT_TRUE(run.said("CAT.DIR is the input database; the output needs a name of its own"));
+    EXPECT_EQ(dir.read("CAT.DIR"), original);
+    EXPECT_EQ(dir.read("NEW.DIR"), stamped(false).bytes);
+}
+
+// Inputs that stop the run, each with its message; no output file is left.
+TEST(Dkstamp, BadInputsStopWithTheirMessage) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    DatabaseBytes release1;
+    release1.header(0, 1, 0, "1.10").subdir(0, "Root");
+    DatabaseBytes outside_disk;
+    outside_disk.header(1, 1, 1)
+        .disk("A", 0, 0, 1, 0, 0, 'N')
+        .subdir(0, "Root")
+        .file("F", "", 0, 0, 0, 1, 0);
+    DatabaseBytes outside_subdir;
+    outside_subdir.header(1, 1, 1)
+        .disk("A", 0, 0, 1, 0, 0, 'N')
+        .subdir(0, "Root")
+        .file("F", "", 0, 0, 0, 0, 1);
+    DatabaseBytes outside_archive;
+    outside_archive.header(1, 1, 1)
+        .disk("A", 0, 0, 1, 0, 0, 'N')
+        .subdir(0, "Root")
+        .file("F", "", 0, 0, 0, MEMBER, 1);
+    std::string cut = unstamped(false).bytes;
+    cut.resize(cut.size() - 3);
+    const Case cases[] = {
+        {"wrong magic", "NOTADB\n5.33\n", "Not a DISKLORE database!"},
+        {"release 1", release1.bytes, "Bad version"},
+        {"cut short", cut, "Error reading input file"},
+        {"disk outside", outside_disk.bytes, "Error reading input file"},
+        {"subdirectory outside", outside_subdir.bytes, "Error reading input file"},
+        {"archive outside", outside_archive.bytes, "Error reading input file"},
+    };
+    for (const Case& c : cases) {
+        WorkDir dir;
+        dir.write("CAT.DIR", c.bytes);
+        UtilityRun run;
+        // Enter takes the output name; the message then waits for a key.
+        EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, "<Enter><Enter><Enter>"), 1) << c.what;
+        EXPECT_TRUE(run.said(c.message)) << c.what;
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"CAT.DIR"}) << c.what;
+        if (std::string(c.what) == "release 1") {
+            EXPECT_TRUE(
+                run.said("This is a release 1 database.  It must be loaded and resaved by"));
+        }
+    }
+}
+
+// A standard database whose file count would reach 16384 with the new entries is not
+// written: its 16-bit count would wrap.
+TEST(Dkstamp, StopsWhenAStandardFileCountWouldReach16384) {
+    for (uint32_t files : {16381u, 16382u}) {
+        WorkDir dir;
+        DatabaseBytes in;
+        in.header(1, 2, files)
+            .disk("BIG", 0, 0, static_cast<uint16_t>(files), 1, 0, 'N')
+            .subdir(0, "Root")
+            .subdir(0, "\\SUB");
+        for (uint32_t i = 0; i < files; ++i) in.file("F", "", 0, 0, i, 0, 1);
+        dir.write("CAT.DIR", in.bytes);
+        UtilityRun run;
+        // Two entries: the root and \SUB.
+        const bool fits = files + 2 < STANDARD_FILE_LIMIT;
+        EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, fits ? ACCEPT : "<Enter><Enter><Enter>"),
+                  fits ? 0 : 1);
+        EXPECT_EQ(dir.exists("ID-ADDED.DIR"), fits) << files;
+        if (!fits) {
+            EXPECT_TRUE(run.said("nothing written"));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace utilities
+
+namespace utilities {
+namespace {
+
+// An output that already exists is replaced only by a complete copy: a run that fails part
+// way leaves it as it was, and no temporary file behind.
+TEST(Dkstamp, AFailedRunLeavesAnExistingOutputAsItWas) {
+    WorkDir dir;
+    std::string cut = unstamped(false).bytes;
+    cut.resize(cut.size() - 3);
+    dir.write("CAT.DIR", cut);
+    dir.write("ID-ADDED.DIR", "older contents");
+    UtilityRun run;
+    EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, "<Enter><Enter>Y<Enter>"), 1);
+    EXPECT_TRUE(run.said("already exists, OK to overwrite it (Y/N)?"));
+    EXPECT_TRUE(run.said("Error reading input file"));
+    EXPECT_EQ(dir.read("ID-ADDED.DIR"), "older contents");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"CAT.DIR", "ID-ADDED.DIR"}));
+}
+
+}  // namespace
+}  // namespace utilities
