@@ -172,7 +172,8 @@ int read_file(std::FILE* in, const Header& header, FileEntry& file, TextLimits l
 // Every writer returns 0, or 1 as soon as a write fails. Texts are cut to what a reader takes
 // back, a line feed inside becomes a blank and carriage returns at the end are dropped, so that
 // no text can shift the records after it; a marked text that this leaves empty (one made only
-// of carriage returns) is written as none.
+// of carriage returns) is written as none, and the version line loses its carriage returns at
+// the end too.
 int write_header(std::FILE* out, const Header& header);
 int write_counts(std::FILE* out, Variant variant, uint32_t disks, uint32_t subdirs,
                  uint32_t files);
