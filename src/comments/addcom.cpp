@@ -181,7 +181,7 @@ bool may_discard(const Editor& e) {
 int add_text(std::string typed, std::optional<std::string>& stored, std::string& copy) {
     common::trim_blanks(typed);
     if (typed.empty()) return 0;
-    if (!indexing::memory_for(typed.size() + 1)) return -1;
+    if (!platform::memory_for(typed.size() + 1)) return -1;
     stored = typed;
     copy = std::move(typed);
     return 1;
@@ -316,7 +316,7 @@ void addcom(int mode) {
                                 selection::sort_files(0) != 0))
         return;
     // The four buffers: the new fields and the copy buffer.
-    if (!indexing::memory_for(2 * (comment_capacity() + 1 + CATEGORY_CAPACITY + 1))) {
+    if (!platform::memory_for(2 * (comment_capacity() + 1 + CATEGORY_CAPACITY + 1))) {
         out_of_memory();
         return;
     }

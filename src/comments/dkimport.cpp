@@ -17,6 +17,7 @@
 #include "platform/drive_files.h"
 #include "catalog/selection_list.h"
 #include "select/sorting.h"
+#include "platform/memory.h"
 
 namespace comments {
 
@@ -150,7 +151,7 @@ int compare(std::string_view a, std::string_view b) {
 
 // A copy of `text` into the record's field, when memory allows.
 bool store(std::optional<std::string>& field, const std::string& text) {
-    if (!indexing::memory_for(text.size() + 1)) return false;
+    if (!platform::memory_for(text.size() + 1)) return false;
     field = text;
     catalog::catalog.modified = true;
     return true;

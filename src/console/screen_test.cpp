@@ -13,6 +13,7 @@
 
 #include "config/settings.h"
 #include "platform/video.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 namespace console {
@@ -46,29 +47,6 @@ void label_rows() {
         put_text("row " + std::to_string(r), DEST_SCREEN);
     }
 }
-
-// Sets environment variables for one test and puts them back afterwards.
-class EnvGuard {
-public:
-    explicit EnvGuard(std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            const char* v = std::getenv(n);
-            saved_.push_back({n, v ? std::optional<std::string>(v) : std::nullopt});
-        }
-    }
-    ~EnvGuard() {
-        for (auto& [name, value] : saved_) set(name, value ? value->c_str() : nullptr);
-    }
-    static void set(const char* name, const char* value) {
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
 
 TEST(ScreenScroll, TextFillingTheLastRowExactlyScrollsOnceBeforeItIsWritten) {
     ScriptedConsole c(VGA);
@@ -249,11 +227,10 @@ TEST(ScreenMethod, ChosenByDkldispElseByTheTerminal) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string("DKLDISP ") + (row.dkldisp ? row.dkldisp : "unset") +
                      ", TERM " + (row.term ? row.term : "unset"));
-        EnvGuard env({"DKLDISP", "TERM", "NO_COLOR", "COLORTERM"});
-        EnvGuard::set("DKLDISP", row.dkldisp);
-        EnvGuard::set("TERM", row.term);
-        EnvGuard::set("NO_COLOR", nullptr);
-        EnvGuard::set("COLORTERM", nullptr);
+        const testing_support::ScopedEnv dkldisp("DKLDISP", row.dkldisp);
+        const testing_support::ScopedEnv term("TERM", row.term);
+        const testing_support::ScopedEnv no_color("NO_COLOR", nullptr);
+        const testing_support::ScopedEnv colorterm("COLORTERM", nullptr);
         ScriptedConsole c(CGA);  // a method none of the rows ends in
         settings.use_color = row.use_color_before;
 

@@ -22,11 +22,6 @@ namespace {
 using catalog::catalog;
 using config::settings;
 
-bool memory_for(std::size_t bytes) {
-    const long available = platform::free_memory();
-    return available >= 0 && bytes <= static_cast<std::size_t>(available);
-}
-
 template <std::size_t N>
 void copy_upper(char (&field)[N], std::string_view text) {
     std::memset(field, 0, N);
@@ -230,7 +225,7 @@ int set_comment_from_text(catalog::FileRecord& record, const uint8_t* text, std:
                           const char* routine) {
     std::string comment = comment_from_text(text, length);
     if (comment.empty()) return 0;
-    if (!memory_for(comment.size() + 1)) {
+    if (!platform::memory_for(comment.size() + 1)) {
         console::hit_any_key(std::string("Out of memory in ") + routine, 0);
         console::indexing_stopped = 1;
         return 1;

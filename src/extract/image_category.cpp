@@ -13,11 +13,6 @@ namespace {
 using catalog::catalog;
 using config::settings;
 
-bool memory_for(std::size_t bytes) {
-    const long available = platform::free_memory();
-    return available >= 0 && bytes <= static_cast<std::size_t>(available);
-}
-
 }  // namespace
 
 uint64_t colour_count(uint64_t bits) {
@@ -38,7 +33,7 @@ int set_image_category(catalog::FileRecord& record, std::string_view text, const
         record.category.reset();
         return 0;
     }
-    if (!memory_for(text.size() + 1)) {
+    if (!platform::memory_for(text.size() + 1)) {
         console::hit_any_key(std::string("Out of memory in ") + routine, 0);
         console::indexing_stopped = 1;
         return 1;

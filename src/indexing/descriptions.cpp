@@ -12,6 +12,7 @@
 #include "console/prompts.h"
 #include "indexing/directory_walk.h"
 #include "platform/drives.h"
+#include "platform/memory.h"
 
 namespace indexing {
 
@@ -128,7 +129,7 @@ int apply_description_lines(const std::vector<uint8_t>& data, uint16_t first,
         if (text.empty()) continue;
         if (for_id) {
             if (line.name != subdir_name) continue;
-            if (!memory_for(text.size() + 1)) return out_of_memory();
+            if (!platform::memory_for(text.size() + 1)) return out_of_memory();
             c.files[first].comment = std::string(text);
             return 0;
         }
@@ -136,7 +137,7 @@ int apply_description_lines(const std::vector<uint8_t>& data, uint16_t first,
             catalog::FileRecord& file = c.files[k];
             if ((file.disk & catalog::MEMBER_BIT) || line.name != file.name || line.ext != file.ext)
                 continue;
-            if (!memory_for(text.size() + 1)) return out_of_memory();
+            if (!platform::memory_for(text.size() + 1)) return out_of_memory();
             file.comment = std::string(text);
             break;
         }

@@ -136,7 +136,7 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
     file.disk = c.nv;
     file.parent = walk.current_subdir;
     if (settings.auto_category && !settings.auto_category_string.empty()) {
-        if (!memory_for(settings.auto_category_string.size() + 1)) {
+        if (!platform::memory_for(settings.auto_category_string.size() + 1)) {
             out_of_memory_in("filedirx");
             return false;
         }
@@ -153,11 +153,6 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
 }
 
 }  // namespace
-
-bool memory_for(std::size_t bytes) {
-    const long available = platform::free_memory();
-    return available >= 0 && bytes <= static_cast<std::size_t>(available);
-}
 
 void reset_listed_lines() {
     walk.listed_lines = 0;
@@ -198,7 +193,7 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
         std::string name = clean_name(entry.name);
         if (name_list) {
             list_bytes += name.size() + 1;
-            if (!memory_for(list_bytes)) {
+            if (!platform::memory_for(list_bytes)) {
                 out_of_memory_in("filedirx");
                 return std::nullopt;
             }
@@ -273,7 +268,7 @@ void dklifl(std::string_view path, int mode, bool dummy) {
                 console::indexing_stopped = 1;
                 return;
             }
-            if (!memory_for(stored.size() + 1)) {
+            if (!platform::memory_for(stored.size() + 1)) {
                 out_of_memory_in("routine dklifl");
                 return;
             }

@@ -76,8 +76,5 @@ void make_id_entry(IdKind kind);
 // Starts a new page of the on-screen listing.
 void reset_listed_lines();
 
-// The free-memory figure stands in for the DOS heap, so a copy larger than it would not have
-// been made there.
-bool memory_for(std::size_t bytes);
 
 }  // namespace indexing

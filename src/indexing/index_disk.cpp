@@ -129,11 +129,11 @@ int carry_comments_over(uint16_t old_disk, uint16_t old_first, uint16_t new_firs
             FileRecord& new_file = catalog.files[n];
             if (!same_file(old_file, new_file)) continue;
             if (old_file.comment && !new_file.comment) {
-                if (!memory_for(old_file.comment->size() + 1)) return 1;
+                if (!platform::memory_for(old_file.comment->size() + 1)) return 1;
                 new_file.comment = old_file.comment;
             }
             if (old_file.category) {
-                if (!memory_for(old_file.category->size() + 1)) return 1;
+                if (!platform::memory_for(old_file.category->size() + 1)) return 1;
                 new_file.category = old_file.category;
             }
         }

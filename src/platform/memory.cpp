@@ -32,4 +32,9 @@ long free_memory() {
     return DEFAULT_FREE_MEMORY;
 }
 
+bool memory_for(std::size_t bytes) {
+    const long available = free_memory();
+    return available >= 0 && bytes <= static_cast<std::size_t>(available);
+}
+
 }  // namespace platform

@@ -2,6 +2,8 @@
 // catalog allocation, the statistics and the low-memory checks all read it.
 #pragma once
 
+#include <cstddef>
+
 namespace platform {
 
 // Used when DKLMEMORY is unset: ample for a full catalog of 16384 records of each kind.
@@ -12,5 +14,9 @@ constexpr long DEFAULT_FREE_MEMORY = 8L * 1024 * 1024;
 // variable (signs, blanks, letters, an empty text, too many digits) counts as unset, so a
 // typo never leaves the programs starved of memory.
 long free_memory();
+
+// Whether a copy of `bytes` fits in the free-memory figure: one larger than it would not have
+// been made on DOS either.
+bool memory_for(std::size_t bytes);
 
 }  // namespace platform

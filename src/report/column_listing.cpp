@@ -25,6 +25,7 @@
 #include "select/file_match.h"
 #include "catalog/selection_list.h"
 #include "select/sorting.h"
+#include "platform/memory.h"
 
 namespace report {
 
@@ -364,7 +365,7 @@ void run(int kind) {
         static_cast<std::size_t>(count * (geometry.width + 3) - 2) *
             static_cast<std::size_t>(std::max(output::state.lines_per_page, 0)) +
         static_cast<std::size_t>(count) * 512;
-    if (!indexing::memory_for(page_bytes)) {
+    if (!platform::memory_for(page_bytes)) {
         abandon_output();
         console::hit_any_key("Not enough memory to format page", 0);
         return;

@@ -22,6 +22,7 @@
 #include "select/disk_selection.h"
 #include "catalog/selection_list.h"
 #include "select/sorting.h"
+#include "platform/memory.h"
 
 namespace report {
 
@@ -193,7 +194,7 @@ void print_labels() {
     if (read_printer_definition(false) != 0) return;
     const PrinterDefinition& def = printer_definition;
     LabelRow row(def);
-    if (!indexing::memory_for(row.bytes())) {
+    if (!platform::memory_for(row.bytes())) {
         console::hit_any_key("Not enough memory to print labels", console::HIT_NO_BEEP);
         return;
     }

@@ -16,6 +16,7 @@
 #include "platform/dos.h"
 #include "platform/drive_files.h"
 #include "output/output.h"
+#include "platform/memory.h"
 
 namespace report {
 
@@ -240,7 +241,7 @@ DefinitionRead parse_printer_definition(std::FILE* f, PrinterDefinition& def, bo
     r.named = true;
     if (!read_line(f, line, false) || !read_line(f, line, false))
         return failed(r, "Error reading label id field");
-    if (!indexing::memory_for(line.size() + 1))
+    if (!platform::memory_for(line.size() + 1))
         return failed(r, "Out of memory reading printer configuration");
     def.label_id = line;
 

@@ -17,6 +17,7 @@
 #include "platform/host_path.h"
 #include "platform/process.h"
 #include "platform/critical_error.h"
+#include "platform/memory.h"
 
 namespace selection {
 
@@ -131,7 +132,7 @@ int read_lists(const PickerSpec& spec, Listing& out) {
     if (dirs && files)
         for (const auto* list : {&dirs->names, &files->names})
             for (const std::string& n : *list) bytes += n.size() + 1;
-    if (!dirs || !files || !indexing::memory_for(bytes)) {
+    if (!dirs || !files || !platform::memory_for(bytes)) {
         console::hit_any_key(OUT_OF_MEMORY, 0);
         return 1;
     }
@@ -316,7 +317,7 @@ int selwin(std::string& buffer, int capacity) {
                 console::beep();
                 continue;
             }
-            if (!indexing::memory_for(chosen.size() + 1)) {
+            if (!platform::memory_for(chosen.size() + 1)) {
                 console::hit_any_key(OUT_OF_MEMORY, 0);
                 return 1;
             }
