@@ -1,7 +1,5 @@
 #include "cataloguer/batch.h"
 
-#include <glob.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,6 +25,7 @@
 #include "platform/drives.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 #include "platform/unattended_terminal.h"
 #include "report/file_listing.h"
 #include "report/volume_listing.h"
@@ -144,17 +143,12 @@ int start_unattended(const Arguments& a) {
     return 0;
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 // Loads the database when it exists; 0, or 1 when it is missing (and `required`) or cannot
 // be read, which leaves it untouched.
 int load(bool required) {
     const std::string& name = program.database_name;
     const std::string host = platform::host_path(name);
-    if (!exists(host)) {
+    if (!platform::file_exists(host)) {
         if (!required) return 0;
         std::fprintf(stderr, "disklore: %s: no such database\n", name.c_str());
         return EXIT_FAILED;
@@ -171,13 +165,9 @@ int load(bool required) {
 
 // A source operand: itself when it names something, else the paths its pattern matches.
 std::vector<std::string> expand(const std::string& operand) {
-    if (exists(operand) || operand.find_first_of("*?[") == std::string::npos) return {operand};
-    std::vector<std::string> paths;
-    glob_t g{};
-    if (::glob(operand.c_str(), 0, nullptr, &g) == 0)
-        for (std::size_t i = 0; i < g.gl_pathc; ++i) paths.emplace_back(g.gl_pathv[i]);
-    ::globfree(&g);
-    return paths;
+    if (platform::file_exists(operand) || operand.find_first_of("*?[") == std::string::npos)
+        return {operand};
+    return platform::glob_paths(operand);
 }
 
 // The name a disk without a label takes: the source's file name without its extension.
@@ -224,7 +214,7 @@ int index_sources(const Arguments& a) {
         if (progress)
             std::fprintf(stderr, "\r\033[Kindexing %zu of %zu: %s", i + 1, sources.size(),
                          source.c_str());
-        if (!exists(source)) {
+        if (!platform::file_exists(source)) {
             std::fprintf(stderr, "%sdisklore: %s: not found\n", progress ? "\r\033[K" : "",
                          source.c_str());
             failed = true;

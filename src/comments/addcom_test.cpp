@@ -294,7 +294,7 @@ TEST_F(Addcom, NoDisksNoEditor) {
 // From the menu: the selection and sort prompts first. A selection by file names alone asks
 // for new names at the end of the list, and the editor goes on with them.
 TEST_F(Addcom, MenuSelectionByNamesAsksForMoreNames) {
-    console.term.keys("1<Enter>OTHER.TXT<Enter><Enter>");  // options, then the spec list
+    console.term.keys("1<Enter>OTHER.TXT<Enter><Enter>");  // options, then the file-spec list
     console.term.keys("<Enter>");                          // no sort keys
     console.term.keys("Beta file<F5>");
     console.term.keys("<Ctrl-End>PACK.ZIP<Enter><Enter>");  // the names asked again

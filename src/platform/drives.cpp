@@ -20,6 +20,16 @@
 #include "platform/regular_file.h"
 
 namespace platform {
+
+std::vector<std::string> glob_paths(const std::string& pattern) {
+    std::vector<std::string> out;
+    glob_t g{};
+    if (glob(pattern.c_str(), 0, nullptr, &g) == 0)
+        for (size_t i = 0; i < g.gl_pathc; ++i) out.emplace_back(g.gl_pathv[i]);
+    globfree(&g);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 namespace {
 
 struct DriveSource {
@@ -41,16 +51,6 @@ std::string expand_home(std::string s) {
     if (!s.empty() && s[0] == '~' && (s.size() == 1 || s[1] == '/'))
         s = get_env("HOME").value_or("") + s.substr(1);
     return s;
-}
-
-std::vector<std::string> glob_paths(const std::string& pattern) {
-    std::vector<std::string> out;
-    glob_t g{};
-    if (glob(pattern.c_str(), 0, nullptr, &g) == 0)
-        for (size_t i = 0; i < g.gl_pathc; ++i) out.emplace_back(g.gl_pathv[i]);
-    globfree(&g);
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 bool is_directory(const std::string& path) {

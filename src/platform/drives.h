@@ -38,6 +38,9 @@ struct DriveSpace {
     uint64_t total_bytes = 0;
 };
 
+// The host paths a glob pattern matches, sorted; none when it matches nothing.
+std::vector<std::string> glob_paths(const std::string& pattern);
+
 // Reads DKLDRIVES again and forgets every open volume and queue position.
 void reset_drives();
 

@@ -5,6 +5,7 @@
 #include "common/file_names.h"
 #include "config/program.h"
 #include "config/settings.h"
+#include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/host_path.h"
 #include "platform/terminal.h"
@@ -99,6 +100,12 @@ int end_run(int status, std::string_view last) {
         platform::terminal().flush();
     }
     return status;
+}
+
+int stop_run(std::string_view message) {
+    console::hit_any_key(message, 0);
+    console::put_line(DONE, console::DEST_SCREEN);
+    return end_run(EXIT_FAILED, message);
 }
 
 }  // namespace utilities

@@ -93,4 +93,11 @@ std::string count_line(const dbfile::Header& header);
 // terminal after it, so that the outcome stays in view in the shell. Returns `status`.
 int end_run(int status, std::string_view last);
 
+// What the utilities print last when they end, however they end.
+constexpr const char* DONE = "** Done **";
+
+// An error that ends the run: the message waits for a key, then "** Done **" and the end of
+// the run with EXIT_FAILED, the message kept in view.
+int stop_run(std::string_view message);
+
 }  // namespace utilities

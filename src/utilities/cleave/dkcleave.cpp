@@ -25,7 +25,8 @@ namespace {
 using config::program;
 using console::hit_any_key;
 
-constexpr const char* DONE = "\n** Done **";
+// Its end follows the last line shown.
+constexpr const char* DONE_LINE = "\n** Done **";
 
 void show_banner() {
     show_title("DKCLEAVE - DISKLORE database splitting utility version 5.33 - Sept. 4, 1994\n");
@@ -86,7 +87,7 @@ int run_dkcleave(int argc, char** argv) {
     report_extra_argument(arguments);
 
     console::ask_database_file_name(0, input_name);
-    if (console::edit_escaped) return end_run(EXIT_FAILED, DONE);
+    if (console::edit_escaped) return end_run(EXIT_FAILED, DONE_LINE);
     // The outputs sit beside the input unless the command line says otherwise.
     outputs[0] = common::build_file_name("1ST_HALF", input_name, ".DIR");
     outputs[1] = common::build_file_name("2ND_HALF", input_name, ".DIR");
@@ -120,7 +121,7 @@ int run_dkcleave(int argc, char** argv) {
         if (dbfile::read_disk(input.stream, header.variant, disk))
             return stop("\nError reading input file\n");
 
-    if (choose_outputs(input_name, outputs)) return end_run(EXIT_FAILED, DONE);
+    if (choose_outputs(input_name, outputs)) return end_run(EXIT_FAILED, DONE_LINE);
     OutputDatabase files[2];
     for (int which = 0; which < 2; ++which)
         if (create_output(files[which], outputs[which]) != 0)
@@ -157,12 +158,12 @@ int run_dkcleave(int argc, char** argv) {
         if (commit_output(f) != 0) return stop("\nError closing output file\n");
 
     console::clear_screen(console::DEST_SCREEN);
-    console::put_line(DONE, console::DEST_SCREEN);
+    console::put_line(DONE_LINE, console::DEST_SCREEN);
     char summary[160];
     std::snprintf(summary, sizeof summary, "%u disks to %s, %u disks to %s",
                   static_cast<unsigned>(written[0].disks), outputs[0].c_str(),
                   static_cast<unsigned>(written[1].disks), outputs[1].c_str());
-    return end_run(EXIT_OK, std::string(summary) + DONE);
+    return end_run(EXIT_OK, std::string(summary) + DONE_LINE);
 }
 
 }  // namespace utilities

@@ -27,16 +27,8 @@ namespace {
 using config::program;
 using console::hit_any_key;
 
-constexpr const char* DONE = "** Done **";
-
 void show_banner() {
     show_title("DISKLORE database merging utility version 5.33 - Sept. 4, 1994\n");
-}
-
-int stop(std::string_view message) {
-    hit_any_key(message, 0);
-    console::put_line(DONE, console::DEST_SCREEN);
-    return end_run(EXIT_FAILED, message);
 }
 
 // Edits `name` after the prompt until it is not empty; false on Esc.
@@ -59,10 +51,10 @@ int open_one(InputDatabase& input, const std::string& name, int& status) {
             console::put_line(name + ": " + count_line(input.header), console::DEST_SCREEN);
             return 0;
         case Opened::CANNOT_OPEN:
-            status = stop("Can't open file " + name);
+            status = stop_run("Can't open file " + name);
             return 1;
         case Opened::NOT_DATABASE:
-            status = stop(name + " is not a DISKLORE database!");
+            status = stop_run(name + " is not a DISKLORE database!");
             return 1;
         case Opened::RELEASE_1:
             hit_any_key(name +
@@ -70,10 +62,10 @@ int open_one(InputDatabase& input, const std::string& name, int& status) {
                             "DISKLORE version 2.0 or later to convert it to a form which this\n"
                             "routine can handle.",
                         console::HIT_NO_WAIT);
-            status = stop("Bad version");
+            status = stop_run("Bad version");
             return 1;
         case Opened::DAMAGED:
-            status = stop("Error reading input file " + name);
+            status = stop_run("Error reading input file " + name);
             return 1;
     }
     return 1;
@@ -159,7 +151,7 @@ int run_dkmerge(int argc, char** argv) {
         break;
     }
     OutputDatabase output;
-    if (create_output(output, names[2]) != 0) return stop("Can't open output file " + names[2]);
+    if (create_output(output, names[2]) != 0) return stop_run("Can't open output file " + names[2]);
 
     MergeInput merge[2];
     for (int which = 0; which < 2; ++which) {
@@ -181,8 +173,8 @@ int run_dkmerge(int argc, char** argv) {
         merge[1].category = category_argument(argv[6]);
 
     auto failed = [&](MergeResult r) -> int {
-        if (r == MergeResult::WRITE_ERROR) return stop("Error writing output file");
-        return stop("Error reading input file " +
+        if (r == MergeResult::WRITE_ERROR) return stop_run("Error writing output file");
+        return stop_run("Error reading input file " +
                     names[r == MergeResult::READ_ERROR_FIRST ? 0 : 1]);
     };
     MergeResult r = merge_header_and_disks(merge, variant, output.stream(),
@@ -199,7 +191,7 @@ int run_dkmerge(int argc, char** argv) {
     }
     r = merge_subdirs_and_files(merge, variant, output.stream());
     if (r != MergeResult::OK) return failed(r);
-    if (commit_output(output) != 0) return stop("Error closing output file");
+    if (commit_output(output) != 0) return stop_run("Error closing output file");
     console::put_line(DONE, console::DEST_SCREEN);
     return end_run(EXIT_OK, "Merged into " + names[2] + "\n" + DONE);
 }

@@ -22,17 +22,8 @@ namespace {
 using config::program;
 using console::hit_any_key;
 
-constexpr const char* DONE = "** Done **";
-
 void show_banner() {
     show_title("DKSTAMP - DISKLORE database modification utility version 5.33 - Sept. 4, 1994\n");
-}
-
-// A message that waits for a key, then the end of the run.
-int stop(std::string_view message) {
-    hit_any_key(message, 0);
-    console::put_line(DONE, console::DEST_SCREEN);
-    return end_run(EXIT_FAILED, message);
 }
 
 // Asks for the input until one opens (unless `ask` is false the first time). 1 when the run
@@ -54,7 +45,7 @@ int choose_input(InputDatabase& input, std::string& name, bool ask, int& status)
                 hit_any_key("Can't open file " + name + "\n", console::HIT_NO_WAIT);
                 continue;
             case Opened::NOT_DATABASE:
-                status = stop("Not a DISKLORE database!");
+                status = stop_run("Not a DISKLORE database!");
                 return 1;
             case Opened::RELEASE_1:
                 hit_any_key(
@@ -62,10 +53,10 @@ int choose_input(InputDatabase& input, std::string& name, bool ask, int& status)
                     "any DISKLORE 2.xx or 3.xx version to convert it to a form which this\n"
                     "routine can handle.\n",
                     console::HIT_NO_WAIT);
-                status = stop("Bad version");
+                status = stop_run("Bad version");
                 return 1;
             case Opened::DAMAGED:
-                status = stop("Error reading input file");
+                status = stop_run("Error reading input file");
                 return 1;
         }
     }
@@ -109,18 +100,18 @@ int run_dkstamp(int argc, char** argv) {
     if (choose_output_name(input_name, output_name)) return end_run(EXIT_FAILED, DONE);
     OutputDatabase output;
     if (create_output(output, output_name) != 0)
-        return stop("Can't open output file " + output_name + "\n");
+        return stop_run("Can't open output file " + output_name + "\n");
     console::put_strings(via_dos(), {"\nWriting to ", output_name, "..."});
     console::sync_cursor(1);
 
     const StampOutcome outcome = add_id_entries(input.stream, header, output.stream());
-    if (outcome.result == StampResult::READ_ERROR) return stop("Error reading input file");
-    if (outcome.result == StampResult::WRITE_ERROR) return stop("Error writing output file");
+    if (outcome.result == StampResult::READ_ERROR) return stop_run("Error reading input file");
+    if (outcome.result == StampResult::WRITE_ERROR) return stop_run("Error writing output file");
     const uint64_t files = uint64_t{header.files} + outcome.inserted;
     // Mend: a 16-bit file count would wrap, and the copy could not be read back.
     if (header.variant == dbfile::Variant::STANDARD && outcome.inserted > 0 &&
         files >= STANDARD_FILE_LIMIT) {
-        return stop("With " + std::to_string(outcome.inserted) +
+        return stop_run("With " + std::to_string(outcome.inserted) +
                     " .ID entries the database would hold " + std::to_string(files) +
                     " files,\nmore than a standard database can; nothing written");
     }
@@ -131,9 +122,9 @@ int run_dkstamp(int argc, char** argv) {
         console::put_line(line, console::DEST_SCREEN);
         if (patch_counts(output, header.variant, header.disks, header.subdirs,
                          static_cast<uint32_t>(files)) != 0)
-            return stop("Error positioning to patch number of files");
+            return stop_run("Error positioning to patch number of files");
     }
-    if (commit_output(output) != 0) return stop("Error closing output file");
+    if (commit_output(output) != 0) return stop_run("Error closing output file");
     console::put_line(DONE, console::DEST_SCREEN);
     if (outcome.inserted == 0) return end_run(EXIT_OK, DONE);
     return end_run(EXIT_OK, std::to_string(outcome.inserted) + " .ID entries made in " +
