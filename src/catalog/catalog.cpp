@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -33,16 +34,11 @@ uint16_t capped_limit(uint16_t& setting) {
     return setting;
 }
 
-template <typename T>
-void release(std::vector<T>& array) {
-    std::vector<T>().swap(array);
-}
-
 void release_arrays() {
     selection::release_selection_list();
-    release(catalog.subdirs);
-    release(catalog.files);
-    release(catalog.disks);
+    catalog.subdirs.release();
+    catalog.files.release();
+    catalog.disks.release();
     catalog.max_files = catalog.max_subdirs = catalog.max_disks = 0;
 }
 
@@ -112,10 +108,10 @@ int allocate_catalog() {
         return 1;
     }
 
-    catalog.files.assign(files, FileRecord{});
+    catalog.files.allocate(files);
     selection::allocate_selection_list(files);
-    catalog.subdirs.assign(subdirs, SubdirRecord{});
-    catalog.disks.assign(disks, DiskRecord{});
+    catalog.subdirs.allocate(subdirs);
+    catalog.disks.allocate(disks);
     catalog.max_files = files;
     catalog.max_subdirs = subdirs;
     catalog.max_disks = disks;
@@ -192,8 +188,8 @@ int remove_disk(std::string_view volume, std::string_view verb, uint16_t first_d
 
     --catalog.nv;
     selection.subset_valid = false;
-    std::move(catalog.disks.begin() + b + 1, catalog.disks.begin() + disks,
-              catalog.disks.begin() + b);
+    const std::span<DiskRecord> in_use = catalog.disks.first(disks);
+    std::move(in_use.begin() + b + 1, in_use.end(), in_use.begin() + b);
     catalog.disks[catalog.nv] = DiskRecord{};
 
     // One pass over the files with the running count r of removed records; members' parents

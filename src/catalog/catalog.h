@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/record_array.h"
 #include "common/text.h"
 
 namespace catalog {
@@ -70,9 +71,9 @@ struct SubdirRecord {
 
 struct Catalog {
     // Sized to the capacities; only the first nv / ns / nf records are in use.
-    std::vector<DiskRecord> disks;
-    std::vector<SubdirRecord> subdirs;
-    std::vector<FileRecord> files;
+    RecordArray<DiskRecord> disks;
+    RecordArray<SubdirRecord> subdirs;
+    RecordArray<FileRecord> files;
     uint16_t nv = 0;  // disks in use
     uint16_t ns = 0;  // subdirectories in use, the root entry included
     uint16_t nf = 0;  // files in use

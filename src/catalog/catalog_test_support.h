@@ -20,7 +20,7 @@ inline catalog::FileRecord& append_file(const char* name, const char* ext, uint1
     c.files.resize(c.nf);
     c.files.push_back(f);
     c.nf = static_cast<uint16_t>(c.files.size());
-    return c.files.back();
+    return c.files[c.files.size() - 1];
 }
 
 }  // namespace catalog::test_support

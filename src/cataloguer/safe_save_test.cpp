@@ -43,7 +43,7 @@ class SafeSave : public DatabaseFileTest {
         catalog::DiskRecord& d = catalog.disks[catalog.nv++];
         catalog::set_volume(d, volume);
         for (int i = 0; i < files; ++i) {
-            catalog::FileRecord& f = catalog.files.at(catalog.nf++);
+            catalog::FileRecord& f = catalog.files[catalog.nf++];
             f = catalog::FileRecord{};
             set_field(f.name, "F" + std::to_string(i));
             set_field(f.ext, "TXT");

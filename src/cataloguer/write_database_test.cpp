@@ -48,7 +48,7 @@ void add_file(std::string_view name_bytes, std::string_view ext, uint16_t date, 
               uint32_t size, uint16_t disk, uint16_t parent,
               std::optional<std::string> comment = std::nullopt,
               std::optional<std::string> category = std::nullopt) {
-    FileRecord& f = catalog.files.at(catalog.nf++);
+    FileRecord& f = catalog.files[catalog.nf++];
     f = FileRecord{};
     std::memcpy(f.name, name_bytes.data(), std::min<std::size_t>(name_bytes.size(), 8));
     set_field(f.ext, ext);

@@ -107,7 +107,7 @@ class ListingTest : public ::testing::Test {
         return f;
     }
     static uint16_t number_of(const catalog::FileRecord& f) {
-        return static_cast<uint16_t>(&f - catalog::catalog.files.data());
+        return static_cast<uint16_t>(&f - &catalog::catalog.files[0]);
     }
     // What a selection leaves: these files, in this order.
     static void select(const std::vector<uint16_t>& files) {

@@ -76,7 +76,7 @@ class FileMatch : public ::testing::Test {
         f.size = 100;
         catalog::catalog.files.push_back(f);
         catalog::catalog.nf = static_cast<uint16_t>(catalog::catalog.files.size());
-        return catalog::catalog.files.back();
+        return catalog::catalog.files[catalog::catalog.files.size() - 1];
     }
     static std::vector<uint16_t> passing() {
         std::vector<uint16_t> out;
@@ -220,7 +220,7 @@ TEST_F(FileMatch, OptionsSelectTheExpectedFiles) {
     };
     for (const PassCase& c : cases) {
         criteria = SelectionCriteria{};
-        for (FileRecord& f : catalog::catalog.files) f.flags = 0;
+        for (FileRecord& f : catalog::catalog.files.first(catalog::catalog.nf)) f.flags = 0;
         catalog::catalog.files[0].comment.reset();
         criteria.options = c.options;
         c.setup(criteria);

@@ -59,7 +59,7 @@ class Select : public ::testing::Test {
         f.parent = parent;
         catalog::catalog.files.push_back(f);
         catalog::catalog.nf = static_cast<uint16_t>(catalog::catalog.files.size());
-        return catalog::catalog.files.back();
+        return catalog::catalog.files[catalog::catalog.files.size() - 1];
     }
     static std::vector<uint16_t> selected() {
         return {selection.entries.begin(), selection.entries.begin() + selection.count};

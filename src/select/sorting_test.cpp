@@ -40,7 +40,7 @@ FileRecord& add_file(const char* name, const char* ext, uint16_t disk, uint16_t 
     f.size = size;
     catalog::catalog.files.push_back(f);
     catalog::catalog.nf = static_cast<uint16_t>(catalog::catalog.files.size());
-    return catalog::catalog.files.back();
+    return catalog::catalog.files[catalog::catalog.files.size() - 1];
 }
 
 // Disk "DISK 2" holds ZETA.TXT, PACK.ZIP (members BETA.DOC, ALPHA.C) and \B\ALPHA.C;
