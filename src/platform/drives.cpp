@@ -515,7 +515,8 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
         fill(ext, 8, 3);
         return out;
     };
-    if (name == "." || name == "..") return pattern == "*.*" || pattern == "*" || pattern == name;
+    if (pattern == "*.*") return true;  // what every walk asks for: all '?'
+    if (name == "." || name == "..") return pattern == "*" || pattern == name;
     std::string p = fields(pattern, true), n = fields(name, false);
     for (size_t i = 0; i < 11; ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;

@@ -188,12 +188,14 @@ bool parse_boot_sector(const uint8_t* s, FatGeometry& g) {
 // "NAME.EXT" from the blank-padded 8 + 3 bytes. DOS hands names over NUL-terminated, so a
 // NUL inside ends the name there.
 std::string entry_name(const uint8_t* e) {
-    std::string base(reinterpret_cast<const char*>(e), 8);
-    std::string ext(reinterpret_cast<const char*>(e + 8), 3);
-    if (static_cast<uint8_t>(base[0]) == DIR_E5_STANDIN) base[0] = static_cast<char>(DIR_DELETED);
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-    std::string name = ext.empty() ? base : base + "." + ext;
+    const char* raw = reinterpret_cast<const char*>(e);
+    std::size_t base = 8, ext = 3;
+    while (base > 0 && raw[base - 1] == ' ') --base;
+    while (ext > 0 && raw[8 + ext - 1] == ' ') --ext;
+    std::string name(raw, base);
+    if (ext > 0) name.append(1, '.').append(raw + 8, ext);
+    if (base > 0 && static_cast<uint8_t>(name[0]) == DIR_E5_STANDIN)
+        name[0] = static_cast<char>(DIR_DELETED);
     const std::size_t nul = name.find('\0');
     if (nul != std::string::npos) name.resize(nul);
     return name;
@@ -252,6 +254,7 @@ FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
     image_size_ = other.image_size_;
     volume_end_ = other.volume_end_;
     geo_ = other.geo_;
+    blocks_ = std::move(other.blocks_);
     fat_sector_ = std::move(other.fat_sector_);
     fat_sector_number_ = other.fat_sector_number_;
     free_known_ = other.free_known_;
@@ -269,6 +272,7 @@ void FatVolume::close() {
     image_size_ = 0;
     volume_end_ = 0;
     geo_ = FatGeometry{};
+    forget_blocks();
     fat_sector_.clear();
     fat_sector_number_ = UINT64_MAX;
     free_known_ = false;
@@ -326,6 +330,12 @@ int FatVolume::open_memory(std::vector<uint8_t> image, bool want_write) {
 // Finds the volume: sector 0 when it is a FAT boot sector, else the first FAT partition of
 // a partition table there.
 int FatVolume::mount() {
+    // Nothing read while finding the volume is kept: the first listing reads the image as it
+    // is then.
+    struct Forget {
+        FatVolume& volume;
+        ~Forget() { volume.forget_blocks(); }
+    } forget{*this};
     volume_end_ = image_size_;
     uint8_t sector[BOOT_SECTOR_BYTES];
     int status = read_bytes(0, sector, sizeof sector);
@@ -363,6 +373,42 @@ int FatVolume::read_bytes(uint64_t offset, uint8_t* out, std::size_t n) {
         std::memcpy(out, memory_.data() + offset, n);
         return DOS_OK;
     }
+    if (read_through_block(offset, out, n)) return DOS_OK;
+    return read_host(offset, out, n);
+}
+
+// A read that lies within one aligned block, served from that block, read whole when it is
+// not the one held. False when the read is larger or straddles blocks, or when the whole
+// block cannot be read (a bad sector in it, the image shrinking): the read is then made
+// alone, so it fails or succeeds as it would have without the block.
+bool FatVolume::read_through_block(uint64_t offset, uint8_t* out, std::size_t n) {
+    constexpr uint64_t BLOCK_BYTES = 64 * 1024;
+    const uint64_t start = offset - offset % BLOCK_BYTES;
+    if (offset + n > start + BLOCK_BYTES) return false;
+    CachedBlock* block = &blocks_[0];
+    for (CachedBlock& b : blocks_) {
+        if (b.offset == start) {
+            block = &b;
+            break;
+        }
+        if (b.last_use < block->last_use) block = &b;
+    }
+    if (block->offset != start) {
+        block->offset = UINT64_MAX;
+        block->bytes.resize(std::min(BLOCK_BYTES, volume_end_ - start));
+        if (read_host(start, block->bytes.data(), block->bytes.size()) != DOS_OK) return false;
+        block->offset = start;
+    }
+    block->last_use = ++block_uses_;
+    std::memcpy(out, block->bytes.data() + (offset - start), n);
+    return true;
+}
+
+void FatVolume::forget_blocks() {
+    for (CachedBlock& b : blocks_) b = CachedBlock{};
+}
+
+int FatVolume::read_host(uint64_t offset, uint8_t* out, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
         const ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
@@ -377,6 +423,7 @@ int FatVolume::read_bytes(uint64_t offset, uint8_t* out, std::size_t n) {
 int FatVolume::write_bytes(uint64_t offset, const uint8_t* data, std::size_t n) {
     if (!writable_) return DOS_WRITE_PROTECT;
     if (n > volume_end_ || offset > volume_end_ - n) return DOS_SECTOR_NOT_FOUND;
+    forget_blocks();
     if (in_memory_) {
         std::memcpy(memory_.data() + offset, data, n);
         return DOS_OK;

@@ -14,6 +14,7 @@
 // Images are hostile: every read is bounded by the image, every chain by the volume's size.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -142,6 +143,8 @@ public:
 private:
     int mount();
     int read_bytes(uint64_t offset, uint8_t* out, std::size_t n);
+    int read_host(uint64_t offset, uint8_t* out, std::size_t n);
+    bool read_through_block(uint64_t offset, uint8_t* out, std::size_t n);
     int write_bytes(uint64_t offset, const uint8_t* data, std::size_t n);
     int read_sectors(uint64_t sector, uint32_t count, uint8_t* out);
     int write_sector(uint64_t sector, const uint8_t* data);
@@ -159,6 +162,18 @@ private:
     uint64_t image_size_ = 0;
     uint64_t volume_end_ = 0;  // reads and writes stop here: the image or partition end
     FatGeometry geo_;
+    // The aligned blocks of the image that the last small reads fell in, the least recently
+    // used replaced. Directories and the FAT are read a sector at a time, in turn, and the
+    // root again for every path looked up; a host read per block instead of per sector makes
+    // a walk several times faster.
+    struct CachedBlock {
+        uint64_t offset = UINT64_MAX;
+        uint64_t last_use = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::array<CachedBlock, 4> blocks_;
+    uint64_t block_uses_ = 0;
+    void forget_blocks();
     std::vector<uint8_t> fat_sector_;  // one cached sector of the active FAT
     uint64_t fat_sector_number_ = UINT64_MAX;
     bool free_known_ = false;

@@ -912,6 +912,27 @@ TEST_F(FatDamageTest, EveryTruncationAnswersWithinBounds) {
     }
 }
 
+// An image file is read a block at a time. When a whole block cannot be read (here the
+// image was cut inside the first block after it was opened), the sectors asked for are read
+// alone: what remains is listed, and what is gone is "Sector not found".
+TEST_F(FatDamageTest, ImageCutInsideABlockStillListsWhatRemains) {
+    FatVolume whole;
+    ASSERT_EQ(whole.open_memory(base_, false), DOS_OK);
+    std::vector<DosDirEntry> root;
+    ASSERT_EQ(whole.list_directory("\\", root), DOS_OK);
+
+    write_host_file(path("cut.img"), base_);
+    FatVolume volume;
+    ASSERT_EQ(volume.open(path("cut.img"), false), DOS_OK);
+    ASSERT_TRUE(sh("truncate -s " + std::to_string(40 * 512) + " cut.img"));  // the root ends at 33
+    std::vector<DosDirEntry> entries;
+    ASSERT_EQ(volume.list_directory("\\", entries), DOS_OK);
+    ASSERT_EQ(entries.size(), root.size());
+    for (std::size_t i = 0; i < root.size(); ++i) EXPECT_EQ(entries[i].name, root[i].name);
+    std::vector<uint8_t> data;
+    EXPECT_EQ(volume.read_file("\\NUMBERS.DAT", data, 1 << 20), DOS_SECTOR_NOT_FOUND);
+}
+
 TEST_F(FatDamageTest, PartitionTablesWithoutAUsableFatPartition) {
     // Hand-made partition tables around the real floppy volume (16-byte entries from 0x1BE:
     // type at +4, first sector at +8, sector count at +12; 55 AA at 0x1FE).
