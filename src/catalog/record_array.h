@@ -4,14 +4,17 @@
 // of megabytes of default records, and their destruction at the end. Here the storage for
 // every record is reserved at once, so records never move and references to them stay
 // valid, but a record is only made when it is first reached; untouched ones are default.
+// Reaching a record costs one comparison with the count made, since selections and sorts
+// reach every record many times.
 #pragma once
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <span>
-#include <vector>
+#include <utility>
 
 namespace catalog {
 
@@ -19,54 +22,58 @@ template <typename T>
 class RecordArray {
 public:
     RecordArray() = default;
-    RecordArray(std::initializer_list<T> records) {
-        allocate(records.size());
-        made_.assign(records);
-    }
-    RecordArray(const RecordArray& other) { *this = other; }
-    RecordArray(RecordArray&&) noexcept = default;
+    RecordArray(std::initializer_list<T> records) { copy_in(records.begin(), records.size(), records.size()); }
+    RecordArray(const RecordArray& other) { copy_from(other); }
+    RecordArray(RecordArray&& other) noexcept { swap(other); }
     RecordArray& operator=(const RecordArray& other) {
-        if (this == &other) return *this;
-        made_.clear();
-        made_.reserve(other.size_);  // a copy keeps the promise that records never move
-        made_.assign(other.made_.begin(), other.made_.end());
-        size_ = other.size_;
+        if (this != &other) {
+            RecordArray copy(other);
+            swap(copy);
+        }
         return *this;
     }
-    RecordArray& operator=(RecordArray&&) noexcept = default;
+    RecordArray& operator=(RecordArray&& other) noexcept {
+        RecordArray taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+    ~RecordArray() { discard(); }
 
     // `size` default records, any earlier ones discarded.
     void allocate(std::size_t size) {
-        std::vector<T>().swap(made_);
-        made_.reserve(size);
-        size_ = size;
+        discard();
+        records_ = size ? std::allocator<T>().allocate(size) : nullptr;
+        capacity_ = size_ = size;
     }
-    void release() { allocate(0); }
+    void release() { discard(); }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
     T& operator[](std::size_t i) {
-        if (i >= made_.size()) [[unlikely]]
+        if (i >= made_) [[unlikely]]
             make_through(i);
-        return made_[i];
+        return records_[i];
     }
     const T& operator[](std::size_t i) const {
-        if (i >= made_.size()) [[unlikely]]
+        if (i >= made_) [[unlikely]]
             make_through(i);
-        return made_[i];
+        return records_[i];
     }
     // The first n records, as one contiguous run for the standard algorithms.
     std::span<T> first(std::size_t n) {
         if (n > 0) make_through(n - 1);
-        return {made_.data(), n};
+        return {records_, n};
     }
 
     // Growing and shrinking, as a test builds a small array record by record; growing past
-    // the reserved storage moves the records, as a vector's would.
+    // the storage moves the records, as a vector's would.
     void resize(std::size_t size) {
-        if (size < made_.size()) made_.resize(size);
-        if (size > made_.capacity()) made_.reserve(std::max(size, 2 * made_.capacity()));
+        if (size > capacity_) move_to(std::max(size, 2 * capacity_));
+        if (size < made_) {
+            std::destroy(records_ + size, records_ + made_);
+            made_ = size;
+        }
         size_ = size;
     }
     T& push_back(const T& record) {
@@ -75,17 +82,57 @@ public:
     }
 
 private:
-    // Records are made in runs, so that walking the array does not grow it one at a time.
+    // Records are made in runs, so that walking the array does not make them one at a time.
     static constexpr std::size_t RUN = 256;
 
     void make_through(std::size_t i) const {
         assert(i < size_);
-        if (i < made_.size()) return;
-        made_.resize(std::min(size_, std::max(i + 1, made_.size() + RUN)));
+        if (i < made_) return;
+        const std::size_t through = std::min(size_, std::max(i + 1, made_ + RUN));
+        std::uninitialized_value_construct(records_ + made_, records_ + through);
+        made_ = through;
+    }
+    void copy_from(const RecordArray& other) { copy_in(other.records_, other.made_, other.size_); }
+    // A constructor's copy: on a failure nothing is left allocated, since no destructor runs.
+    void copy_in(const T* records, std::size_t count, std::size_t size) {
+        allocate(size);
+        try {
+            std::uninitialized_copy(records, records + count, records_);
+        } catch (...) {
+            discard();
+            throw;
+        }
+        made_ = count;
+    }
+    void move_to(std::size_t capacity) {
+        T* moved = std::allocator<T>().allocate(capacity);
+        std::uninitialized_move(records_, records_ + made_, moved);
+        const std::size_t made = made_, size = size_;
+        discard();
+        records_ = moved;
+        capacity_ = capacity;
+        made_ = made;
+        size_ = size;
+    }
+    void discard() {
+        if (records_) {
+            std::destroy(records_, records_ + made_);
+            std::allocator<T>().deallocate(records_, capacity_);
+        }
+        records_ = nullptr;
+        made_ = size_ = capacity_ = 0;
+    }
+    void swap(RecordArray& other) noexcept {
+        std::swap(records_, other.records_);
+        std::swap(made_, other.made_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
     }
 
-    mutable std::vector<T> made_;  // records 0 .. made_.size()-1; capacity size_ at least
+    T* records_ = nullptr;
+    mutable std::size_t made_ = 0;  // records 0 .. made_-1 exist
     std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 }  // namespace catalog
