@@ -374,9 +374,10 @@ int drive_find(std::string_view spec, uint8_t attributes, std::vector<DosDirEntr
             std::vector<DosDirEntry> entries;
             status = src->volume.list_directory(s.directory, entries);
             if (status != DOS_OK) return status;
+            found.reserve(entries.size());
             for (auto& e : entries)
                 if (qualifies(e, attributes) && dos_wildcard_match(pattern, e.name))
-                    found.push_back(e);
+                    found.push_back(std::move(e));
             return found.empty() ? DOS_NOT_FOUND : DOS_OK;
         }
     }

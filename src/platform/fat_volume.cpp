@@ -382,7 +382,7 @@ int FatVolume::read_bytes(uint64_t offset, uint8_t* out, std::size_t n) {
 // block cannot be read (a bad sector in it, the image shrinking): the read is then made
 // alone, so it fails or succeeds as it would have without the block.
 bool FatVolume::read_through_block(uint64_t offset, uint8_t* out, std::size_t n) {
-    constexpr uint64_t BLOCK_BYTES = 64 * 1024;
+    constexpr uint64_t BLOCK_BYTES = 16 * 1024;
     const uint64_t start = offset - offset % BLOCK_BYTES;
     if (offset + n > start + BLOCK_BYTES) return false;
     CachedBlock* block = &blocks_[0];

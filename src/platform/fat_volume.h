@@ -171,7 +171,7 @@ private:
         uint64_t last_use = 0;
         std::vector<uint8_t> bytes;
     };
-    std::array<CachedBlock, 4> blocks_;
+    std::array<CachedBlock, 8> blocks_;
     uint64_t block_uses_ = 0;
     void forget_blocks();
     std::vector<uint8_t> fat_sector_;  // one cached sector of the active FAT
