@@ -19,7 +19,7 @@ namespace {
 struct ListingCache {
     int depth = 0;
     std::unordered_map<std::string, std::shared_ptr<const HostListing>> listings;
-    std::deque<std::string> order;  // of the kept listings, oldest first
+    std::deque<std::string> order;  // of the kept listings, least recently used first
     std::size_t entries = 0;
 };
 ListingCache cache;
@@ -229,6 +229,10 @@ int host_listing(const std::string& host_dir, std::shared_ptr<const HostListing>
     if (cache.depth > 0) {
         auto it = cache.listings.find(host_dir);
         if (it != cache.listings.end()) {
+            // The least recently used goes first: the walk's root and the parents above it
+            // are looked at for every directory below them.
+            const auto at = std::find(cache.order.begin(), cache.order.end(), host_dir);
+            if (at != cache.order.end()) std::rotate(at, at + 1, cache.order.end());
             listing = it->second;
             return DOS_OK;
         }

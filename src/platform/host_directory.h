@@ -57,7 +57,8 @@ int host_listing(const std::string& host_dir, std::shared_ptr<const HostListing>
 
 // The listings a scope keeps hold at most about this many entries, so that a walk of a big
 // tree keeps the few directories it is working in (the current one and those above it, used
-// again and again), not every directory it has been through; the oldest kept goes first.
+// again and again), not every directory it has been through; the least recently used goes
+// first.
 constexpr std::size_t MOST_KEPT_LISTING_ENTRIES = 4096;
 
 // Open for the length of one walk of a tree: the walk reads every directory several times

@@ -160,23 +160,27 @@ TEST(HostDirectoryListing, LinksToFilesAreTheFilesAndDanglingOnesAreNotThere) {
     EXPECT_TRUE(m["loop"].link);
 }
 
-TEST(HostDirectoryListing, AScopeKeepsTheLatestListingsUpToItsBound) {
+TEST(HostDirectoryListing, AScopeKeepsTheRecentlyUsedListingsUpToItsBound) {
     Folder f;
-    for (const char* dir : {"first", "big1", "big2"}) fs::create_directory(fs::path(f.dir.path) / dir);
+    for (const char* dir : {"root", "first", "big1", "big2"})
+        fs::create_directory(fs::path(f.dir.path) / dir);
+    f.file("root/one.txt");
     f.file("first/one.txt");
     const std::size_t half = MOST_KEPT_LISTING_ENTRIES / 2 + 1;
     for (const char* dir : {"big1", "big2"})
         for (std::size_t k = 0; k < half; ++k) f.file(std::string(dir) + "/f" + std::to_string(k));
     HostListingScope walk;
     std::shared_ptr<const HostListing> listing;
-    for (const char* dir : {"first", "big1", "big2"})
+    // The root of a walk is looked at again before each directory below it.
+    for (const char* dir : {"root", "first", "root", "big1", "root", "big2"})
         ASSERT_EQ(host_listing(f.dir.path + "/" + dir, listing), DOS_OK);
-    f.file("first/two.txt");
-    f.file("big2/new.txt");
+    for (const char* dir : {"root", "first", "big2"}) f.file(std::string(dir) + "/new.txt");
     ASSERT_EQ(host_listing(f.dir.path + "/first", listing), DOS_OK);
     EXPECT_EQ(listing->entries.size(), 2u);  // dropped, so listed afresh
+    ASSERT_EQ(host_listing(f.dir.path + "/root", listing), DOS_OK);
+    EXPECT_EQ(listing->entries.size(), 1u);  // used since, so still the one kept
     ASSERT_EQ(host_listing(f.dir.path + "/big2", listing), DOS_OK);
-    EXPECT_EQ(listing->entries.size(), half);  // still the one kept
+    EXPECT_EQ(listing->entries.size(), half);
 }
 
 TEST(HostDirectoryListing, AScopeKeepsOneListingUntilItCloses) {
