@@ -1,7 +1,12 @@
 // Bounded text helpers. Text is CP437 bytes held in std::string.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -19,11 +24,27 @@ void append_bounded(std::string& text, std::size_t limit,
 // A fixed character field as text: up to its first NUL, and never past the field (one read
 // from a damaged file may lack its NUL). Inline and without a library call: selections ask
 // this of the name fields of every record.
+// Fields of up to 8 bytes before their last are measured a word at a time, without a branch
+// per byte: name lengths vary from record to record and the byte loop mispredicted its end.
 template <std::size_t N>
-std::string_view field_text(const char (&field)[N]) {
-    std::size_t n = 0;
-    while (n < N && field[n] != '\0') ++n;
-    return std::string_view(field, n);
+[[gnu::always_inline]] inline std::string_view field_text(const char (&field)[N]) {
+    if constexpr (N >= 4 && N <= 9) {
+        constexpr std::size_t W = N > 5 ? 8 : 4;  // the word holding the bytes before the last
+        using Word = std::conditional_t<W == 8, uint64_t, uint32_t>;
+        Word word = 0;
+        std::memcpy(&word, field, std::min(W, N));
+        // The high bit of each zero byte, little-endian, so the lowest is the first NUL.
+        constexpr Word ONES = static_cast<Word>(0x0101010101010101ull);
+        constexpr Word HIGHS = static_cast<Word>(0x8080808080808080ull);
+        const Word zeros = (word - ONES) & ~word & HIGHS;
+        std::size_t n = zeros ? static_cast<std::size_t>(std::countr_zero(zeros)) / 8 : W;
+        while (n < N && field[n] != '\0') ++n;  // the bytes past the word, when no NUL was in it
+        return std::string_view(field, std::min(n, N));
+    } else {
+        std::size_t n = 0;
+        while (n < N && field[n] != '\0') ++n;
+        return std::string_view(field, n);
+    }
 }
 
 // ASCII letters only: CP437 letters above 127 keep their case, as DOS upper-cased names.

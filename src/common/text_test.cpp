@@ -73,5 +73,28 @@ TEST(FieldText, EndsAtTheFirstNulOrAtTheEndOfTheField) {
     EXPECT_EQ(field_text(empty), "");
 }
 
+// The name and extension fields are measured a word at a time: every place of the first NUL,
+// with the bytes that upset word tricks (0x01, 0x80, 0xFF) before and after it, gives the
+// length a byte-by-byte count gives.
+template <std::size_t N>
+void check_every_first_nul() {
+    for (int filler : {0x01, 0x7F, 0x80, 0xFF, int{'A'}}) {
+        for (std::size_t nul = 0; nul <= N; ++nul) {
+            char field[N];
+            for (std::size_t i = 0; i < N; ++i)
+                field[i] = static_cast<char>(i < nul ? filler : (i == nul ? 0 : filler ^ 0x01));
+            SCOPED_TRACE(testing::Message() << "N=" << N << " filler=" << filler << " nul=" << nul);
+            EXPECT_EQ(field_text(field).size(), std::min(nul, N));
+        }
+    }
+}
+
+TEST(FieldText, WordAtATimeFieldsGiveTheLengthOfTheBytes) {
+    check_every_first_nul<4>();
+    check_every_first_nul<5>();
+    check_every_first_nul<8>();
+    check_every_first_nul<9>();
+}
+
 }  // namespace
 }  // namespace common
