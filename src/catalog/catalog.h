@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "catalog/record_array.h"
+#include "catalog/record_text.h"
 #include "common/text.h"
 
 namespace catalog {
@@ -47,8 +48,8 @@ struct FileRecord {
     uint32_t size = 0;
     uint16_t disk = 0;    // disk number, MEMBER_BIT for an archive member
     uint16_t parent = 0;  // subdirectory number, or the archive's file number for a member
-    std::optional<std::string> comment;
-    std::optional<std::string> category;
+    RecordText comment;
+    RecordText category;
 };
 
 // The 11 volume characters and total_bytes .. bootable are the 26-byte disk record of the

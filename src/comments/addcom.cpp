@@ -178,7 +178,7 @@ bool may_discard(const Editor& e) {
 
 // A new field's text without its trailing blanks into the record and the copy buffer.
 // 0 when nothing was there to add, 1 when added, -1 when memory ran out.
-int add_text(std::string typed, std::optional<std::string>& stored, std::string& copy) {
+int add_text(std::string typed, catalog::RecordText& stored, std::string& copy) {
     common::trim_blanks(typed);
     if (typed.empty()) return 0;
     if (!platform::memory_for(typed.size() + 1)) return -1;
@@ -198,7 +198,7 @@ Outcome add_and_advance(Editor& e, catalog::FileRecord& f) {
     return Outcome::MOVE;
 }
 
-void delete_text(std::optional<std::string>& text, int row) {
+void delete_text(catalog::RecordText& text, int row) {
     if (!text) return;
     text.reset();
     show_at(FIELD_COLUMN, row, field_width(), "(deleted)");

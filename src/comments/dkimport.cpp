@@ -150,7 +150,7 @@ int compare(std::string_view a, std::string_view b) {
 }
 
 // A copy of `text` into the record's field, when memory allows.
-bool store(std::optional<std::string>& field, const std::string& text) {
+bool store(catalog::RecordText& field, const std::string& text) {
     if (!platform::memory_for(text.size() + 1)) return false;
     field = text;
     catalog::catalog.modified = true;

@@ -54,8 +54,8 @@ class Import : public ::testing::Test {
     static FileRecord& add(const char* name, const char* ext, uint16_t disk) {
         return catalog::test_support::append_file(name, ext, disk, 0);
     }
-    static std::optional<std::string> comment(int k) { return catalog.files[k].comment; }
-    static std::optional<std::string> category(int k) { return catalog.files[k].category; }
+    static std::optional<std::string> comment(int k) { return catalog.files[k].comment.optional(); }
+    static std::optional<std::string> category(int k) { return catalog.files[k].category.optional(); }
 
     // A list file in the scratch directory; its name as typed.
     std::string list(const std::string& name, const std::string& content) {

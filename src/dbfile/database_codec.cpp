@@ -253,12 +253,12 @@ int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed) {
     return write_exact(out, r, file_fixed_bytes(variant));
 }
 
-int write_marked_text(std::FILE* out, const std::optional<std::string>& text,
+int write_marked_text(std::FILE* out, std::optional<std::string_view> text,
                       std::size_t longest) {
     // A text of nothing but carriage returns reads back as none: written so at once, a file
     // saved again after a load is the same file.
     const bool only_returns =
-        text && !text->empty() && text->find_first_not_of('\r') == std::string::npos;
+        text && !text->empty() && text->find_first_not_of('\r') == std::string_view::npos;
     if (!text || only_returns) return fputc_unlocked(NO_TEXT_MARKER, out) == EOF ? 1 : 0;
     if (fputc_unlocked(TEXT_MARKER, out) == EOF) return 1;
     return write_text_line(out, *text, longest);

@@ -180,7 +180,7 @@ int write_counts(std::FILE* out, Variant variant, uint32_t disks, uint32_t subdi
 int write_disk(std::FILE* out, Variant variant, const DiskEntry& disk);
 int write_subdir(std::FILE* out, Variant variant, uint32_t disk, std::string_view path);
 int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed);
-int write_marked_text(std::FILE* out, const std::optional<std::string>& text,
+int write_marked_text(std::FILE* out, std::optional<std::string_view> text,
                       std::size_t longest);
 int write_file(std::FILE* out, Variant variant, const FileEntry& file, TextLimits limits = {});
 

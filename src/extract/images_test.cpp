@@ -144,7 +144,7 @@ class ImageTest : public ::testing::Test {
         catalog.files[own].category = "AUTO";
         return format.extractor("A:\\*.*", name + "." + format.ext, 1);
     }
-    const std::optional<std::string>& category() const { return catalog.files[own].category; }
+    std::optional<std::string> category() const { return catalog.files[own].category.optional(); }
 };
 
 // --- What each fixture gives -----------------------------------------------------------

@@ -163,8 +163,8 @@ int wrap_field(std::string& line, int line_width, const WrapField& field, int li
 
 TextFields text_fields_of(const catalog::FileRecord& file) {
     const bool comment_first = settings.comments_before_categories != 0;
-    const std::optional<std::string>& first = comment_first ? file.comment : file.category;
-    const std::optional<std::string>& second = comment_first ? file.category : file.comment;
+    const catalog::RecordText& first = comment_first ? file.comment : file.category;
+    const catalog::RecordText& second = comment_first ? file.category : file.comment;
     TextFields t;
     if (first) t.first = *first;
     if (second) t.second = *second;

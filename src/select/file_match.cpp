@@ -91,7 +91,7 @@ Verdict test_option(int option, uint16_t file) {
             const bool comment = (option < 0 ? -option : option) == 9;
             const std::optional<std::string>& pattern =
                 comment ? criteria.comment_pattern[side] : criteria.category_pattern[side];
-            const std::optional<std::string>& text = comment ? f.comment : f.category;
+            const catalog::RecordText& text = comment ? f.comment : f.category;
             if (select)
                 result = (!pattern && !text) || match_pattern(pattern, text);
             else

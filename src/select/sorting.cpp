@@ -50,7 +50,7 @@ unsigned char fold(char c) {
 }
 
 // Comments and categories: a file without the text first, then letters without regard to case.
-int compare_texts(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+int compare_texts(const catalog::RecordText& a, const catalog::RecordText& b) {
     if (!a || !b) return sign_of(a.has_value(), b.has_value());
     const std::size_t n = std::min(a->size(), b->size());
     for (std::size_t i = 0; i < n; ++i) {
