@@ -28,7 +28,7 @@ void append_bounded(std::string& text, std::size_t limit,
 // per byte: name lengths vary from record to record and the byte loop mispredicted its end.
 template <std::size_t N>
 [[gnu::always_inline]] inline std::string_view field_text(const char (&field)[N]) {
-    if constexpr (N >= 4 && N <= 9) {
+    if constexpr (N >= 4 && N <= 9 && std::endian::native == std::endian::little) {
         constexpr std::size_t W = N > 5 ? 8 : 4;  // the word holding the bytes before the last
         using Word = std::conditional_t<W == 8, uint64_t, uint32_t>;
         Word word = 0;
