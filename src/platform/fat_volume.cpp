@@ -393,13 +393,15 @@ bool FatVolume::read_through_block(uint64_t offset, uint8_t* out, std::size_t n)
         }
         if (b.last_use < block->last_use) block = &b;
     }
-    if (block->offset != start) {
-        block->offset = UINT64_MAX;
-        block->bytes.resize(std::min(BLOCK_BYTES, volume_end_ - start));
-        if (read_host(start, block->bytes.data(), block->bytes.size()) != DOS_OK) return false;
-        block->offset = start;
-    }
     block->last_use = ++block_uses_;
+    if (block->offset != start) {
+        block->offset = start;
+        block->bytes.resize(std::min(BLOCK_BYTES, volume_end_ - start));
+        // Kept as unreadable, so that a bad sector of a real disk, which the drive retries
+        // for seconds, costs one failed block read, not one for every sector around it.
+        block->unreadable = read_host(start, block->bytes.data(), block->bytes.size()) != DOS_OK;
+    }
+    if (block->unreadable) return false;
     std::memcpy(out, block->bytes.data() + (offset - start), n);
     return true;
 }

@@ -169,6 +169,7 @@ private:
     struct CachedBlock {
         uint64_t offset = UINT64_MAX;
         uint64_t last_use = 0;
+        bool unreadable = false;  // not read whole: its sectors are read alone
         std::vector<uint8_t> bytes;
     };
     std::array<CachedBlock, 8> blocks_;
