@@ -255,8 +255,6 @@ FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
     volume_end_ = other.volume_end_;
     geo_ = other.geo_;
     blocks_ = std::move(other.blocks_);
-    fat_sector_ = std::move(other.fat_sector_);
-    fat_sector_number_ = other.fat_sector_number_;
     free_known_ = other.free_known_;
     free_bytes_ = other.free_bytes_;
     other.close();
@@ -273,8 +271,6 @@ void FatVolume::close() {
     volume_end_ = 0;
     geo_ = FatGeometry{};
     forget_blocks();
-    fat_sector_.clear();
-    fat_sector_number_ = UINT64_MAX;
     free_known_ = false;
     free_bytes_ = 0;
 }
@@ -327,15 +323,17 @@ int FatVolume::open_memory(std::vector<uint8_t> image, bool want_write) {
     return status;
 }
 
+// Nothing read while finding the volume is kept: the first listing reads the image as it is
+// then.
+int FatVolume::mount() {
+    const int status = find_volume();
+    forget_blocks();
+    return status;
+}
+
 // Finds the volume: sector 0 when it is a FAT boot sector, else the first FAT partition of
 // a partition table there.
-int FatVolume::mount() {
-    // Nothing read while finding the volume is kept: the first listing reads the image as it
-    // is then.
-    struct Forget {
-        FatVolume& volume;
-        ~Forget() { volume.forget_blocks(); }
-    } forget{*this};
+int FatVolume::find_volume() {
     volume_end_ = image_size_;
     uint8_t sector[BOOT_SECTOR_BYTES];
     int status = read_bytes(0, sector, sizeof sector);
@@ -477,17 +475,9 @@ int FatVolume::fat_entry(uint32_t cluster, uint32_t& value) {
     const uint64_t fat_start =
         uint64_t{geo_.reserved_sectors} + uint64_t{geo_.active_fat} * geo_.fat_sectors;
     uint8_t raw[4] = {};
-    for (std::size_t i = 0; i < width; ++i) {
-        const uint64_t sector = fat_start + (offset + i) / bps;
-        if (sector != fat_sector_number_) {
-            fat_sector_.resize(bps);
-            fat_sector_number_ = UINT64_MAX;
-            const int status = read_sectors(sector, 1, fat_sector_.data());
-            if (status != DOS_OK) return status;
-            fat_sector_number_ = sector;
-        }
-        raw[i] = fat_sector_[(offset + i) % bps];
-    }
+    // An entry may straddle two sectors; the FAT's sectors lie one after the other.
+    const int status = read_bytes(geo_.volume_offset + fat_start * bps + offset, raw, width);
+    if (status != DOS_OK) return status;
     switch (geo_.type) {
         case FatType::fat12:
             value = common::le16(raw);

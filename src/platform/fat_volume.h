@@ -142,6 +142,7 @@ public:
 
 private:
     int mount();
+    int find_volume();
     int read_bytes(uint64_t offset, uint8_t* out, std::size_t n);
     int read_host(uint64_t offset, uint8_t* out, std::size_t n);
     bool read_through_block(uint64_t offset, uint8_t* out, std::size_t n);
@@ -175,8 +176,6 @@ private:
     std::array<CachedBlock, 8> blocks_;
     uint64_t block_uses_ = 0;
     void forget_blocks();
-    std::vector<uint8_t> fat_sector_;  // one cached sector of the active FAT
-    uint64_t fat_sector_number_ = UINT64_MAX;
     bool free_known_ = false;
     uint64_t free_bytes_ = 0;
 };
