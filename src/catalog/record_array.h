@@ -20,9 +20,11 @@ namespace catalog {
 
 template <typename T>
 class RecordArray {
-public:
+  public:
     RecordArray() = default;
-    RecordArray(std::initializer_list<T> records) { copy_in(records.begin(), records.size(), records.size()); }
+    RecordArray(std::initializer_list<T> records) {
+        copy_in(records.begin(), records.size(), records.size());
+    }
     RecordArray(const RecordArray& other) { copy_from(other); }
     RecordArray(RecordArray&& other) noexcept { swap(other); }
     RecordArray& operator=(const RecordArray& other) {
@@ -81,7 +83,7 @@ public:
         return (*this)[size_ - 1] = record;
     }
 
-private:
+  private:
     // Records are made in runs, so that walking the array does not make them one at a time.
     static constexpr std::size_t RUN = 256;
 

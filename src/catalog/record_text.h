@@ -12,12 +12,13 @@
 namespace catalog {
 
 class RecordText {
-public:
+  public:
     RecordText() = default;
     RecordText(const RecordText& other) { *this = other; }
     RecordText(RecordText&&) noexcept = default;
     RecordText& operator=(const RecordText& other) {
-        if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+        if (this != &other)
+            text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
         return *this;
     }
     RecordText& operator=(RecordText&&) noexcept = default;
@@ -73,7 +74,7 @@ public:
         return a.has_value() == b.has_value() && (!a || *a == *b);
     }
 
-private:
+  private:
     std::unique_ptr<std::string> text_;
 };
 

@@ -55,7 +55,9 @@ class Import : public ::testing::Test {
         return catalog::test_support::append_file(name, ext, disk, 0);
     }
     static std::optional<std::string> comment(int k) { return catalog.files[k].comment.optional(); }
-    static std::optional<std::string> category(int k) { return catalog.files[k].category.optional(); }
+    static std::optional<std::string> category(int k) {
+        return catalog.files[k].category.optional();
+    }
 
     // A list file in the scratch directory; its name as typed.
     std::string list(const std::string& name, const std::string& content) {

@@ -58,7 +58,8 @@ void list_line(std::string_view text) {
 // A name as DOS gave it, before it is stored: a carriage return or line feed ends it and the
 // byte 0xFF, which DOS shows as a blank, becomes one.
 std::string clean_name(std::string_view raw) {
-    const auto end = std::find_if(raw.begin(), raw.end(), [](char c) { return c == '\r' || c == '\n'; });
+    const auto end =
+        std::find_if(raw.begin(), raw.end(), [](char c) { return c == '\r' || c == '\n'; });
     std::string name(raw.begin(), end);
     std::replace(name.begin(), name.end(), '\xFF', ' ');
     return name;

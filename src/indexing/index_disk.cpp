@@ -65,9 +65,10 @@ bool is_id_record(const FileRecord& file) {
 
 // The first file record of a disk (the records are grouped by disk in ascending order), or nf.
 uint16_t first_record_of(uint16_t disk) {
-    const auto files = catalog.files.first(std::min<std::size_t>(catalog.nf, catalog.files.size()));
-    const auto it = std::lower_bound(
-        files.begin(), files.end(), disk, [](const FileRecord& f, uint16_t d) { return disk_of(f) < d; });
+    const auto files =
+        catalog.files.first(std::min<std::size_t>(catalog.nf, catalog.files.size()));
+    const auto it = std::lower_bound(files.begin(), files.end(), disk,
+                                     [](const FileRecord& f, uint16_t d) { return disk_of(f) < d; });
     return static_cast<uint16_t>(it - files.begin());
 }
 
