@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     bench::start_headless_console(terminal);
     if (!bench::allocate_full_catalog()) return 1;
     if (!bench::load_database_file(argv[1])) return 1;
-    const uint16_t files = catalog::catalog.nf;
+    const catalog::FileNumber files = catalog::catalog.nf;
 
     selection::criteria = selection::SelectionCriteria{};
     selection::criteria.options = {1};
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < rounds; ++r) {
         matched = 0;
-        for (uint16_t f = 0; f < files; ++f)
+        for (catalog::FileNumber f = 0; f < files; ++f)
             if (selection::file_passes(f)) selection::selection.entries[matched++] = f;
     }
     const double seconds =

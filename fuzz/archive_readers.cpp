@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     catalog::Catalog& cat = catalog::catalog;
     const Reader& reader = readers[options & 7];
-    for (uint16_t i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
+    for (catalog::FileNumber i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
     cat.nf = 0;
     catalog::FileRecord& own = cat.files[0];
     own.name[0] = 'A';
@@ -98,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(status == 0 || status == 3 || status == 5 || status == 6);
     check(opens == 1);
     check(cat.nf < cat.max_files);
-    for (uint16_t i = 0; i < cat.nf; ++i) {
+    for (catalog::FileNumber i = 0; i < cat.nf; ++i) {
         const catalog::FileRecord& f = cat.files[i];
         if (i > 0) {
-            check(f.disk == catalog::MEMBER_BIT);
+            check(f.member && f.disk == 0);
             check(f.parent == 0);
             check(!f.category);
             check(!f.comment || config::settings.extract_archive_comments);

@@ -22,8 +22,6 @@
 namespace {
 
 using catalog::catalog;
-using catalog::DISK_NUMBER_MASK;
-using catalog::MEMBER_BIT;
 
 // Esc for every key: any key ends a message, and Esc also ends the pagers (the duplicate-
 // volume listing of a merge waits for Q, Esc or PgDn).
@@ -40,7 +38,7 @@ void allocate(bool small) {
 // A small consistent catalog to merge into: two disks, two subdirectories, an archive with a
 // member. No comments, so that a short comment limit cannot change it when it is read back.
 void fill_catalog() {
-    for (uint16_t d = 0; d < 2; ++d) {
+    for (catalog::DiskNumber d = 0; d < 2; ++d) {
         catalog::set_volume(catalog.disks[d], d == 0 ? "OLD ONE" : "OLD TWO");
         catalog.disks[d].bootable = 'N';
     }
@@ -49,14 +47,16 @@ void fill_catalog() {
     catalog.subdirs[2] = catalog::SubdirRecord{1, "\\B"};
     catalog.ns = 3;
     const char* names[] = {"ARC", "MEMBER", "ROOT", "INB"};
-    const uint16_t disks[] = {0, MEMBER_BIT | 0, 1, 1};
-    const uint16_t parents[] = {1, 0, 0, 2};
+    const catalog::DiskNumber disks[] = {0, 0, 1, 1};
+    const bool members[] = {false, true, false, false};
+    const uint32_t parents[] = {1, 0, 0, 2};
     for (int i = 0; i < 4; ++i) {
         catalog::FileRecord& f = catalog.files[i];
         f = catalog::FileRecord{};
         std::strcpy(f.name, names[i]);
         std::strcpy(f.ext, "TXT");
         f.disk = disks[i];
+        f.member = members[i];
         f.parent = parents[i];
         f.category = "cat";
     }
@@ -67,20 +67,20 @@ void check_invariants() {
     check(catalog.nv <= catalog.max_disks && catalog.ns <= catalog.max_subdirs &&
           catalog.nf <= catalog.max_files);
     check(catalog.ns >= 1);  // a damaged file may give even the root entry no path
-    for (uint16_t j = 0; j < catalog.ns; ++j) {
+    for (catalog::SubdirNumber j = 0; j < catalog.ns; ++j) {
         const auto& path = catalog.subdirs[j].path;
         check(!path || (!path->empty() && path->size() <= 254));
     }
-    for (uint16_t i = 0; i < catalog.nf; ++i) {
+    for (catalog::FileNumber i = 0; i < catalog.nf; ++i) {
         const catalog::FileRecord& f = catalog.files[i];
         check(std::memchr(f.name, 0, sizeof f.name) && std::memchr(f.ext, 0, sizeof f.ext));
         check(!f.comment || (!f.comment->empty() && f.comment->size() <= 1023));
         check(!f.category || (!f.category->empty() && f.category->size() <= 254));
-        check((f.disk & DISK_NUMBER_MASK) < catalog.nv);
-        if (f.disk & MEMBER_BIT) {
+        check(f.disk < catalog.nv);
+        if (f.member) {
             check(f.parent < i);
             const catalog::FileRecord& archive = catalog.files[f.parent];
-            check(!(archive.disk & MEMBER_BIT) && archive.disk == (f.disk & DISK_NUMBER_MASK));
+            check(!archive.member && archive.disk == f.disk);
         } else {
             check(f.parent < catalog.ns);
         }

@@ -25,15 +25,15 @@ fuzz_support::AnsweringTerminal terminal(' ');
 struct Name {
     const char* name;
     const char* ext;
-    uint16_t disk;
+    bool member;
 };
 // Record 0 is in another directory (before `first`); record 3 is an archive member.
 constexpr Name NAMES[] = {
-    {"OTHER", "TXT", 0}, {"README", "TXT", 0}, {"NOEXT", "", 0},
-    {"MEMBER", "DOC", catalog::MEMBER_BIT}, {"A.B", "C", 0}, {"README", "TXT", 0},
+    {"OTHER", "TXT", false}, {"README", "TXT", false}, {"NOEXT", "", false},
+    {"MEMBER", "DOC", true}, {"A.B", "C", false},      {"README", "TXT", false},
 };
-constexpr uint16_t FIRST = 1;
-constexpr uint16_t COUNT = sizeof NAMES / sizeof NAMES[0];
+constexpr catalog::FileNumber FIRST = 1;
+constexpr catalog::FileNumber COUNT = sizeof NAMES / sizeof NAMES[0];
 
 void prepare() {
     platform::set_terminal(&terminal);
@@ -61,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     config::settings.extract_description_files = 1;
 
     catalog::Catalog& c = catalog::catalog;
-    for (uint16_t i = 0; i <= COUNT; ++i) {
+    for (catalog::FileNumber i = 0; i <= COUNT; ++i) {
         catalog::FileRecord& f = c.files[i];
         f = catalog::FileRecord{};
         if (i < COUNT) {
             std::strcpy(f.name, NAMES[i].name);
             std::strcpy(f.ext, NAMES[i].ext);
-            f.disk = NAMES[i].disk;
+            f.member = NAMES[i].member;
         } else {
             std::strcpy(f.name, "SUB");  // the ".ID" entry
         }
@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int status = for_id ? indexing::apply_description_lines(file, COUNT, "SUB")
                               : indexing::apply_description_lines(file, FIRST, "");
     check(status == 0);
-    for (uint16_t i = 0; i <= COUNT; ++i) {
+    for (catalog::FileNumber i = 0; i <= COUNT; ++i) {
         const catalog::FileRecord& f = c.files[i];
         if (!f.comment) continue;
         check(for_id ? i == COUNT : (i >= FIRST && i < COUNT));
-        check(!(f.disk & catalog::MEMBER_BIT));
+        check(!f.member);
         check(!f.comment->empty() && f.comment->size() <= config::settings.longest_comment);
         check(one_line(*f.comment));
     }

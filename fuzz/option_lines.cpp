@@ -46,21 +46,24 @@ void prepare() {
     struct File {
         const char* name;
         const char* ext;
-        uint16_t disk, parent;
+        catalog::DiskNumber disk;
+        bool member;
+        uint32_t parent;
         uint32_t size;
         const char* comment;
     };
     const File files[] = {
-        {"", "", 0, 0, 0, "the disk"},   {"ZIP", "ZIP", 0, 0, 900, nullptr},
-        {"B", "TXT", 0x8001, 1, 5, "b"}, {"A", "C", 0x8001, 1, 5, nullptr},
-        {"A", "TXT", 1, 1, 7, "A"},      {"a", "txt", 0, 0, 7, "a"},
-        {"ZIP", "ZIP", 1, 0, 3, "z"},
+        {"", "", 0, false, 0, 0, "the disk"}, {"ZIP", "ZIP", 0, false, 0, 900, nullptr},
+        {"B", "TXT", 1, true, 1, 5, "b"},     {"A", "C", 1, true, 1, 5, nullptr},
+        {"A", "TXT", 1, false, 1, 7, "A"},    {"a", "txt", 0, false, 0, 7, "a"},
+        {"ZIP", "ZIP", 1, false, 0, 3, "z"},
     };
     for (const File& f : files) {
         catalog::FileRecord& r = c.files[c.nf++];
         std::strcpy(r.name, f.name);
         std::strcpy(r.ext, f.ext);
         r.disk = f.disk;
+        r.member = f.member;
         r.parent = f.parent;
         r.size = f.size;
         r.date = static_cast<uint16_t>(f.size * 3);
@@ -95,11 +98,11 @@ void sort_keys_line(const std::string& line, bool prefixed, bool stable) {
     selection::sort_keys = keys;
     selection::SelectionList& s = selection::selection;
     s.count = catalog::catalog.nf;
-    for (uint16_t i = 0; i < s.count; ++i) s.entries[i] = i;
+    for (catalog::FileNumber i = 0; i < s.count; ++i) s.entries[i] = i;
     selection::sort_entries(s.entries.data(), s.count, selection::compare_files);
-    std::vector<uint16_t> sorted(s.entries.begin(), s.entries.begin() + s.count);
+    std::vector<selection::Entry> sorted(s.entries.begin(), s.entries.begin() + s.count);
     std::sort(sorted.begin(), sorted.end());
-    for (uint16_t i = 0; i < s.count; ++i) check(sorted[i] == i);
+    for (catalog::FileNumber i = 0; i < s.count; ++i) check(sorted[i] == i);
 }
 
 void option_line(const std::string& line) {

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     catalog::Catalog& cat = catalog::catalog;
     const int reader = options & 3;
-    for (uint16_t i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
+    for (catalog::FileNumber i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
     cat.nf = 0;
     catalog::FileRecord& own = cat.files[0];
     own.name[0] = 'A';
@@ -118,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(opens <= 3);  // the file, and at most the two disk changes
     check(cat.nf < cat.max_files);
     if (setting == 2 || reader >= 2) check(cat.nf == 1);
-    for (uint16_t i = 0; i < cat.nf; ++i) {
+    for (catalog::FileNumber i = 0; i < cat.nf; ++i) {
         const catalog::FileRecord& f = cat.files[i];
         if (i > 0) {
-            check(f.disk == catalog::MEMBER_BIT);
+            check(f.member && f.disk == 0);
             check(f.parent == 0);
             check(!f.category);
         }

@@ -29,8 +29,8 @@ using selection::selection;
 // A limit of 16384 or more becomes 16384, the most any array may hold; 0 would leave no room
 // for the root entry and would read as "no arrays", so it becomes 1. The setting is written
 // back so that the menus show what was allocated.
-uint16_t capped_limit(uint16_t& setting) {
-    setting = std::clamp<uint16_t>(setting, 1, CAPACITY_LIMIT);
+uint32_t capped_limit(uint16_t& setting) {
+    setting = static_cast<uint16_t>(std::clamp<uint32_t>(setting, 1, CAPACITY_LIMIT));
     return setting;
 }
 
@@ -42,7 +42,7 @@ void release_arrays() {
     catalog.max_files = catalog.max_subdirs = catalog.max_disks = 0;
 }
 
-int limit_reached(uint16_t limit, const char* what) {
+int limit_reached(uint32_t limit, const char* what) {
     console::hit_any_key("Reached limit of " + std::to_string(limit) + " " + what, 0);
     console::indexing_stopped = 1;
     return 1;
@@ -79,15 +79,15 @@ constexpr std::size_t SELECTION_ENTRY_BYTES = 2;
 constexpr std::size_t SUBDIR_RECORD_BYTES = 2 + STRING_REFERENCE_BYTES;
 constexpr std::size_t DISK_RECORD_BYTES = 12 + 15;
 
-std::size_t array_bytes(uint16_t files, uint16_t subdirs, uint16_t disks) {
-    return files * (FILE_RECORD_BYTES + SELECTION_ENTRY_BYTES) + subdirs * SUBDIR_RECORD_BYTES +
-           disks * DISK_RECORD_BYTES;
+std::size_t array_bytes(FileNumber files, SubdirNumber subdirs, DiskNumber disks) {
+    return std::size_t{files} * (FILE_RECORD_BYTES + SELECTION_ENTRY_BYTES) +
+           subdirs * SUBDIR_RECORD_BYTES + disks * DISK_RECORD_BYTES;
 }
 
 int allocate_catalog() {
-    const uint16_t files = capped_limit(config::settings.max_files_setting);
-    const uint16_t subdirs = capped_limit(config::settings.max_subdirs_setting);
-    const uint16_t disks = capped_limit(config::settings.max_disks_setting);
+    const FileNumber files = capped_limit(config::settings.max_files_setting);
+    const SubdirNumber subdirs = capped_limit(config::settings.max_subdirs_setting);
+    const DiskNumber disks = capped_limit(config::settings.max_disks_setting);
 
     if (catalog.max_files > 0) {
         free_catalog();
@@ -174,12 +174,12 @@ void init_root_subdir() {
     catalog.ns = 1;
 }
 
-int remove_disk(std::string_view volume, std::string_view verb, uint16_t first_disk) {
+int remove_disk(std::string_view volume, std::string_view verb, DiskNumber first_disk) {
     DiskRecord wanted;
     set_volume(wanted, volume);
-    const uint16_t disks =
-        std::min<uint16_t>(catalog.nv, static_cast<uint16_t>(catalog.disks.size()));
-    uint16_t b = first_disk;
+    const DiskNumber disks =
+        std::min<DiskNumber>(catalog.nv, static_cast<DiskNumber>(catalog.disks.size()));
+    DiskNumber b = first_disk;
     while (b < disks && volume_of(catalog.disks[b]) != volume_of(wanted)) ++b;
     if (b >= disks) return 1;
 
@@ -194,33 +194,33 @@ int remove_disk(std::string_view volume, std::string_view verb, uint16_t first_d
 
     // One pass over the files with the running count r of removed records; members' parents
     // are file numbers and shift with them.
-    const uint16_t nf = std::min<uint16_t>(catalog.nf, static_cast<uint16_t>(catalog.files.size()));
-    uint16_t r = 0;
-    for (uint16_t i = 0; i < nf; ++i) {
+    const FileNumber nf =
+        std::min<FileNumber>(catalog.nf, static_cast<FileNumber>(catalog.files.size()));
+    FileNumber r = 0;
+    for (FileNumber i = 0; i < nf; ++i) {
         FileRecord& file = catalog.files[i];
-        const uint16_t disk = file.disk & DISK_NUMBER_MASK;
-        if (disk == b) {
+        if (file.disk == b) {
             file.comment.reset();
             file.category.reset();
             ++r;
             continue;
         }
-        if (disk > b) {
-            file.disk = static_cast<uint16_t>(file.disk - 1);  // MEMBER_BIT is above the borrow
-            if (file.disk & MEMBER_BIT) file.parent = static_cast<uint16_t>(file.parent - r);
+        if (file.disk > b) {
+            --file.disk;
+            if (file.member) file.parent -= r;
         }
         if (r > 0) catalog.files[i - r] = std::move(file);
     }
-    for (uint16_t i = static_cast<uint16_t>(nf - r); i < nf; ++i) catalog.files[i] = FileRecord{};
-    catalog.nf = static_cast<uint16_t>(nf - r);
+    for (FileNumber i = nf - r; i < nf; ++i) catalog.files[i] = FileRecord{};
+    catalog.nf = nf - r;
 
     // Subdirectories from 1 on, with the running count g of removed entries and the number f
     // of the first one; entry 0 is shared and stays.
-    const uint16_t ns =
-        std::min<uint16_t>(catalog.ns, static_cast<uint16_t>(catalog.subdirs.size()));
-    uint16_t g = 0;
-    uint16_t f = 0;
-    for (uint16_t j = 1; j < ns; ++j) {
+    const SubdirNumber ns =
+        std::min<SubdirNumber>(catalog.ns, static_cast<SubdirNumber>(catalog.subdirs.size()));
+    SubdirNumber g = 0;
+    SubdirNumber f = 0;
+    for (SubdirNumber j = 1; j < ns; ++j) {
         SubdirRecord& subdir = catalog.subdirs[j];
         if (subdir.disk == b) {
             subdir.path.reset();
@@ -232,16 +232,14 @@ int remove_disk(std::string_view volume, std::string_view verb, uint16_t first_d
         if (g > 0) catalog.subdirs[j - g] = std::move(subdir);
     }
     if (g > 0) {
-        for (uint16_t j = static_cast<uint16_t>(ns - g); j < ns; ++j)
-            catalog.subdirs[j] = SubdirRecord{};
+        for (SubdirNumber j = ns - g; j < ns; ++j) catalog.subdirs[j] = SubdirRecord{};
         // The removed entries were one contiguous run (invariant 2), so every later number
         // drops by the same amount.
-        for (uint16_t i = 0; i < catalog.nf; ++i) {
+        for (FileNumber i = 0; i < catalog.nf; ++i) {
             FileRecord& file = catalog.files[i];
-            if (!(file.disk & MEMBER_BIT) && file.parent >= f)
-                file.parent = static_cast<uint16_t>(file.parent - g);
+            if (!file.member && file.parent >= f) file.parent -= g;
         }
-        catalog.ns = static_cast<uint16_t>(ns - g);
+        catalog.ns = ns - g;
     }
 
     catalog.modified = true;
@@ -272,7 +270,7 @@ void show_selection_statistics() {
     const std::size_t count = std::min<std::size_t>(selection.count, selection.entries.size());
     uint32_t kbytes = 0;
     for (std::size_t k = 0; k < count; ++k) {
-        const uint16_t number = selection.entries[k] & selection::FILE_NUMBER_MASK;
+        const FileNumber number = selection.entries[k] & selection::FILE_NUMBER_MASK;
         if (number >= catalog.nf || number >= catalog.files.size()) continue;
         const uint32_t size = catalog.files[number].size;
         // Whole kilobytes rounded up, without the wrap (size + 1023) would give near 4 GiB.

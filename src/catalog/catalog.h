@@ -4,7 +4,7 @@
 // count_file, count_subdir and check_disk_limit; remove_disk is the one way a disk leaves.
 //
 // Invariants every writer keeps:
-// 1. Files in use are grouped by disk, groups in ascending disk order (MEMBER_BIT masked);
+// 1. Files in use are grouped by disk, groups in ascending disk order (members included);
 //    the first file of a disk is found by bisection.
 // 2. Subdirectories from 1 on are grouped by disk in ascending order, each disk's one
 //    contiguous run.
@@ -22,32 +22,30 @@
 #include <vector>
 
 #include "catalog/record_array.h"
+#include "catalog/record_numbers.h"
 #include "catalog/record_text.h"
 #include "common/text.h"
 
 namespace catalog {
 
-// Bit 15 of FileRecord::disk: the record is a member of an archive, and its parent is the
-// archive's own file number.
-constexpr uint16_t MEMBER_BIT = 0x8000;
-constexpr uint16_t DISK_NUMBER_MASK = 0x7FFF;
-
-// Record numbers are 16-bit with bit 15 taken, so no array holds more than this.
-constexpr uint16_t CAPACITY_LIMIT = 0x4000;
+// The standard database file stores record numbers in 16 bits with bit 15 taken, so no array
+// holds more than this.
+constexpr uint32_t CAPACITY_LIMIT = 0x4000;
 
 constexpr std::size_t VOLUME_LENGTH = 11;
 
-// name .. parent are, in this order and width, the 25-byte fixed part of a file record in
-// the database file; `flags` is never stored.
+// name .. parent are the fixed part of a file record in the database file; `flags` is never
+// stored.
 struct FileRecord {
     uint8_t flags = 0;  // marks of the selection, which sets them before reading them
     char name[9] = {};  // at most 8 characters; empty for a ".ID" entry
     char ext[4] = {};   // without the dot
-    uint16_t date = 0;  // DOS packed date, 0 = none
-    uint16_t time = 0;  // DOS packed time
+    bool member = false;  // a member of an archive, whose parent is the archive's file number
+    uint16_t date = 0;    // DOS packed date, 0 = none
+    uint16_t time = 0;    // DOS packed time
     uint32_t size = 0;
-    uint16_t disk = 0;    // disk number, MEMBER_BIT for an archive member
-    uint16_t parent = 0;  // subdirectory number, or the archive's file number for a member
+    DiskNumber disk = 0;
+    uint32_t parent = 0;  // a SubdirNumber, or the archive's FileNumber for a member
     RecordText comment;
     RecordText category;
 };
@@ -58,7 +56,7 @@ struct DiskRecord {
     char volume[12] = {};  // exactly 11 characters, blank-padded, then NUL
     uint32_t total_bytes = 0;
     uint32_t free_bytes = 0;
-    uint16_t file_count = 0;  // members included, ".ID" entries not
+    uint32_t file_count = 0;  // members included, ".ID" entries not
     uint16_t subdir_count = 0;
     uint16_t date_indexed = 0;  // DOS packed date
     char bootable = 0;          // 'Y', 'N', or '?' for a dummy entry
@@ -66,7 +64,7 @@ struct DiskRecord {
 
 // Entry 0 is the root entry shared by every disk: path "Root", disk 0.
 struct SubdirRecord {
-    uint16_t disk = 0;
+    DiskNumber disk = 0;
     std::optional<std::string> path;  // "\DOCS\OLD": no drive, leading backslash, no trailing
 };
 
@@ -75,13 +73,13 @@ struct Catalog {
     RecordArray<DiskRecord> disks;
     RecordArray<SubdirRecord> subdirs;
     RecordArray<FileRecord> files;
-    uint16_t nv = 0;  // disks in use
-    uint16_t ns = 0;  // subdirectories in use, the root entry included
-    uint16_t nf = 0;  // files in use
+    DiskNumber nv = 0;    // disks in use
+    SubdirNumber ns = 0;  // subdirectories in use, the root entry included
+    FileNumber nf = 0;    // files in use
     // The capacities the arrays were allocated with; max_files 0 means no arrays.
-    uint16_t max_disks = 0;
-    uint16_t max_subdirs = 0;
-    uint16_t max_files = 0;
+    DiskNumber max_disks = 0;
+    SubdirNumber max_subdirs = 0;
+    FileNumber max_files = 0;
     bool modified = false;  // changed since last saved or loaded
     bool merging = false;   // the next database read merges instead of replacing
 };
@@ -100,7 +98,7 @@ std::string_view volume_of(const DiskRecord& disk);
 inline std::string_view name_of(const FileRecord& file) { return common::field_text(file.name); }
 inline std::string_view ext_of(const FileRecord& file) { return common::field_text(file.ext); }
 inline bool is_member(const FileRecord& file) {
-    return (file.disk & MEMBER_BIT) != 0;
+    return file.member;
 }
 // A ".ID" entry: it stands for a disk or a subdirectory, not for a file.
 inline bool is_id_entry(const FileRecord& file) {
@@ -110,7 +108,7 @@ inline bool is_id_entry(const FileRecord& file) {
 // Bytes the record arrays and the selection list take for the given capacities, counted as
 // the DOS heap that the free-memory figure stands in for held them; more than that figure
 // fails the allocation.
-std::size_t array_bytes(uint16_t files, uint16_t subdirs, uint16_t disks);
+std::size_t array_bytes(FileNumber files, SubdirNumber subdirs, DiskNumber disks);
 
 // Sizes the arrays from the three size-limit settings (capped to 1 .. 16384 and written
 // back), discarding any data, and makes the root entry. 0 on success; 1 when memory ran out
@@ -140,7 +138,7 @@ void init_root_subdir();
 // Removes the first disk numbered first_disk or later whose 11-character volume equals
 // `volume` (blank-padded to 11), with all its files and subdirectories, renumbering what
 // follows. Shows "Volume <name> <verb>". 0 when removed, 1 when there is no such disk.
-int remove_disk(std::string_view volume, std::string_view verb, uint16_t first_disk);
+int remove_disk(std::string_view volume, std::string_view verb, DiskNumber first_disk);
 
 // "Display statistics" and "Stats for selected files".
 void show_statistics();

@@ -82,7 +82,8 @@ protected:
         f = FileRecord{};
         copy_field(f.name, name);
         copy_field(f.ext, "TXT");
-        f.disk = static_cast<uint16_t>((catalog.nv - 1) | (member ? MEMBER_BIT : 0));
+        f.disk = catalog.nv - 1;
+        f.member = member;
         f.parent = parent;
         f.size = size;
         if (comment) f.comment = comment;
@@ -92,8 +93,8 @@ protected:
 
     // Finds the file record with the given name; -1 when none.
     static int file_named(const char* name) {
-        for (int i = 0; i < catalog.nf; ++i)
-            if (std::strcmp(catalog.files[i].name, name) == 0) return i;
+        for (FileNumber i = 0; i < catalog.nf; ++i)
+            if (std::strcmp(catalog.files[i].name, name) == 0) return static_cast<int>(i);
         return -1;
     }
 
@@ -414,7 +415,8 @@ TEST_F(CatalogRemove, MiddleDiskRenumbersWhatFollows) {
     EXPECT_EQ(file_named("A1"), 0);
     EXPECT_EQ(catalog.files[file_named("A1")].comment, "alpha");
     EXPECT_EQ(catalog.files[file_named("A2")].parent, a_sub);
-    EXPECT_EQ(catalog.files[file_named("AM")].disk, MEMBER_BIT | 0);
+    EXPECT_TRUE(catalog.files[file_named("AM")].member);
+    EXPECT_EQ(catalog.files[file_named("AM")].disk, 0u);
     EXPECT_EQ(catalog.files[file_named("AM")].parent, a_zip);
     for (const char* name : {"B1", "B2", "BZIP", "BM"}) EXPECT_EQ(file_named(name), -1) << name;
 
@@ -432,9 +434,11 @@ TEST_F(CatalogRemove, MiddleDiskRenumbersWhatFollows) {
     EXPECT_EQ(catalog.files[gzip].parent, g_sub - 2);
     EXPECT_EQ(catalog.files[gzip].comment, "keep");
     EXPECT_EQ(catalog.files[gzip].category, "archives");
-    EXPECT_EQ(catalog.files[gm1].disk, MEMBER_BIT | 1);
+    EXPECT_TRUE(catalog.files[gm1].member);
+    EXPECT_EQ(catalog.files[gm1].disk, 1u);
     EXPECT_EQ(catalog.files[gm1].parent, gzip);
-    EXPECT_EQ(catalog.files[gm2].disk, MEMBER_BIT | 1);
+    EXPECT_TRUE(catalog.files[gm2].member);
+    EXPECT_EQ(catalog.files[gm2].disk, 1u);
     EXPECT_EQ(catalog.files[gm2].parent, gzip);
     EXPECT_EQ(catalog.files[gm2].comment, "inside");
 

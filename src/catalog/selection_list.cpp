@@ -4,14 +4,14 @@ namespace selection {
 
 SelectionList selection;
 
-void allocate_selection_list(uint16_t capacity) {
+void allocate_selection_list(catalog::FileNumber capacity) {
     selection.entries.assign(capacity, 0);
     selection.count = 0;
     selection.subset_valid = false;
 }
 
 void release_selection_list() {
-    std::vector<uint16_t>().swap(selection.entries);
+    std::vector<Entry>().swap(selection.entries);
     selection.count = 0;
     selection.subset_valid = false;
 }

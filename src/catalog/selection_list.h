@@ -6,18 +6,21 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalog/record_numbers.h"
+
 // The folder is select/, but `select` names the POSIX call in every translation unit that
 // includes <cstdlib>, so the namespace is `selection`.
 namespace selection {
 
-// Bit 15 of an entry is a mark (the first entry of a new page in listings, the pager's
+// The top bit of an entry is a mark (the first entry of a new page in listings, the pager's
 // output::PAGE_START); the file number is the entry with that bit masked off.
-constexpr uint16_t ENTRY_MARK = 0x8000;
-constexpr uint16_t FILE_NUMBER_MASK = 0x7FFF;
+using Entry = uint32_t;
+constexpr Entry ENTRY_MARK = 0x8000'0000;
+constexpr Entry FILE_NUMBER_MASK = 0x7FFF'FFFF;
 
 struct SelectionList {
-    std::vector<uint16_t> entries;  // capacity: the catalog's max_files
-    uint16_t count = 0;             // entries in use
+    std::vector<Entry> entries;     // capacity: the catalog's max_files
+    catalog::FileNumber count = 0;  // entries in use
     bool subset_valid = false;      // cleared by anything that renumbers or discards files
 };
 
@@ -25,7 +28,7 @@ struct SelectionList {
 extern SelectionList selection;
 
 // Sizes the array to `capacity` zero entries; the list is empty and not valid.
-void allocate_selection_list(uint16_t capacity);
+void allocate_selection_list(catalog::FileNumber capacity);
 // Releases the array; the list is empty and not valid.
 void release_selection_list();
 

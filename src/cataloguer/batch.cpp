@@ -179,11 +179,11 @@ std::string fallback_name(std::string path) {
     return base;
 }
 
-std::string disk_line(const catalog::DiskRecord& disk, uint16_t number) {
+std::string disk_line(const catalog::DiskRecord& disk, catalog::DiskNumber number) {
     uint64_t bytes = 0;
-    for (uint16_t k = 0; k < catalog.nf; ++k) {
+    for (catalog::FileNumber k = 0; k < catalog.nf; ++k) {
         const catalog::FileRecord& f = catalog.files[k];
-        if (f.disk == number) bytes += f.size;  // its own files: members carry the member bit
+        if (f.disk == number && !f.member) bytes += f.size;  // its own files, not members
     }
     std::string name(catalog::volume_of(disk));
     common::trim_blanks(name);
@@ -229,7 +229,7 @@ int index_sources(const Arguments& a) {
             failed = true;
             continue;
         }
-        const uint16_t disk = static_cast<uint16_t>(catalog.nv - 1);
+        const catalog::DiskNumber disk = catalog.nv - 1;
         if (progress) std::fputs("\r\033[K", stderr);
         std::fputs(disk_line(catalog.disks[disk], disk).c_str(), stdout);
         std::fflush(stdout);
@@ -277,7 +277,7 @@ int list_volumes() {
     if (catalog.nv == 0) return 0;
     output::output_to_stream(stdout, false, ',', false);
     bool listed = false;
-    const std::vector<uint16_t> disks = report::disks_in_name_order();
+    const std::vector<selection::Entry> disks = report::disks_in_name_order();
     if (report::print_volumes(report::VOLUMES_ASKED, disks, false, listed) != 0) {
         std::fputs("disklore: error writing the volume listing\n", stderr);
         return EXIT_FAILED;

@@ -27,6 +27,7 @@
 namespace cataloguer::test_support {
 
 using testing_support::DatabaseBytes;
+using testing_support::STANDARD_MEMBER_FLAG;
 
 inline std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -30,7 +30,7 @@ using testing_support::screen_row;
 using testing_support::ScriptedConsole;
 
 struct Limits {
-    uint16_t files, subdirs, disks;
+    uint32_t files, subdirs, disks;
     bool operator==(const Limits&) const = default;
 };
 

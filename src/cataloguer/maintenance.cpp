@@ -37,8 +37,8 @@ std::optional<std::string> ask_volume(bool upper_case) {
 }
 
 // The first disk named `name`, or nv when there is none.
-uint16_t find_disk(std::string_view name) {
-    uint16_t d = 0;
+catalog::DiskNumber find_disk(std::string_view name) {
+    catalog::DiskNumber d = 0;
     while (d < catalog.nv && volume_of(catalog.disks[d]) != name) ++d;
     return d;
 }
@@ -55,7 +55,7 @@ void rename_disk(int upper_case) {
     console::put_prompt("\nEnter old disk name: \n");
     const std::optional<std::string> old_name = ask_volume(upper_case != 0);
     if (!old_name) return;
-    const uint16_t d = find_disk(*old_name);
+    const catalog::DiskNumber d = find_disk(*old_name);
     if (d >= catalog.nv) {
         console::hit_any_key("Not found in database", console::HIT_NO_BEEP | console::HIT_NO_WAIT);
         return;

@@ -30,8 +30,6 @@ namespace cataloguer {
 namespace {
 
 using catalog::catalog;
-using catalog::DISK_NUMBER_MASK;
-using catalog::MEMBER_BIT;
 
 // The file is read through a buffer of this size.
 constexpr std::size_t INPUT_BUFFER_BYTES = 2048;
@@ -88,7 +86,7 @@ struct Load {
     }
 
     // A disk number of this file's disks.
-    bool valid_disk(int disk) const { return disk >= nv0 && disk < nv1; }
+    bool valid_disk(int64_t disk) const { return disk >= nv0 && disk < nv1; }
     std::string_view volume(int disk) const {
         return valid_disk(disk) ? catalog::volume_of(catalog.disks[disk]) : std::string_view();
     }
@@ -167,7 +165,7 @@ Outcome Load::read_subdirs() {
     for (int j = ns0; j < ns1; ++j) {
         if (dbfile::read_subdir(stream, dbfile::Variant::STANDARD, entry)) return READ_FAILED;
         catalog::SubdirRecord& subdir = catalog.subdirs[j];
-        subdir.disk = static_cast<uint16_t>(nv0 + static_cast<int>(entry.disk));
+        subdir.disk = static_cast<catalog::DiskNumber>(nv0) + entry.disk;
         subdir.path.reset();
         if (!path.empty()) {
             if (!charge(path)) return OUT_OF_MEMORY;
@@ -200,13 +198,15 @@ void Load::flag_for_reindexing() {
 // The first record whose subdirectory is missing or on another disk is reported; loading goes
 // on, for the user to recover what can be recovered.
 void Load::check_subdirectory(const catalog::FileRecord& file) {
-    if (!subdir_check_on || (file.disk & MEMBER_BIT) || file.parent == 0) return;
-    if (file.parent < ns1 && catalog.subdirs[file.parent].disk == file.disk) return;
+    if (!subdir_check_on || file.member || file.parent == 0) return;
+    if (file.parent < static_cast<catalog::SubdirNumber>(ns1) &&
+        catalog.subdirs[file.parent].disk == file.disk)
+        return;
     subdir_check_on = false;
     // Named: the record's own disk; else the disk after the current one; else the current one
     // (the last disk the records were on), which is always one of this file's disks once
     // any disk was read.
-    int named = file.disk;
+    int named = static_cast<int>(file.disk);
     if (!valid_disk(named)) named = current_disk + 1;
     if (!valid_disk(named)) named = current_disk;
     console::put_strings(via_dos(),
@@ -226,16 +226,13 @@ Outcome Load::read_file(int i) {
     from_file_fixed(fixed, file);
 
     if (merging) {
-        // The disk number moves past the catalog's disks; the member flag stays where it was,
-        // even when a damaged number would carry into it.
-        const uint16_t member = file.disk & MEMBER_BIT;
-        file.disk =
-            static_cast<uint16_t>(((file.disk & DISK_NUMBER_MASK) + nv0) & DISK_NUMBER_MASK) |
-            member;
-        if (member)
-            file.parent = static_cast<uint16_t>(file.parent + nf0);
+        // The numbers move past the catalog's records; a damaged one lands outside the arrays
+        // and is repaired below like any other.
+        file.disk += static_cast<catalog::DiskNumber>(nv0);
+        if (file.member)
+            file.parent += static_cast<catalog::FileNumber>(nf0);
         else if (file.parent != 0)
-            file.parent = static_cast<uint16_t>(file.parent + ns0 - 1);
+            file.parent += static_cast<catalog::SubdirNumber>(ns0 - 1);
     }
 
     int marker = 0;
@@ -243,11 +240,11 @@ Outcome Load::read_file(int i) {
 
     check_subdirectory(file);
 
-    if (file.disk & MEMBER_BIT) {
+    if (file.member) {
         // Members follow their archive, on the archive's disk. A member before any disk
         // belongs nowhere.
         if (!valid_disk(current_disk)) return READ_FAILED;
-        if ((file.disk & DISK_NUMBER_MASK) != current_disk) {
+        if (file.disk != static_cast<catalog::DiskNumber>(current_disk)) {
             if (!member_message_shown) {
                 member_message_shown = true;
                 console::hit_any_key(
@@ -255,20 +252,22 @@ Outcome Load::read_file(int i) {
                     "repair, some disks may be flagged for reindexing",
                     0);
             }
-            file.disk = static_cast<uint16_t>(current_disk | MEMBER_BIT);
+            file.disk = static_cast<catalog::DiskNumber>(current_disk);
         }
         // Every member's archive is checked, not only those of moved members: a member whose
         // archive is not an earlier ordinary file of its disk has no archive at all.
-        const catalog::FileRecord& archive = catalog.files[std::min<int>(file.parent, i)];
-        if (file.parent >= i || (archive.disk & MEMBER_BIT) ||
-            (archive.disk & DISK_NUMBER_MASK) != current_disk) {
+        const catalog::FileRecord& archive =
+            catalog.files[std::min<catalog::FileNumber>(file.parent, i)];
+        if (file.parent >= static_cast<catalog::FileNumber>(i) || archive.member ||
+            archive.disk != static_cast<catalog::DiskNumber>(current_disk)) {
             flag_for_reindexing();
             file.parent = 0;
-            file.disk = static_cast<uint16_t>(current_disk);
+            file.member = false;
+            file.disk = static_cast<catalog::DiskNumber>(current_disk);
         }
     }
-    if (valid_disk(file.disk & DISK_NUMBER_MASK)) current_disk = file.disk & DISK_NUMBER_MASK;
-    if (!(file.disk & MEMBER_BIT)) {
+    if (valid_disk(file.disk)) current_disk = static_cast<int>(file.disk);
+    if (!file.member) {
         // Every part of the program reaches disks and subdirectories by these numbers, so
         // none may point outside the arrays: a file on no disk of this file goes to the
         // current disk, and one in a subdirectory that does not exist to its disk's root,
@@ -276,9 +275,9 @@ Outcome Load::read_file(int i) {
         if (!valid_disk(file.disk)) {
             if (!valid_disk(current_disk)) return READ_FAILED;
             flag_for_reindexing();
-            file.disk = static_cast<uint16_t>(current_disk);
+            file.disk = static_cast<catalog::DiskNumber>(current_disk);
             file.parent = 0;
-        } else if (file.parent >= ns1) {
+        } else if (file.parent >= static_cast<catalog::SubdirNumber>(ns1)) {
             flag_for_reindexing();
             file.parent = 0;
         }
@@ -324,10 +323,10 @@ void Load::clear_slots() {
 // catalog, whose root entry is the one read from the file when `keep_read_root` allows it.
 void Load::restore(bool keep_read_root) {
     clear_slots();
-    catalog.nv = static_cast<uint16_t>(nv0);
-    catalog.nf = static_cast<uint16_t>(nf0);
+    catalog.nv = static_cast<catalog::DiskNumber>(nv0);
+    catalog.nf = static_cast<catalog::FileNumber>(nf0);
     if (merging) {
-        catalog.ns = static_cast<uint16_t>(ns0);
+        catalog.ns = static_cast<catalog::SubdirNumber>(ns0);
     } else if (keep_read_root && root_read) {
         catalog.ns = 1;
     } else {
@@ -364,9 +363,9 @@ int load_database(std::FILE* stream, const std::string& name) {
 
     switch (outcome) {
         case LOADED: {
-            catalog.nv = static_cast<uint16_t>(load.nv1);
-            catalog.ns = static_cast<uint16_t>(load.ns1);
-            catalog.nf = static_cast<uint16_t>(load.nf1);
+            catalog.nv = static_cast<catalog::DiskNumber>(load.nv1);
+            catalog.ns = static_cast<catalog::SubdirNumber>(load.ns1);
+            catalog.nf = static_cast<catalog::FileNumber>(load.nf1);
             if (std::fclose(stream) != 0) {
                 console::hit_any_key("\nError closing file", 0);
             } else {

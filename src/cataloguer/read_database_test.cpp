@@ -22,7 +22,6 @@ namespace {
 
 using catalog::catalog;
 using catalog::FileRecord;
-using catalog::MEMBER_BIT;
 using catalog::SubdirRecord;
 using namespace test_support;
 
@@ -43,7 +42,7 @@ DatabaseBytes sample_file() {
         .file("", "ID", 0x1A00, 0x6000, 0, 0, 0, "Games disk", "fun")
         .file("COMMAND", "COM", 0x1A01, 0x6001, 54619, 0, 0, std::nullopt, "system")
         .file("GAMES", "ZIP", 0x1A02, 0x6002, 300000, 0, 1, "archive")
-        .file("DOOM", "EXE", 0x1A03, 0x6003, 700000, MEMBER_BIT | 0, 2)
+        .file("DOOM", "EXE", 0x1A03, 0x6003, 700000, STANDARD_MEMBER_FLAG | 0, 2)
         .file("README", "TXT", 0x1A04, 0x6004, 1234, 1, 2, "read me", "docs")
         .file("", "ID", 0, 0, 0, 1, 3, "old docs")
         .file("LETTER", "DOC", 0x1A06, 0x6006, 0xFFFFFFFF, 1, 3);
@@ -63,7 +62,7 @@ std::string file_of(uint16_t disks, uint16_t subdirs, uint16_t files) {
 }
 
 struct Snapshot {
-    uint16_t nv, ns, nf;
+    uint32_t nv, ns, nf;
     std::vector<std::string> disks;
     std::vector<std::string> subdirs;
     std::vector<std::string> files;
@@ -73,24 +72,25 @@ struct Snapshot {
 std::string describe(const FileRecord& f) {
     return std::string(f.name) + "." + f.ext + " " + std::to_string(f.date) + " " +
            std::to_string(f.time) + " " + std::to_string(f.size) + " " + std::to_string(f.disk) +
-           " " + std::to_string(f.parent) + " [" + f.comment.value_or("-") + "] [" +
-           f.category.value_or("-") + "]";
+           (f.member ? "m" : "") + " " + std::to_string(f.parent) + " [" + f.comment.value_or("-") +
+           "] [" + f.category.value_or("-") + "]";
 }
 
 // Everything in use in the catalog, and a check that nothing lingers in the slots beyond.
 Snapshot snapshot() {
     Snapshot s{catalog.nv, catalog.ns, catalog.nf, {}, {}, {}};
-    for (int d = 0; d < catalog.nv; ++d) {
+    for (catalog::DiskNumber d = 0; d < catalog.nv; ++d) {
         const auto& k = catalog.disks[d];
         s.disks.push_back(std::string(catalog::volume_of(k)) + " " + std::to_string(k.total_bytes) +
                           " " + std::to_string(k.free_bytes) + " " + std::to_string(k.file_count) +
                           " " + std::to_string(k.subdir_count) + " " +
                           std::to_string(k.date_indexed) + " " + k.bootable);
     }
-    for (int j = 0; j < catalog.ns; ++j)
+    for (catalog::SubdirNumber j = 0; j < catalog.ns; ++j)
         s.subdirs.push_back(std::to_string(catalog.subdirs[j].disk) + " " +
                             catalog.subdirs[j].path.value_or("-"));
-    for (int i = 0; i < catalog.nf; ++i) s.files.push_back(describe(catalog.files[i]));
+    for (catalog::FileNumber i = 0; i < catalog.nf; ++i)
+        s.files.push_back(describe(catalog.files[i]));
     for (std::size_t i = catalog.nf; i < catalog.files.size(); ++i) {
         EXPECT_FALSE(catalog.files[i].comment || catalog.files[i].category) << "slot " << i;
         EXPECT_EQ(catalog.files[i].name[0], '\0') << "slot " << i;
@@ -166,7 +166,7 @@ TEST_F(ReadDatabase, PlainLoadFillsEveryField) {
                                     ".ID 6656 24576 0 0 0 [Games disk] [fun]",
                                     "COMMAND.COM 6657 24577 54619 0 0 [-] [system]",
                                     "GAMES.ZIP 6658 24578 300000 0 1 [archive] [-]",
-                                    "DOOM.EXE 6659 24579 700000 32768 2 [-] [-]",
+                                    "DOOM.EXE 6659 24579 700000 0m 2 [-] [-]",
                                     "README.TXT 6660 24580 1234 1 2 [read me] [docs]",
                                     ".ID 0 0 0 1 3 [old docs] [-]",
                                     "LETTER.DOC 6662 24582 4294967295 1 3 [-] [-]",
@@ -286,7 +286,7 @@ TEST_F(ReadDatabase, MergeRenumbersAfterTheCatalog) {
     b.file("ROOTFILE", "TXT", 1, 2, 3, 0, 0, "in the root");
     for (int i = 1; i < 10; ++i) b.file("F" + std::to_string(i), "TXT", 0, 0, 0, 0, 1);
     b.file("ARC", "ZIP", 0, 0, 500, 0, 3, std::nullopt, "archives");
-    b.file("MEMBER", "TXT", 0, 0, 50, MEMBER_BIT | 0, 10, "member");
+    b.file("MEMBER", "TXT", 0, 0, 50, STANDARD_MEMBER_FLAG | 0, 10, "member");
     b.file("OTHER", "TXT", 0, 0, 0, 1, 0);
 
     load(b.bytes, "Y");
@@ -303,7 +303,7 @@ TEST_F(ReadDatabase, MergeRenumbersAfterTheCatalog) {
     EXPECT_EQ(describe(catalog.files[40]), "ROOTFILE.TXT 1 2 3 2 0 [in the root] [-]");
     EXPECT_EQ(catalog.files[41].parent, 5);
     EXPECT_EQ(describe(catalog.files[50]), "ARC.ZIP 0 0 500 2 7 [-] [archives]");
-    EXPECT_EQ(describe(catalog.files[51]), "MEMBER.TXT 0 0 50 32770 50 [member] [-]");
+    EXPECT_EQ(describe(catalog.files[51]), "MEMBER.TXT 0 0 50 2m 50 [member] [-]");
     EXPECT_EQ(describe(catalog.files[52]), "OTHER.TXT 0 0 0 3 0 [-] [-]");
     // What was there before is untouched.
     Snapshot after = snapshot();
@@ -529,17 +529,17 @@ TEST_F(ReadDatabase, ArchiveMembersAreRepaired) {
         .disk("SECOND", 0, 0, 0, 0, 0, 'N')
         .subdir(0, "Root")
         .file("ARC", "ZIP", 0, 0, 0, 0, 0)
-        .file("M1", "TXT", 0, 0, 0, MEMBER_BIT | 1, 0)  // wrong disk, good archive
-        .file("M2", "TXT", 0, 0, 0, MEMBER_BIT | 5, 0)  // wrong disk again: one message
-        .file("M3", "TXT", 0, 0, 0, MEMBER_BIT | 0, 9)  // archive after itself
-        .file("M4", "TXT", 0, 0, 0, MEMBER_BIT | 0, 1)  // archive is a member
+        .file("M1", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 1, 0)  // wrong disk, good archive
+        .file("M2", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 5, 0)  // wrong disk again: one message
+        .file("M3", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 0, 9)  // archive after itself
+        .file("M4", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 0, 1)  // archive is a member
         .file("B", "ZIP", 0, 0, 0, 1, 0)
-        .file("M5", "TXT", 0, 0, 0, MEMBER_BIT | 1, 0);  // archive on another disk
+        .file("M5", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 1, 0);  // archive on another disk
     load(b.bytes, "  ");
     EXPECT_EQ(snapshot().files, (std::vector<std::string>{
                                     "ARC.ZIP 0 0 0 0 0 [-] [-]",
-                                    "M1.TXT 0 0 0 32768 0 [-] [-]",
-                                    "M2.TXT 0 0 0 32768 0 [-] [-]",
+                                    "M1.TXT 0 0 0 0m 0 [-] [-]",
+                                    "M2.TXT 0 0 0 0m 0 [-] [-]",
                                     "M3.TXT 0 0 0 0 0 [-] [-]",
                                     "M4.TXT 0 0 0 0 0 [-] [-]",
                                     "B.ZIP 0 0 0 1 0 [-] [-]",
@@ -594,7 +594,7 @@ TEST_F(ReadDatabase, BrokenSubdirectoryLinks) {
 
 // A file with records but no disk for them is damaged beyond repair.
 TEST_F(ReadDatabase, FilesWithoutAnyDiskAreDamage) {
-    for (uint16_t disk : {uint16_t{0}, MEMBER_BIT}) {
+    for (uint32_t disk : {uint32_t{0}, STANDARD_MEMBER_FLAG}) {
         SCOPED_TRACE(disk);
         reset();
         allocate(100, 50, 20);

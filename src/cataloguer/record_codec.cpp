@@ -4,9 +4,6 @@
 
 namespace cataloguer {
 
-using catalog::DISK_NUMBER_MASK;
-using catalog::MEMBER_BIT;
-
 dbfile::DiskEntry disk_entry(const catalog::DiskRecord& disk) {
     dbfile::DiskEntry e;
     std::copy_n(disk.volume, catalog::VOLUME_LENGTH, e.volume);
@@ -24,7 +21,7 @@ void from_disk_entry(const dbfile::DiskEntry& e, catalog::DiskRecord& disk) {
     disk.volume[catalog::VOLUME_LENGTH] = '\0';
     disk.total_bytes = e.total_bytes;
     disk.free_bytes = e.free_bytes;
-    disk.file_count = static_cast<uint16_t>(e.file_count);
+    disk.file_count = e.file_count;
     disk.subdir_count = e.subdir_count;
     disk.date_indexed = e.date_indexed;
     disk.bootable = e.bootable;
@@ -37,8 +34,8 @@ dbfile::FileFixed file_fixed(const catalog::FileRecord& file) {
     f.date = file.date;
     f.time = file.time;
     f.size = file.size;
-    f.disk = file.disk & DISK_NUMBER_MASK;
-    f.member = (file.disk & MEMBER_BIT) != 0;
+    f.disk = file.disk;
+    f.member = file.member;
     f.parent = file.parent;
     return f;
 }
@@ -49,8 +46,9 @@ void from_file_fixed(const dbfile::FileFixed& f, catalog::FileRecord& file) {
     file.date = f.date;
     file.time = f.time;
     file.size = f.size;
-    file.disk = static_cast<uint16_t>((f.disk & DISK_NUMBER_MASK) | (f.member ? MEMBER_BIT : 0));
-    file.parent = static_cast<uint16_t>(f.parent);
+    file.disk = f.disk;
+    file.member = f.member;
+    file.parent = f.parent;
 }
 
 }  // namespace cataloguer

@@ -39,9 +39,12 @@ void report(std::string_view message) {
 int write_catalog(std::FILE* stream) {
     using dbfile::Variant;
     // The counts in the header are the numbers of records that follow.
-    const uint16_t nv = std::min<uint16_t>(catalog.nv, catalog.disks.size());
-    const uint16_t ns = std::min<uint16_t>(catalog.ns, catalog.subdirs.size());
-    const uint16_t nf = std::min<uint16_t>(catalog.nf, catalog.files.size());
+    const catalog::DiskNumber nv = std::min<catalog::DiskNumber>(
+        catalog.nv, static_cast<catalog::DiskNumber>(catalog.disks.size()));
+    const catalog::SubdirNumber ns = std::min<catalog::SubdirNumber>(
+        catalog.ns, static_cast<catalog::SubdirNumber>(catalog.subdirs.size()));
+    const catalog::FileNumber nf = std::min<catalog::FileNumber>(
+        catalog.nf, static_cast<catalog::FileNumber>(catalog.files.size()));
 
     dbfile::Header header;
     header.version = config::VERSION_TEXT;
@@ -49,14 +52,14 @@ int write_catalog(std::FILE* stream) {
     header.subdirs = ns;
     header.files = nf;
     if (dbfile::write_header(stream, header)) return 1;
-    for (uint16_t d = 0; d < nv; ++d)
+    for (catalog::DiskNumber d = 0; d < nv; ++d)
         if (dbfile::write_disk(stream, Variant::STANDARD, disk_entry(catalog.disks[d]))) return 1;
-    for (uint16_t j = 0; j < ns; ++j) {
+    for (catalog::SubdirNumber j = 0; j < ns; ++j) {
         const catalog::SubdirRecord& subdir = catalog.subdirs[j];
         if (dbfile::write_subdir(stream, Variant::STANDARD, subdir.disk, subdir.path.value_or("")))
             return 1;
     }
-    for (uint16_t i = 0; i < nf; ++i) {
+    for (catalog::FileNumber i = 0; i < nf; ++i) {
         const catalog::FileRecord& file = catalog.files[i];
         if (dbfile::write_file_fixed(stream, Variant::STANDARD, file_fixed(file)) ||
             dbfile::write_marked_text(stream, file.comment, dbfile::COMMENT_LENGTH) ||

@@ -10,19 +10,20 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_test_support.h"
 #include "cataloguer/commands.h"
-#include "config/program.h"
-#include "config/settings.h"
 #include "cataloguer/database_test_support.h"
 #include "cataloguer/read_database.h"
+#include "config/program.h"
+#include "config/settings.h"
 
 namespace cataloguer {
 namespace {
 
 using catalog::catalog;
 using catalog::FileRecord;
-using catalog::MEMBER_BIT;
 using catalog::SubdirRecord;
+using catalog::test_support::member_on;
 using namespace test_support;
 
 constexpr const char* NAME = "DISKLORE.DIR";
@@ -45,7 +46,7 @@ void add_subdir(uint16_t disk, std::optional<std::string> path) {
 
 // `name_bytes` is the whole 9-byte field, so that bytes after the terminator can be set.
 void add_file(std::string_view name_bytes, std::string_view ext, uint16_t date, uint16_t time,
-              uint32_t size, uint16_t disk, uint16_t parent,
+              uint32_t size, catalog::test_support::DiskOf disk, uint32_t parent,
               std::optional<std::string> comment = std::nullopt,
               std::optional<std::string> category = std::nullopt) {
     FileRecord& f = catalog.files[catalog.nf++];
@@ -55,7 +56,7 @@ void add_file(std::string_view name_bytes, std::string_view ext, uint16_t date, 
     f.date = date;
     f.time = time;
     f.size = size;
-    f.disk = disk;
+    catalog::test_support::set_disk(f, disk);
     f.parent = parent;
     f.comment = std::move(comment);
     f.category = std::move(category);
@@ -75,7 +76,7 @@ void fill_every_kind() {
     add_file("COMMAND", "COM", 0x1A01, 0x6001, 54619, 0, 0, std::nullopt, "system");
     add_file(std::string("AB\0XYZ", 6), "Z", 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0, 0, "odd name");
     add_file("GAMES", "ZIP", 0x1A02, 0x6002, 300000, 0, 0, "archive");
-    add_file("DOOM", "EXE", 0x1A03, 0x6003, 700000, MEMBER_BIT | 0, 3, "member", "shooter");
+    add_file("DOOM", "EXE", 0x1A03, 0x6003, 700000, member_on(0), 3, "member", "shooter");
     add_file("", "ID", 0, 0, 0, 1, 2, "docs");
     add_file("README", "TXT", 0x1A04, 0x6004, 1234, 1, 2, std::string(200, 'c'),
              std::string(64, 'k'));
@@ -98,7 +99,8 @@ std::string every_kind_bytes() {
         .file("AB", "Z", 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0, 0, "odd name", std::nullopt, false,
               std::string("XYZ", 3))
         .file("GAMES", "ZIP", 0x1A02, 0x6002, 300000, 0, 0, "archive")
-        .file("DOOM", "EXE", 0x1A03, 0x6003, 700000, MEMBER_BIT | 0, 3, "member", "shooter")
+        .file("DOOM", "EXE", 0x1A03, 0x6003, 700000, STANDARD_MEMBER_FLAG | 0, 3, "member",
+              "shooter")
         .file("", "ID", 0, 0, 0, 1, 2, "docs")
         .file("README", "TXT", 0x1A04, 0x6004, 1234, 1, 2, std::string(200, 'c'),
               std::string(64, 'k'))
@@ -114,17 +116,17 @@ std::vector<std::string> every_byte() {
     };
     out.push_back(std::to_string(catalog.nv) + "/" + std::to_string(catalog.ns) + "/" +
                   std::to_string(catalog.nf));
-    for (int d = 0; d < catalog.nv; ++d) {
+    for (catalog::DiskNumber d = 0; d < catalog.nv; ++d) {
         const auto& k = catalog.disks[d];
         out.push_back(bytes(k.volume, sizeof k.volume) + std::to_string(k.total_bytes) + " " +
                       std::to_string(k.free_bytes) + " " + std::to_string(k.file_count) + " " +
                       std::to_string(k.subdir_count) + " " + std::to_string(k.date_indexed) + " " +
                       k.bootable);
     }
-    for (int j = 0; j < catalog.ns; ++j)
+    for (catalog::SubdirNumber j = 0; j < catalog.ns; ++j)
         out.push_back(std::to_string(catalog.subdirs[j].disk) + " " +
                       (catalog.subdirs[j].path ? "[" + *catalog.subdirs[j].path + "]" : "none"));
-    for (int i = 0; i < catalog.nf; ++i) {
+    for (catalog::FileNumber i = 0; i < catalog.nf; ++i) {
         const FileRecord& f = catalog.files[i];
         out.push_back(bytes(f.name, sizeof f.name) + bytes(f.ext, sizeof f.ext) + " " +
                       std::to_string(f.date) + " " + std::to_string(f.time) + " " +
@@ -196,7 +198,7 @@ TEST_F(WriteDatabase, SavingALoadedFileReproducesIt) {
         .subdir(1, "\\B B")
         .file("X", "T", 1, 2, 3, 0, 0, "c1", "k1", false, std::string("garbage", 7))
         .file("ARC", "ZI", 4, 5, 6, 0, 1)
-        .file("MEM", "BER", 7, 8, 9, MEMBER_BIT | 0, 1, std::nullopt, "member")
+        .file("MEM", "BER", 7, 8, 9, STANDARD_MEMBER_FLAG | 0, 1, std::nullopt, "member")
         .file("", "ID", 0, 0, 0, 1, 2, std::string(1023, 'L'))
         .file("LAST", "TXT", 0xFFFF, 0xFFFF, 0xFFFFFFFF, 1, 0, "last", std::string(254, 'K'));
     b.bytes[b.file_starts[1] + 9 + 3] = '\x7F';  // after the terminator of "ZI"

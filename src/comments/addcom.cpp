@@ -149,9 +149,9 @@ void show_new_fields(const Editor& e) {
     show_at(FIELD_COLUMN, NEW_ROW + 1, field_width(), e.category);
 }
 
-void show_file(uint16_t file, const Editor& e) {
+void show_file(catalog::FileNumber file, const Editor& e) {
     const catalog::FileRecord& f = catalog::catalog.files[file];
-    const uint16_t place = selection::container_of(file);
+    const catalog::FileNumber place = selection::container_of(file);
     show_at(9, 2, static_cast<int>(catalog::VOLUME_LENGTH), selection::disk_name_of(file));
     std::string name = name_ext(f);
     if (place != file) name += "  [" + name_ext(catalog::catalog.files[place]) + "]";
@@ -217,7 +217,7 @@ void append_macro(Editor& e, int letter) {
 }
 
 // Edits the new fields of one file until a key moves on, quits or asks for a redraw.
-Outcome edit_file(Editor& e, uint16_t file) {
+Outcome edit_file(Editor& e, catalog::FileNumber file) {
     catalog::FileRecord& f = catalog::catalog.files[file];
     for (;;) {
         const int row = e.in_category ? NEW_ROW + 1 : NEW_ROW;
@@ -274,9 +274,9 @@ bool edit_list(Editor& e) {
     e.direction = 1;
     bool redraw = true;
     bool fresh = true;  // a file not edited yet: empty fields, comment first
-    while (position >= 0 && position < list.count) {
-        const uint16_t file = list.entries[static_cast<std::size_t>(position)] &
-                              selection::FILE_NUMBER_MASK;
+    while (position >= 0 && static_cast<catalog::FileNumber>(position) < list.count) {
+        const catalog::FileNumber file =
+            list.entries[static_cast<std::size_t>(position)] & selection::FILE_NUMBER_MASK;
         if (file >= catalog::catalog.nf) return true;
         if (fresh) {
             e.comment.clear();

@@ -44,7 +44,7 @@ class Addcom : public ::testing::Test {
         readme.category = "docs";
         add("NOTES", "TXT", 0, 1);
         add("PACK", "ZIP", 0, 0);
-        add("INSIDE", "TXT", catalog::MEMBER_BIT, 2);
+        add("INSIDE", "TXT", catalog::test_support::member_on(0), 2);
         add("OTHER", "TXT", 1, 0);
         selection::allocate_selection_list(16);
         list({0, 1, 2, 3, 4});
@@ -57,7 +57,8 @@ class Addcom : public ::testing::Test {
         selection::sort_keys = selection::SortKeys{};
         for (std::string& m : console::macros) m.clear();
     }
-    static FileRecord& add(const char* name, const char* ext, uint16_t disk, uint16_t parent) {
+    static FileRecord& add(const char* name, const char* ext, catalog::test_support::DiskOf disk,
+                           uint32_t parent) {
         return catalog::test_support::append_file(name, ext, disk, parent);
     }
     static void list(const std::vector<uint16_t>& files) {

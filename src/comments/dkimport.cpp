@@ -97,8 +97,8 @@ std::optional<ImportLayout> ask_layout() {
 
 // For every byte, where the sorted records whose name starts with it begin and end.
 struct LetterIndex {
-    std::array<uint16_t, 256> first{};
-    std::array<uint16_t, 256> end{};
+    std::array<catalog::FileNumber, 256> first{};
+    std::array<catalog::FileNumber, 256> end{};
 };
 
 uint8_t first_byte(std::string_view name) {
@@ -108,9 +108,9 @@ uint8_t first_byte(std::string_view name) {
 // Every record sorted by name and extension, and the index over them.
 LetterIndex sort_all_records() {
     selection::SelectionList& list = selection::selection;
-    const uint16_t n =
-        static_cast<uint16_t>(std::min<std::size_t>(catalog::catalog.nf, list.entries.size()));
-    for (uint16_t k = 0; k < n; ++k) list.entries[k] = k;
+    const catalog::FileNumber n = static_cast<catalog::FileNumber>(
+        std::min<std::size_t>(catalog::catalog.nf, list.entries.size()));
+    for (catalog::FileNumber k = 0; k < n; ++k) list.entries[k] = k;
     list.count = n;
     list.subset_valid = false;
     selection::sort_keys = selection::SortKeys{};
@@ -122,9 +122,9 @@ LetterIndex sort_all_records() {
     selection::sort_files(1);
 
     LetterIndex index;
-    for (uint16_t i = n; i-- > 0;) {
+    for (catalog::FileNumber i = n; i-- > 0;) {
         const uint8_t b = first_byte(catalog::name_of(catalog::catalog.files[list.entries[i]]));
-        if (index.end[b] == 0) index.end[b] = static_cast<uint16_t>(i + 1);
+        if (index.end[b] == 0) index.end[b] = static_cast<catalog::FileNumber>(i + 1);
         index.first[b] = i;
     }
     return index;
@@ -161,7 +161,7 @@ bool store(catalog::RecordText& field, const std::string& text) {
 bool apply(const ImportLine& line, Pass& pass, const LetterIndex& index) {
     const selection::SelectionList& list = selection::selection;
     const uint8_t b = first_byte(line.name);
-    for (uint16_t i = index.first[b]; i < index.end[b]; ++i) {
+    for (catalog::FileNumber i = index.first[b]; i < index.end[b]; ++i) {
         catalog::FileRecord& f = catalog::catalog.files[list.entries[i]];
         int order = compare(catalog::name_of(f), line.name);
         if (order == 0) order = compare(catalog::ext_of(f), line.ext);

@@ -51,7 +51,7 @@ class Import : public ::testing::Test {
         selection::release_selection_list();
         selection::sort_keys = selection::SortKeys{};
     }
-    static FileRecord& add(const char* name, const char* ext, uint16_t disk) {
+    static FileRecord& add(const char* name, const char* ext, catalog::DiskNumber disk) {
         return catalog::test_support::append_file(name, ext, disk, 0);
     }
     static std::optional<std::string> comment(int k) { return catalog.files[k].comment.optional(); }

@@ -35,7 +35,8 @@ TEST_F(ArcTest, RealArchiveGivesOneRecordPerMember) {
         EXPECT_EQ(catalog.files[i].date, FIXTURE_DATE);
         EXPECT_EQ(catalog.files[i].time, FIXTURE_TIME);
         EXPECT_EQ(catalog.files[i].parent, archive);
-        EXPECT_EQ(catalog.files[i].disk, catalog::MEMBER_BIT);
+        EXPECT_TRUE(catalog.files[i].member);
+        EXPECT_EQ(catalog.files[i].disk, 0u);
     }
     EXPECT_EQ(catalog.files[archive + 3].size, 16u);    // README.TXT
     EXPECT_EQ(catalog.files[archive + 2].size, 1492u);  // NUMBERS.DAT, compressed by arc

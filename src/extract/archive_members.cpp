@@ -179,8 +179,8 @@ bool new_member(uint16_t archive, std::string_view bare_name, uint16_t date, uin
     member.date = date;
     member.time = time;
     member.size = size;
-    member.disk = static_cast<uint16_t>((catalog.files[archive].disk & catalog::DISK_NUMBER_MASK) |
-                                        catalog::MEMBER_BIT);
+    member.disk = catalog.files[archive].disk;
+    member.member = true;
     member.parent = archive;
     return true;
 }

@@ -90,7 +90,7 @@ bool archive_record(uint16_t& number);
 
 // Fills a fresh member record at catalog.nf (not yet counted): `bare_name` is the member's
 // name with its path already removed; upper-cased and split at its first '.' into at most 8
-// name and 3 extension characters. disk is the archive's disk with MEMBER_BIT, parent the
+// name and 3 extension characters. disk is the archive's disk, marked as a member, parent the
 // archive's record number. False when the array is full (nothing to fill).
 bool new_member(uint16_t archive, std::string_view bare_name, uint16_t date, uint16_t time,
                 uint32_t size);

@@ -133,7 +133,8 @@ TEST_F(ArchiveMembersTest, MemberNameIsUpperCasedAndSplitAtTheFirstDot) {
         const FileRecord& m = catalog.files[catalog.nf];
         EXPECT_STREQ(m.name, c.name) << c.bare;
         EXPECT_STREQ(m.ext, c.ext) << c.bare;
-        EXPECT_EQ(m.disk, catalog::MEMBER_BIT | 2);
+        EXPECT_TRUE(m.member);
+        EXPECT_EQ(m.disk, 2u);
         EXPECT_EQ(m.parent, archive);
         EXPECT_EQ(m.date, 0x1C6F);
         EXPECT_EQ(m.time, 0x63D6);

@@ -368,7 +368,8 @@ class ReaderTest : public ::testing::Test {
             EXPECT_LT(catalog::catalog.nf, catalog::catalog.max_files);
             for (uint16_t i = archive + 1; i < catalog::catalog.nf; ++i) {
                 const catalog::FileRecord& m = catalog::catalog.files[i];
-                EXPECT_EQ(m.disk, catalog::MEMBER_BIT);
+                EXPECT_TRUE(m.member);
+                EXPECT_EQ(m.disk, 0u);
                 EXPECT_EQ(m.parent, archive);
                 EXPECT_LE(std::strlen(m.name), 8u);
                 EXPECT_LE(std::strlen(m.ext), 3u);

@@ -29,7 +29,6 @@ using testing_support::ScopedEnv;
 
 using catalog::catalog;
 using catalog::FileRecord;
-using catalog::MEMBER_BIT;
 using config::settings;
 using test_support::ArchiveCatalog;
 using test_support::Bytes;
@@ -96,7 +95,8 @@ TEST_F(ZipTest, RealArchiveGivesOneRecordPerFileUnderTheArchive) {
     EXPECT_EQ(members_after(archive), MEMBERS_ZIP);
     for (uint16_t i = archive + 1; i < catalog.nf; ++i) {
         const FileRecord& m = catalog.files[i];
-        EXPECT_EQ(m.disk, MEMBER_BIT | 0) << m.name;
+        EXPECT_TRUE(m.member) << m.name;
+        EXPECT_EQ(m.disk, 0u) << m.name;
         EXPECT_EQ(m.parent, archive) << m.name;
         EXPECT_EQ(m.date, FIXTURE_DATE) << m.name;
         EXPECT_EQ(m.time, FIXTURE_TIME) << m.name;
@@ -118,7 +118,8 @@ TEST_F(ZipTest, MembersOfALaterDiskCarryThatDiskAndTheArchiveNumber) {
     EXPECT_EQ(zipadd("A:\\*.*", "MEMBERS.ZIP", 1), EXTRACT_DONE);
     ASSERT_EQ(catalog.nf, 3 + MEMBERS_ZIP.size());
     for (uint16_t i = 3; i < catalog.nf; ++i) {
-        EXPECT_EQ(catalog.files[i].disk, MEMBER_BIT | 3);
+        EXPECT_TRUE(catalog.files[i].member);
+        EXPECT_EQ(catalog.files[i].disk, 3u);
         EXPECT_EQ(catalog.files[i].parent, 2);
     }
 }
@@ -620,7 +621,8 @@ TEST_F(ZipTest, MutatedFixturesNeverBreakTheCatalog) {
         ASSERT_LT(catalog.nf, catalog.max_files);
         for (uint16_t i = archive + 1; i < catalog.nf; ++i) {
             const FileRecord& m = catalog.files[i];
-            ASSERT_EQ(m.disk, MEMBER_BIT | 0);
+            ASSERT_TRUE(m.member);
+            ASSERT_EQ(m.disk, 0u);
             ASSERT_EQ(m.parent, archive);
             ASSERT_LE(std::strlen(m.name), 8u);
             ASSERT_LE(std::strlen(m.ext), 3u);

@@ -18,7 +18,6 @@ namespace {
 
 using catalog::catalog;
 using catalog::FileRecord;
-using catalog::MEMBER_BIT;
 using config::settings;
 using extract::test_support::ArchiveCatalog;
 using extract::test_support::Bytes;
@@ -62,7 +61,7 @@ TEST(ZipWalk, MembersFollowTheirArchiveOnAnIndexedFloppy) {
     for (uint16_t i = 0; i < catalog.nf; ++i) {
         const FileRecord& f = catalog.files[i];
         std::string n = std::string(f.name) + "." + f.ext;
-        if (f.disk & MEMBER_BIT) n = "  " + n + " of " + std::to_string(f.parent);
+        if (f.member) n = "  " + n + " of " + std::to_string(f.parent);
         names.push_back(n);
     }
     EXPECT_EQ(names, (std::vector<std::string>{
@@ -81,9 +80,10 @@ std::vector<std::string> all_records() {
     for (uint16_t i = 0; i < catalog.nf; ++i) {
         const FileRecord& f = catalog.files[i];
         out.push_back(std::string(f.name) + "." + f.ext + " disk " + std::to_string(f.disk) +
-                      " parent " + std::to_string(f.parent) + " " + std::to_string(f.date) +
-                      " " + std::to_string(f.time) + " " + std::to_string(f.size) + " [" +
-                      f.comment.value_or("-") + "] [" + f.category.value_or("-") + "]");
+                      (f.member ? " member" : "") + " parent " + std::to_string(f.parent) + " " +
+                      std::to_string(f.date) + " " + std::to_string(f.time) + " " +
+                      std::to_string(f.size) + " [" + f.comment.value_or("-") + "] [" +
+                      f.category.value_or("-") + "]");
     }
     return out;
 }
@@ -131,7 +131,7 @@ TEST(ReadingWhereAsked, EveryFixtureGivesTheRecordsThatWholeFilesGave) {
         EXPECT_EQ(asked, whole);
         int members = 0, categories = 0;
         for (const std::string& r : whole) {
-            members += r.find(" disk 32768 ") != std::string::npos;
+            members += r.find(" disk 0 member ") != std::string::npos;
             categories += r.find("] [-]") == std::string::npos;
         }
         EXPECT_GE(members, 50);

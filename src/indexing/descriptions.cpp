@@ -98,7 +98,8 @@ int out_of_memory() {
 
 }  // namespace
 
-int apply_descriptions(std::string_view directory, uint16_t first, std::string_view subdir_name) {
+int apply_descriptions(std::string_view directory, catalog::FileNumber first,
+                       std::string_view subdir_name) {
     if (!config::settings.extract_description_files) return 0;
     const std::string path = std::string(directory) + "DESCRIPT.ION";
     // 4DOS keeps the file hidden; its size bounds what is read.
@@ -112,7 +113,7 @@ int apply_descriptions(std::string_view directory, uint16_t first, std::string_v
     return apply_description_lines(data, first, subdir_name);
 }
 
-int apply_description_lines(const std::vector<uint8_t>& data, uint16_t first,
+int apply_description_lines(const std::vector<uint8_t>& data, catalog::FileNumber first,
                             std::string_view subdir_name) {
     catalog::Catalog& c = catalog::catalog;
     const bool for_id = first == c.nf;
@@ -135,8 +136,7 @@ int apply_description_lines(const std::vector<uint8_t>& data, uint16_t first,
         }
         for (std::size_t k = first; k < end; ++k) {
             catalog::FileRecord& file = c.files[k];
-            if ((file.disk & catalog::MEMBER_BIT) || line.name != file.name || line.ext != file.ext)
-                continue;
+            if (file.member || line.name != file.name || line.ext != file.ext) continue;
             if (!platform::memory_for(text.size() + 1)) return out_of_memory();
             file.comment = std::string(text);
             break;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/record_numbers.h"
+
 namespace indexing {
 
 // Applies the description file of `directory` (a drive path ending in a backslash, read
@@ -16,10 +18,11 @@ namespace indexing {
 // the subdirectory `subdir_name` of `directory`, and only the line of that name counts.
 // 0 when done (also when the setting is off or there is no file); 1 after "Out of memory
 // while processing 4/NDOS descriptions", with indexing stopped.
-int apply_descriptions(std::string_view directory, uint16_t first, std::string_view subdir_name);
+int apply_descriptions(std::string_view directory, catalog::FileNumber first,
+                       std::string_view subdir_name);
 
 // The same for the bytes of a description file already read.
-int apply_description_lines(const std::vector<uint8_t>& data, uint16_t first,
+int apply_description_lines(const std::vector<uint8_t>& data, catalog::FileNumber first,
                             std::string_view subdir_name);
 
 }  // namespace indexing

@@ -11,15 +11,16 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_test_support.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "indexing/directory_walk.h"
 #include "indexing/disk_access.h"
+#include "platform/critical_error.h"
 #include "platform/drives.h"
 #include "testing/fat_images.h"
-#include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
-#include "platform/critical_error.h"
+#include "testing/scripted_terminal.h"
 
 namespace indexing {
 namespace {
@@ -138,15 +139,16 @@ TEST_F(Descriptions, AnArchiveMemberOfTheSameNameGetsNoDescription) {
     std::ofstream(host.path + "/DESCRIPT.ION")
         << "ONE.TXT for the file\r\nPACK.ZIP the archive\r\n";
     ScopedEnv drives("DKLDRIVES", "A=" + host.path);
-    auto put = [](uint16_t k, const char* name, const char* ext, uint16_t disk, uint16_t parent) {
+    auto put = [](catalog::FileNumber k, const char* name, const char* ext,
+                  catalog::test_support::DiskOf disk, uint32_t parent) {
         catalog::FileRecord& f = catalog.files[k];
         std::strcpy(f.name, name);
         std::strcpy(f.ext, ext);
-        f.disk = disk;
+        catalog::test_support::set_disk(f, disk);
         f.parent = parent;
     };
     put(0, "PACK", "ZIP", 0, 0);
-    put(1, "ONE", "TXT", catalog::MEMBER_BIT, 0);
+    put(1, "ONE", "TXT", catalog::test_support::member_on(0), 0);
     catalog.nf = 2;
 
     EXPECT_EQ(apply_descriptions("A:\\", 0, ""), 0);

@@ -236,7 +236,7 @@ void dklifl(std::string_view path, int mode, bool dummy) {
     const std::string spec = std::string(path) + "*.*";
 
     if (!dummy) {
-        const uint16_t first = c.nf;
+        const catalog::FileNumber first = c.nf;
         std::optional<DirList> files = filedirx(spec, SEARCH_FILES, mode);
         if (!files) {
             out_of_memory_in("routine dklifl");

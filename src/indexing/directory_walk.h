@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/record_numbers.h"
+
 namespace indexing {
 
 // Indexing modes, shared with the indexing run.
@@ -33,7 +35,8 @@ constexpr uint8_t SEARCH_SUBDIRS = 16;
 
 // Program-wide state of the walk, written only here and by the indexing run.
 struct WalkState {
-    uint16_t current_subdir = 0;  // the subdirectory new FileRecords receive; 0 is the root
+    catalog::SubdirNumber current_subdir =
+        0;  // the subdirectory new FileRecords receive; 0 is the root
     // The date and time of the label the last label query found; 0 without one. The root
     // ".ID" entry carries them.
     uint16_t label_date = 0;

@@ -31,7 +31,6 @@ namespace {
 
 using catalog::catalog;
 using catalog::FileRecord;
-using catalog::MEMBER_BIT;
 using config::settings;
 
 constexpr uint16_t KEY_CTRL_D = 4;
@@ -54,8 +53,8 @@ uint32_t clamp32(uint64_t bytes) {
     return bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes);
 }
 
-uint16_t disk_of(const FileRecord& file) {
-    return file.disk & catalog::DISK_NUMBER_MASK;
+catalog::DiskNumber disk_of(const FileRecord& file) {
+    return file.disk;
 }
 
 // An ".ID" entry as indexing writes it: besides the empty name, the extension says so.
@@ -64,12 +63,13 @@ bool is_id_record(const FileRecord& file) {
 }
 
 // The first file record of a disk (the records are grouped by disk in ascending order), or nf.
-uint16_t first_record_of(uint16_t disk) {
+catalog::FileNumber first_record_of(catalog::DiskNumber disk) {
     const auto files =
         catalog.files.first(std::min<std::size_t>(catalog.nf, catalog.files.size()));
-    const auto it = std::lower_bound(files.begin(), files.end(), disk,
-                                     [](const FileRecord& f, uint16_t d) { return disk_of(f) < d; });
-    return static_cast<uint16_t>(it - files.begin());
+    const auto it =
+        std::lower_bound(files.begin(), files.end(), disk,
+                         [](const FileRecord& f, catalog::DiskNumber d) { return disk_of(f) < d; });
+    return static_cast<catalog::FileNumber>(it - files.begin());
 }
 
 // The archive a member hangs under; none for a record that is not a member or whose parent
@@ -83,7 +83,7 @@ const FileRecord* archive_of(const FileRecord& file) {
 
 // The subdirectory path a record lies in; a member lies where its archive does.
 std::string_view subdir_path_of(const FileRecord& file) {
-    uint16_t parent = file.parent;
+    catalog::SubdirNumber parent = file.parent;
     if (is_member(file)) {
         const FileRecord* archive = archive_of(file);
         if (!archive) return {};
@@ -121,11 +121,13 @@ bool same_file(const FileRecord& old_file, const FileRecord& new_file) {
 
 // Copies the comments and categories of the old disk's records (from old_first on) to the
 // new records from new_first to the file count. 1 when memory ran out.
-int carry_comments_over(uint16_t old_disk, uint16_t old_first, uint16_t new_first) {
-    for (uint16_t o = old_first; o < catalog.nf && disk_of(catalog.files[o]) == old_disk; ++o) {
+int carry_comments_over(catalog::DiskNumber old_disk, catalog::FileNumber old_first,
+                        catalog::FileNumber new_first) {
+    for (catalog::FileNumber o = old_first; o < catalog.nf && disk_of(catalog.files[o]) == old_disk;
+         ++o) {
         const FileRecord& old_file = catalog.files[o];
         if (!old_file.comment && !old_file.category) continue;
-        for (uint16_t n = new_first; n < catalog.nf; ++n) {
+        for (catalog::FileNumber n = new_first; n < catalog.nf; ++n) {
             FileRecord& new_file = catalog.files[n];
             if (!same_file(old_file, new_file)) continue;
             if (old_file.comment && !new_file.comment) {
@@ -142,7 +144,7 @@ int carry_comments_over(uint16_t old_disk, uint16_t old_first, uint16_t new_firs
 }
 
 // The question before a disk of the same name is replaced; 1 to go on.
-int confirm_replacing(uint16_t old_first, uint16_t old_disk) {
+int confirm_replacing(catalog::FileNumber old_first, catalog::DiskNumber old_disk) {
     const bool has_record = old_first < catalog.nf && disk_of(catalog.files[old_first]) == old_disk;
     const FileRecord* first = has_record ? &catalog.files[old_first] : nullptr;
     const char* question;
@@ -160,12 +162,12 @@ int confirm_replacing(uint16_t old_first, uint16_t old_disk) {
 }
 
 // The counts and the boot flag of a disk whose records run from new_first to the file count.
-void fill_disk_counts(catalog::DiskRecord& disk, uint16_t new_first, uint16_t new_subdirs,
-                      bool size_unknown) {
-    uint16_t files = 0;
+void fill_disk_counts(catalog::DiskRecord& disk, catalog::FileNumber new_first,
+                      uint16_t new_subdirs, bool size_unknown) {
+    uint32_t files = 0;
     uint32_t own_bytes = 0;
     bool bootable = false;
-    for (uint16_t k = new_first; k < catalog.nf; ++k) {
+    for (catalog::FileNumber k = new_first; k < catalog.nf; ++k) {
         const FileRecord& file = catalog.files[k];
         // The ".ID" entries actually made are left out: the starting subdirectory has none,
         // and a limit may have refused one.
@@ -183,11 +185,11 @@ void fill_disk_counts(catalog::DiskRecord& disk, uint16_t new_first, uint16_t ne
 }
 
 // Hands the new disk's records to the comment editor through the selection list.
-void auto_comment(uint16_t new_first, bool dummy) {
+void auto_comment(catalog::FileNumber new_first, bool dummy) {
     selection::SelectionList& list = selection::selection;
-    const uint16_t from = dummy && catalog.nf > new_first ? catalog.nf - 1 : new_first;
+    const catalog::FileNumber from = dummy && catalog.nf > new_first ? catalog.nf - 1 : new_first;
     list.count = 0;
-    for (uint16_t k = from; k < catalog.nf && list.count < list.entries.size(); ++k)
+    for (catalog::FileNumber k = from; k < catalog.nf && list.count < list.entries.size(); ++k)
         list.entries[list.count++] = k;
     if (list.count == 0) {
         console::hit_any_key("No files for auto-commenting",
@@ -224,9 +226,10 @@ void end_disk_slot() {
 }
 
 // Drops the uncommitted or just-counted records back to `files` / `subdirs`.
-void drop_records(uint16_t files, uint16_t subdirs) {
-    for (uint16_t k = files; k < catalog.nf; ++k) catalog.files[k] = FileRecord{};
-    for (uint16_t j = subdirs; j < catalog.ns; ++j) catalog.subdirs[j] = catalog::SubdirRecord{};
+void drop_records(catalog::FileNumber files, catalog::SubdirNumber subdirs) {
+    for (catalog::FileNumber k = files; k < catalog.nf; ++k) catalog.files[k] = FileRecord{};
+    for (catalog::SubdirNumber j = subdirs; j < catalog.ns; ++j)
+        catalog.subdirs[j] = catalog::SubdirRecord{};
     catalog.nf = files;
     catalog.ns = subdirs;
 }
@@ -365,17 +368,17 @@ Next index_one_disk(Run& run) {
         if (!relabelled) break;
     }
 
-    const uint16_t start_files = c.nf;
-    const uint16_t start_subdirs = c.ns;
-    std::optional<uint16_t> replaced;
-    uint16_t old_first = 0;
+    const catalog::FileNumber start_files = c.nf;
+    const catalog::SubdirNumber start_subdirs = c.ns;
+    std::optional<catalog::DiskNumber> replaced;
+    catalog::FileNumber old_first = 0;
     catalog::DiskRecord& disk = c.disks[c.nv];
 
     if (mode != MODE_LIST) {
         common::append_bounded(name, catalog::VOLUME_LENGTH, {"           "});
         name.resize(catalog::VOLUME_LENGTH);
         console::put_strings(via_dos(), {"Volume name: ", name, "\n"});
-        for (uint16_t d = 0; d < c.nv && !replaced; ++d)
+        for (catalog::DiskNumber d = 0; d < c.nv && !replaced; ++d)
             if (catalog::volume_of(c.disks[d]) == name) replaced = d;
         if (replaced) {
             old_first = first_record_of(*replaced);
@@ -468,8 +471,7 @@ Next index_one_disk(Run& run) {
         if (catalog::remove_disk(name, "replaced ", 0) != 0)
             console::hit_any_key("Internal error, unable to remove old disk from database", 0);
     }
-    const uint16_t new_first =
-        replaced ? first_record_of(static_cast<uint16_t>(c.nv - 1)) : start_files;
+    const catalog::FileNumber new_first = replaced ? first_record_of(c.nv - 1) : start_files;
     run.drive ^= 1;
     if (typed_e || mode == MODE_MANUAL)
         console::hit_any_key("Name used but not written to disk",

@@ -76,7 +76,7 @@ std::vector<std::string> records() {
     std::vector<std::string> out;
     for (uint16_t k = 0; k < catalog.nf; ++k) {
         const catalog::FileRecord& f = catalog.files[k];
-        const bool member = f.disk & catalog::MEMBER_BIT;
+        const bool member = f.member;
         out.push_back((member ? "^" : "") + std::to_string(f.parent) + ":" + f.name + "." + f.ext);
     }
     return out;
@@ -322,7 +322,8 @@ int member_stand_in(std::string_view, std::string_view, uint16_t) {
         std::strcpy(f.ext, m.ext);
         f.size = m.size;
         f.date = m.date;
-        f.disk = static_cast<uint16_t>(catalog.nv | catalog::MEMBER_BIT);
+        f.disk = catalog.nv;
+        f.member = true;
         f.parent = archive;
         if (catalog::count_file() != 0) return 6;
     }

@@ -289,7 +289,7 @@ std::string database_base_name() {
 
 // Scans back from `position` for the second entry marked as a page start: the first page
 // of the one shown before the current page. The first entry when there is none.
-int previous_page_start(int position, std::span<uint16_t> entries) {
+int previous_page_start(int position, std::span<uint32_t> entries) {
     int marks = 0;
     for (int i = std::min(position, static_cast<int>(entries.size())) - 1; i >= 0; --i)
         if ((entries[static_cast<size_t>(i)] & PAGE_START) && ++marks == 2) return i;
@@ -397,7 +397,7 @@ void after_column_headers(int& lines_used, bool screen) {
     }
 }
 
-int screen_pager(int& position, int& page, bool at_end, std::span<uint16_t> entries) {
+int screen_pager(int& position, int& page, bool at_end, std::span<uint32_t> entries) {
     if (at_end && page < 3) {
         console::wait_for_menu();
         return 1;

@@ -73,13 +73,13 @@ void page_header(int& lines_used, int& page, std::string_view title, bool screen
 // Counts the column-header line and writes the blank lines that follow it.
 void after_column_headers(int& lines_used, bool screen);
 
-// The mark in bit 15 of an entry of a paged list: the first entry of a new page.
-constexpr uint16_t PAGE_START = 0x8000;
+// The mark in the top bit of an entry of a paged list: the first entry of a new page.
+constexpr uint32_t PAGE_START = 0x8000'0000;
 
 // Screen paging between pages and at the end. `position` is the index in `entries` of the
 // entry that did not fit (or the count at the end); on return 0 it is the index where output
 // resumes (-1 for "before the first entry"). 1 when the user quits.
-int screen_pager(int& position, int& page, bool at_end, std::span<uint16_t> entries);
+int screen_pager(int& position, int& page, bool at_end, std::span<uint32_t> entries);
 
 // When the user-break flag is set, asks "Abort printing (Y/N)? "; true when the report must
 // stop (the stream is then already closed without trailer or final form feed).

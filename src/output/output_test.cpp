@@ -519,9 +519,9 @@ TEST_F(OutputTest, UnmappedPortsSpoolThroughLprOrGoToAFile) {
     }
 }
 
-// Entries 0..7 with pages starting at 2, 4 and 6 (bit 15).
-std::vector<uint16_t> marked_entries() {
-    return {0, 1, 2 | 0x8000, 3, 4 | 0x8000, 5, 6 | 0x8000, 7};
+// Entries 0..7 with pages starting at 2, 4 and 6.
+std::vector<uint32_t> marked_entries() {
+    return {0, 1, 2 | PAGE_START, 3, 4 | PAGE_START, 5, 6 | PAGE_START, 7};
 }
 
 TEST_F(OutputTest, ScreenPagerPromptsAndKeys) {
@@ -554,7 +554,7 @@ TEST_F(OutputTest, ScreenPagerPromptsAndKeys) {
         SCOPED_TRACE(std::string(k.prompt) + " " + k.keys);
         ScriptedConsole c;
         config::settings.inverted_page_keys = k.inverted;
-        std::vector<uint16_t> list = marked_entries();
+        std::vector<uint32_t> list = marked_entries();
         // The entry that did not fit: the one after the page on the screen.
         int position = k.at_end ? 8 : 2 * (k.page - 1);
         int page = k.page;
@@ -570,7 +570,7 @@ TEST_F(OutputTest, ScreenPagerPromptsAndKeys) {
 
 TEST_F(OutputTest, OnePageScreenReportEndsWithTheMenuPrompt) {
     ScriptedConsole c;
-    std::vector<uint16_t> list = {0, 1, 2};
+    std::vector<uint32_t> list = {0, 1, 2};
     int position = 3;
     int page = 2;
     c.term.keys("<Up><Left>x");

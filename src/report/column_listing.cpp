@@ -78,12 +78,12 @@ std::string title_of(int kind) {
     }
 }
 
-const FileRecord& file_at(uint16_t entry) {
+const FileRecord& file_at(selection::Entry entry) {
     return catalog::catalog.files[entry & FILE_NUMBER_MASK];
 }
 
-uint16_t disk_of(uint16_t entry) {
-    return static_cast<uint16_t>(file_at(entry).disk & catalog::DISK_NUMBER_MASK);
+catalog::DiskNumber disk_of(selection::Entry entry) {
+    return file_at(entry).disk;
 }
 
 // Blank-padded (or cut) to `width`.
@@ -110,12 +110,12 @@ class ColumnPages {
 
     // Places the entries of the selection list; false when the user stopped or the output
     // failed.
-    bool print(std::span<const uint16_t> entries, int blank_lines);
+    bool print(std::span<const selection::Entry> entries, int blank_lines);
     // The page in hand; false when the user stopped or the output failed.
     bool print_page();
 
   private:
-    void start_page(uint16_t disk);
+    void start_page(catalog::DiskNumber disk);
     void frame(std::string_view box_string) {
         if (screen_)
             write_byte_string(box_string, dest_);
@@ -125,7 +125,7 @@ class ColumnPages {
     void frame_rule(std::string_view left, std::string_view right);
     void framed_line(std::string text);
     void cover_advance();
-    bool groups_differ(uint16_t a, uint16_t b) const {
+    bool groups_differ(selection::Entry a, selection::Entry b) const {
         const int keys = covers_ ? 2 : 1;
         if (covers_ && selection::sort_keys.count < 2) return false;
         return selection::compare_first_keys(a, b, keys) != 0;
@@ -144,7 +144,7 @@ class ColumnPages {
     int page_ = 1;
     bool started_ = false;
     bool has_entries_ = false;
-    uint16_t cover_disk_ = 0;
+    catalog::DiskNumber cover_disk_ = 0;
 };
 
 void ColumnPages::frame_rule(std::string_view left, std::string_view right) {
@@ -176,7 +176,7 @@ void ColumnPages::cover_advance() {
     write_raw(text + "\n(");
 }
 
-void ColumnPages::start_page(uint16_t disk) {
+void ColumnPages::start_page(catalog::DiskNumber disk) {
     const PrinterDefinition& def = printer_definition;
     if (covers_) {
         if (output::state.destination == DEST_PRINTER && def.cover_page_advance.empty())
@@ -199,7 +199,7 @@ void ColumnPages::start_page(uint16_t disk) {
             framed_line(disk_date_line(d));
             framed_line("");
             head_lines_ = 3;
-            const std::optional<uint16_t> id = disk_id_entry(disk);
+            const std::optional<catalog::FileNumber> id = disk_id_entry(disk);
             const FileRecord* own = id ? &catalog::catalog.files[*id] : nullptr;
             if (own && own->comment && !own->comment->empty()) {
                 framed_line(own->comment->substr(0, static_cast<std::size_t>(total_)));
@@ -267,11 +267,11 @@ bool ColumnPages::print_page() {
     return true;
 }
 
-bool ColumnPages::print(std::span<const uint16_t> entries, int blank_lines) {
-    std::optional<uint16_t> previous;
+bool ColumnPages::print(std::span<const selection::Entry> entries, int blank_lines) {
+    std::optional<catalog::FileNumber> previous;
     std::optional<std::size_t> gap_given;  // the entry whose group gap is in place
     for (std::size_t i = 0; i < entries.size();) {
-        const uint16_t file = entries[i] & FILE_NUMBER_MASK;
+        const catalog::FileNumber file = entries[i] & FILE_NUMBER_MASK;
         const FileRecord& f = file_at(file);
         // The disk's own entry: its comment heads the cover.
         if (covers_ && catalog::is_id_entry(f) && f.parent == 0) {

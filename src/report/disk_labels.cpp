@@ -65,7 +65,7 @@ class LabelRow {
     bool full() const { return filled_ == columns_; }
 
     void fill_sample();
-    void fill(uint16_t disk, std::span<const uint16_t> entries);
+    void fill(catalog::DiskNumber disk, std::span<const selection::Entry> entries);
 
     // Writes the row (each line after the left margin, without trailing blanks), then the
     // gap down to the next row, and empties it. False after an output error.
@@ -112,13 +112,13 @@ void LabelRow::fill_sample() {
     }
 }
 
-void LabelRow::fill(uint16_t disk, std::span<const uint16_t> entries) {
+void LabelRow::fill(catalog::DiskNumber disk, std::span<const selection::Entry> entries) {
     const catalog::Catalog& c = catalog::catalog;
     put(0, disk_size_line(c.disks[disk], " "));
     put(1, disk_date_line(c.disks[disk]));
     int line = 3;
     bool commented = false;
-    for (uint16_t entry : entries) {
+    for (selection::Entry entry : entries) {
         const FileRecord& f = c.files[entry & FILE_NUMBER_MASK];
         if (!catalog::is_id_entry(f) || !f.comment || f.comment->empty()) continue;
         if (line >= usable_) break;
@@ -127,7 +127,7 @@ void LabelRow::fill(uint16_t disk, std::span<const uint16_t> entries) {
     }
     if (commented) ++line;
     const int size_width = thousands_separator_char() ? 10 : 8;
-    for (uint16_t entry : entries) {
+    for (selection::Entry entry : entries) {
         if (line >= usable_) break;
         const FileRecord& f = c.files[entry & FILE_NUMBER_MASK];
         if (catalog::name_of(f).empty()) continue;
@@ -160,13 +160,12 @@ bool LabelRow::print(int dest) {
 bool print_disks(LabelRow& row, int dest) {
     const selection::SelectionList& list = selection::selection;
     const std::size_t n = std::min<std::size_t>(list.count, list.entries.size());
-    const std::span<const uint16_t> entries(list.entries.data(), n);
+    const std::span<const selection::Entry> entries(list.entries.data(), n);
     auto disk_at = [&](std::size_t i) {
-        return static_cast<uint16_t>(catalog::catalog.files[entries[i] & FILE_NUMBER_MASK].disk &
-                                     catalog::DISK_NUMBER_MASK);
+        return catalog::catalog.files[entries[i] & FILE_NUMBER_MASK].disk;
     };
     for (std::size_t i = 0; i < n;) {
-        const uint16_t disk = disk_at(i);
+        const catalog::DiskNumber disk = disk_at(i);
         std::size_t end = i + 1;
         while (end < n && disk_at(end) == disk) ++end;
         if (ask_abort()) return false;

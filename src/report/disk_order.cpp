@@ -23,9 +23,9 @@ int compare_names(const catalog::DiskRecord& a, const catalog::DiskRecord& b) {
 
 }  // namespace
 
-int compare_disks(uint16_t entry_a, uint16_t entry_b) {
-    const uint16_t a = entry_a & selection::FILE_NUMBER_MASK;
-    const uint16_t b = entry_b & selection::FILE_NUMBER_MASK;
+int compare_disks(selection::Entry entry_a, selection::Entry entry_b) {
+    const catalog::FileNumber a = entry_a & selection::FILE_NUMBER_MASK;
+    const catalog::FileNumber b = entry_b & selection::FILE_NUMBER_MASK;
     const catalog::Catalog& c = catalog::catalog;
     if (a >= c.disks.size() || b >= c.disks.size()) return sign_of(a, b);
     const catalog::DiskRecord& da = c.disks[a];

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "catalog/selection_list.h"
+
 namespace report {
 
 enum DiskOrder : uint8_t {
@@ -21,6 +23,6 @@ extern DiskOrder disk_order;
 // Two disk-list entries (disk numbers; the page mark is ignored) by disk_order: negative,
 // 0 or positive. ORDER_PURGE gives only positive or 0 once the names and dates are equal,
 // which sort_entries still orders fully.
-int compare_disks(uint16_t a, uint16_t b);
+int compare_disks(selection::Entry a, selection::Entry b);
 
 }  // namespace report

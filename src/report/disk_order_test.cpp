@@ -25,8 +25,8 @@ bool shows(const std::string& text) {
 
 class DiskOrderTest : public test_support::ListingTest {
   protected:
-    std::vector<uint16_t> sorted(DiskOrder order) {
-        std::vector<uint16_t> work(catalog::catalog.nv);
+    std::vector<uint32_t> sorted(DiskOrder order) {
+        std::vector<uint32_t> work(catalog::catalog.nv);
         std::iota(work.begin(), work.end(), uint16_t{0});
         disk_order = order;
         selection::sort_entries(work.data(), work.size(), compare_disks);
@@ -44,11 +44,11 @@ TEST_F(DiskOrderTest, EveryOrderSortsTheDisks) {
     disk(1).free_bytes = 500000000u;
     disk(2).free_bytes = 500000000u;
     disk(3).free_bytes = 0;
-    EXPECT_EQ(sorted(ORDER_VOLUME_NAME), (std::vector<uint16_t>{3, 0, 1, 2}));
-    EXPECT_EQ(sorted(ORDER_FREE_SPACE), (std::vector<uint16_t>{0, 1, 2, 3}));
-    EXPECT_EQ(sorted(ORDER_DATE_INDEXED), (std::vector<uint16_t>{1, 2, 0, 3}));
+    EXPECT_EQ(sorted(ORDER_VOLUME_NAME), (std::vector<uint32_t>{3, 0, 1, 2}));
+    EXPECT_EQ(sorted(ORDER_FREE_SPACE), (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(sorted(ORDER_DATE_INDEXED), (std::vector<uint32_t>{1, 2, 0, 3}));
     // Numbers in the labels: none (0) first, then 9 before 10; equal numbers by name.
-    EXPECT_EQ(sorted(ORDER_LABEL_NUMBER), (std::vector<uint16_t>{3, 2, 1, 0}));
+    EXPECT_EQ(sorted(ORDER_LABEL_NUMBER), (std::vector<uint32_t>{3, 2, 1, 0}));
     EXPECT_LT(compare_disks(1, 0 | selection::ENTRY_MARK), 0);  // the page mark is no part
 }
 
@@ -61,7 +61,7 @@ TEST_F(DiskOrderTest, PurgeOrderPutsTheNewestThenFullestThenFirstDiskOfANameFirs
     disk(1).file_count = 5;
     disk(3).file_count = 9;
     disk(4).file_count = 9;
-    EXPECT_EQ(sorted(ORDER_PURGE), (std::vector<uint16_t>{2, 3, 4, 1, 0}));
+    EXPECT_EQ(sorted(ORDER_PURGE), (std::vector<uint32_t>{2, 3, 4, 1, 0}));
     // Past the dates the comparison only ever says "after", never "before".
     EXPECT_EQ(compare_disks(3, 1), 0);
     EXPECT_GT(compare_disks(1, 3), 0);
@@ -79,13 +79,13 @@ TEST_F(DiskOrderTest, PurgeOrderSortsFullyThoughItNeverSaysBefore) {
             add_disk(names[random() % 3], dos_date(1994, 1 + static_cast<int>(random() % 2), 1));
             disk(static_cast<uint16_t>(d)).file_count = static_cast<uint16_t>(random() % 3);
         }
-        const std::vector<uint16_t> order = sorted(ORDER_PURGE);
+        const std::vector<uint32_t> order = sorted(ORDER_PURGE);
         for (std::size_t i = 1; i < order.size(); ++i) {
             const catalog::DiskRecord& a = disk(order[i - 1]);
             const catalog::DiskRecord& b = disk(order[i]);
             const auto key = [](const catalog::DiskRecord& r, uint16_t number) {
                 return std::make_tuple(std::string(catalog::volume_of(r)), -r.date_indexed,
-                                       -r.file_count, number);
+                                       -static_cast<int64_t>(r.file_count), number);
             };
             EXPECT_LT(key(a, order[i - 1]), key(b, order[i])) << "round " << round;
         }
@@ -107,7 +107,7 @@ class Purge : public DiskOrderTest {
         add_file("JAN2", "TXT", 0, 0);
         add_file("OTHER", "TXT", 1, 2).comment = "keep me";
         add_file("JUNE", "ZIP", 2, 3);
-        add_file("MEMBER", "C", 2 | catalog::MEMBER_BIT, 3);
+        add_file("MEMBER", "C", catalog::test_support::member_on(2), 3);
         add_file("MARCH", "TXT", 3, 0);
     }
 };
@@ -127,7 +127,8 @@ TEST_F(Purge, KeepsTheNewestDiskOfEachName) {
     EXPECT_STREQ(c.files[1].name, "JUNE");
     EXPECT_EQ(c.files[1].disk, 1);
     EXPECT_EQ(*c.subdirs[c.files[1].parent].path, "\\JUNE");
-    EXPECT_EQ(c.files[2].disk, 1 | catalog::MEMBER_BIT);
+    EXPECT_TRUE(c.files[2].member);
+    EXPECT_EQ(c.files[2].disk, 1u);
     EXPECT_EQ(c.files[2].parent, 1);  // still its own archive
     EXPECT_TRUE(c.modified);
     EXPECT_TRUE(shows("Sorting volume names"));

@@ -43,9 +43,9 @@ std::string disk_date_line(const catalog::DiskRecord& disk) {
     return line;
 }
 
-std::optional<uint16_t> disk_id_entry(uint16_t disk) {
+std::optional<catalog::FileNumber> disk_id_entry(catalog::DiskNumber disk) {
     const catalog::Catalog& c = catalog::catalog;
-    for (uint16_t i = 0; i < c.nf && i < c.files.size(); ++i) {
+    for (catalog::FileNumber i = 0; i < c.nf && i < c.files.size(); ++i) {
         const catalog::FileRecord& f = c.files[i];
         if (catalog::is_id_entry(f) && f.parent == 0 && f.disk == disk) return i;
     }

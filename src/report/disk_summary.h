@@ -21,6 +21,6 @@ std::string disk_size_line(const catalog::DiskRecord& disk, std::string_view gap
 std::string disk_date_line(const catalog::DiskRecord& disk);
 
 // The file number of the disk's own ".ID" entry (the one for its root), if it has one.
-std::optional<uint16_t> disk_id_entry(uint16_t disk);
+std::optional<catalog::FileNumber> disk_id_entry(catalog::DiskNumber disk);
 
 }  // namespace report

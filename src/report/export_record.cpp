@@ -58,7 +58,8 @@ void write_export_field(std::string& out, std::optional<std::string_view> text) 
     append_text(out, text.value_or(""));
 }
 
-void append_export_record(std::string& out, uint16_t file, std::optional<uint16_t> previous) {
+void append_export_record(std::string& out, catalog::FileNumber file,
+                          std::optional<catalog::FileNumber> previous) {
     const catalog::Catalog& c = catalog::catalog;
     if (file >= c.files.size()) return;
     const FileRecord& f = c.files[file];
@@ -101,7 +102,7 @@ void append_export_record(std::string& out, uint16_t file, std::optional<uint16_
         record += sep;
         append_quoted(record, selection::disk_name_of(file));
     }
-    const uint16_t container = selection::container_of(file);
+    const catalog::FileNumber container = selection::container_of(file);
     if (settings.show_subdirectory) {
         record += sep;
         append_text(record, selection::subdir_path_of(container).value_or(""));

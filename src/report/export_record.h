@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/record_numbers.h"
+
 namespace report {
 
 // Appends `text` in double quotes, each inner double quote doubled (volume names always go
@@ -20,6 +22,7 @@ void write_export_field(std::string& out, std::optional<std::string_view> text);
 
 // Appends the export record of `file` (without its line end); `previous` is the file listed
 // just before it, for the duplicate flag.
-void append_export_record(std::string& out, uint16_t file, std::optional<uint16_t> previous);
+void append_export_record(std::string& out, catalog::FileNumber file,
+                          std::optional<catalog::FileNumber> previous);
 
 }  // namespace report

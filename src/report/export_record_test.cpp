@@ -72,7 +72,8 @@ class ExportRecord : public test_support::ListingTest {
         const uint16_t docs = add_subdir(0, "\\DOCS");
         add_file("README", "TXT", 0, 0, 1234, dos_date(1994, 3, 5), dos_time(13, 7, 8));
         add_file("PACK", "ZIP", 0, docs, 500, dos_date(1993, 1, 2), dos_time(9, 0, 0));
-        add_file("NOTE", "TXT", catalog::MEMBER_BIT, 1, 77, dos_date(1993, 1, 1), 0);
+        add_file("NOTE", "TXT", catalog::test_support::member_on(0), 1, 77, dos_date(1993, 1, 1),
+                 0);
         add_file("", "ID", 0, 0).comment = "the work disk";
     }
     static std::string record(uint16_t file, std::optional<uint16_t> previous = std::nullopt) {

@@ -59,7 +59,7 @@ std::string fitted(std::string_view text, int width) {
     return s;
 }
 
-bool same_name(uint16_t a, uint16_t b) {
+bool same_name(catalog::FileNumber a, catalog::FileNumber b) {
     const FileRecord& fa = catalog::catalog.files[a];
     const FileRecord& fb = catalog::catalog.files[b];
     return name_of(fa) == name_of(fb) && ext_of(fa) == ext_of(fb);
@@ -78,7 +78,7 @@ std::string time_text(uint16_t time) {
 }
 
 // The W columns of a ".ID" entry: what it stands for, unless a column shows that already.
-std::string id_entry_text(const FileRecord& f, uint16_t file, int w) {
+std::string id_entry_text(const FileRecord& f, catalog::FileNumber file, int w) {
     std::string s;
     std::string_view label;
     std::string_view what;
@@ -110,8 +110,8 @@ std::string format_file_name(std::string_view name, std::string_view ext, uint16
     return s + std::string(ext);
 }
 
-int format_entry(std::string& line, uint16_t file, std::optional<uint16_t> previous,
-                 int line_width) {
+int format_entry(std::string& line, catalog::FileNumber file,
+                 std::optional<catalog::FileNumber> previous, int line_width) {
     line.clear();
     const catalog::Catalog& c = catalog::catalog;
     if (file >= c.files.size()) return 1;
@@ -136,7 +136,7 @@ int format_entry(std::string& line, uint16_t file, std::optional<uint16_t> previ
         line.resize(static_cast<std::size_t>(std::max(0, line_width)));
 
     int lines = 0;
-    const uint16_t container = selection::container_of(file);
+    const catalog::FileNumber container = selection::container_of(file);
     if (settings.show_subdirectory) {
         WrapField subdir;
         subdir.text = selection::subdir_path_of(container);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/record_numbers.h"
+
 namespace report {
 
 // "File name style" 0 ("FN  EXT"): the name left-justified in 9 columns, then the extension;
@@ -19,8 +21,8 @@ std::string format_file_name(std::string_view name, std::string_view ext, uint16
 // wrapped-line mark), at most `line_width` columns a line. `previous` is the file listed just
 // before it, for the duplicate flag. Returns the printed lines it needs: 1 + continuation
 // lines.
-int format_entry(std::string& line, uint16_t file, std::optional<uint16_t> previous,
-                 int line_width);
+int format_entry(std::string& line, catalog::FileNumber file,
+                 std::optional<catalog::FileNumber> previous, int line_width);
 
 // The column-header line for the fields shown (without its line end).
 std::string column_headers_text();

@@ -56,7 +56,8 @@ class FormatEntry : public test_support::ListingTest {
         add_file("README", "TXT", 0, 0, 1234, date, time);
         add_file("README", "TXT", 0, docs, 1234567, date, time);
         add_file("PACK", "ZIP", 0, docs, 500, date, time);
-        add_file("INNER", "DOC", catalog::MEMBER_BIT, 4, 900, date, time).comment = "hello";
+        add_file("INNER", "DOC", catalog::test_support::member_on(0), 4, 900, date, time).comment =
+            "hello";
         add_file("", "ID", 0, deep);
     }
     std::string entry(uint16_t file, std::optional<uint16_t> previous = std::nullopt) {

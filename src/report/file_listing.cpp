@@ -72,7 +72,7 @@ uint8_t first_sort_key() {
 }
 
 void clear_page_marks() {
-    for (uint16_t i = 0; i < selection::selection.count; ++i)
+    for (catalog::FileNumber i = 0; i < selection::selection.count; ++i)
         selection::selection.entries[i] &= FILE_NUMBER_MASK;
 }
 
@@ -92,7 +92,7 @@ std::string title_of(int kind) {
 // The entries from the open destination on, until the end, a quit, an abort or an output
 // error.
 void print_entries(PagedReport& report, int blank_lines) {
-    std::optional<uint16_t> previous;
+    std::optional<catalog::FileNumber> previous;
     // After a move of the pager, the entry before the new one is what the duplicate flag and
     // the group gap compare with.
     auto moved_to = [&](std::size_t at) {
@@ -112,7 +112,7 @@ void print_entries(PagedReport& report, int blank_lines) {
             moved_to(i);
             continue;
         }
-        const uint16_t file = report.entries[i] & FILE_NUMBER_MASK;
+        const catalog::FileNumber file = report.entries[i] & FILE_NUMBER_MASK;
         if (!report.after_header && previous &&
             selection::compare_first_key(*previous, file) != 0) {
             for (int n = 0; n < blank_lines && report.lines_used < output::state.lines_per_page;

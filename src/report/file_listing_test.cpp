@@ -38,8 +38,8 @@ class ListFiles : public test_support::ListingTest {
         readme.category = "docs";
         const uint16_t pack = number_of(
             add_file("PACK", "ZIP", work, 0, 900, dos_date(1994, 2, 1), dos_time(9, 0, 0)));
-        add_file("NOTES", "TXT", work | catalog::MEMBER_BIT, pack, 300, dos_date(1994, 1, 1),
-                 dos_time(8, 0, 0));
+        add_file("NOTES", "TXT", catalog::test_support::member_on(work), pack, 300,
+                 dos_date(1994, 1, 1), dos_time(8, 0, 0));
         add_file("README", "TXT", spare, 0, 1234, dos_date(1994, 3, 5), dos_time(10, 30, 0));
         catalog::catalog.disks[work].total_bytes = 362496;
         catalog::catalog.disks[spare].total_bytes = 1457664;

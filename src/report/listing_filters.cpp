@@ -31,12 +31,12 @@ bool via_dos() {
 
 // An index that belongs to no file marks an entry to drop, so the neighbours of later
 // entries stay where they were while a pass runs.
-uint16_t dropped_mark() {
+selection::Entry dropped_mark() {
     return catalog::catalog.nf;
 }
 
-bool is_dropped(uint16_t entry) {
-    const uint16_t file = entry & FILE_NUMBER_MASK;
+bool is_dropped(selection::Entry entry) {
+    const catalog::FileNumber file = entry & FILE_NUMBER_MASK;
     return file >= catalog::catalog.nf || file >= catalog::catalog.files.size();
 }
 
@@ -44,7 +44,7 @@ std::size_t entry_count() {
     return std::min<std::size_t>(selection.count, selection.entries.size());
 }
 
-const FileRecord& file_of(uint16_t entry) {
+const FileRecord& file_of(selection::Entry entry) {
     return catalog::catalog.files[entry & FILE_NUMBER_MASK];
 }
 
@@ -76,8 +76,8 @@ bool duplicates(const FileRecord& a, const FileRecord& b, const DuplicateRule& r
     return true;
 }
 
-bool on_disk(const FileRecord& f, uint16_t disk) {
-    return (f.disk & catalog::DISK_NUMBER_MASK) == disk;
+bool on_disk(const FileRecord& f, catalog::DiskNumber disk) {
+    return f.disk == disk;
 }
 
 // Later date, or the same date and a later time.
@@ -100,14 +100,14 @@ int filter_duplicates(int kind) {
 
     const std::size_t n = entry_count();
     // The pass compares with the neighbours as sorted, so it reads a copy of the list.
-    const std::vector<uint16_t> sorted(selection.entries.begin(),
-                                       selection.entries.begin() + static_cast<std::ptrdiff_t>(n));
+    const std::vector<selection::Entry> sorted(
+        selection.entries.begin(), selection.entries.begin() + static_cast<std::ptrdiff_t>(n));
     for (std::size_t i = 0; i < n; ++i) {
         bool duplicate = false;
         if (n > 1 && !is_dropped(sorted[i])) {
             // The list wraps round: the last entry's next is the first.
-            const uint16_t next = sorted[(i + 1) % n];
-            const uint16_t prev = sorted[(i + n - 1) % n];
+            const selection::Entry next = sorted[(i + 1) % n];
+            const selection::Entry prev = sorted[(i + n - 1) % n];
             const FileRecord& f = file_of(sorted[i]);
             duplicate = (!is_dropped(next) && duplicates(f, file_of(next), rule)) ||
                         (!is_dropped(prev) && duplicates(f, file_of(prev), rule));
@@ -125,8 +125,9 @@ int ask_backup_disk() {
     std::string wanted = *typed;
     common::append_bounded(wanted, catalog::VOLUME_LENGTH, {"           "});
     const catalog::Catalog& c = catalog::catalog;
-    const uint16_t disks = std::min<uint16_t>(c.nv, static_cast<uint16_t>(c.disks.size()));
-    for (uint16_t d = 0; d < disks; ++d) {
+    const catalog::DiskNumber disks =
+        std::min<catalog::DiskNumber>(c.nv, static_cast<catalog::DiskNumber>(c.disks.size()));
+    for (catalog::DiskNumber d = 0; d < disks; ++d) {
         if (!common::same_ignoring_case(catalog::volume_of(c.disks[d]), wanted)) continue;
         selection::criteria.backup_check_disk = d;
         selection::criteria.backup_check_active = true;
@@ -140,7 +141,7 @@ int filter_unbacked() {
     selection::set_sort_keys({1, 2, 12, -7});
     selection::sort_files(1);
 
-    const uint16_t checked = selection::criteria.backup_check_disk;
+    const catalog::DiskNumber checked = selection::criteria.backup_check_disk;
     const std::size_t n = entry_count();
     // For each position, the first later entry off the checked disk (n for none), found from
     // the end so the pass stays linear.
@@ -152,7 +153,7 @@ int filter_unbacked() {
     }
     std::vector<bool> keep(n, false);
     for (std::size_t i = 0; i < n; ++i) {
-        const uint16_t entry = selection.entries[i];
+        const selection::Entry entry = selection.entries[i];
         if (is_dropped(entry)) continue;
         const FileRecord& f = file_of(entry);
         if (!on_disk(f, checked) || name_of(f).empty()) continue;
@@ -171,7 +172,7 @@ int filter_unbacked() {
 
 std::string checked_disk_name() {
     const catalog::Catalog& c = catalog::catalog;
-    const uint16_t d = selection::criteria.backup_check_disk;
+    const catalog::DiskNumber d = selection::criteria.backup_check_disk;
     if (d < c.nv && d < c.disks.size()) return std::string(catalog::volume_of(c.disks[d]));
     return {};
 }
@@ -185,7 +186,7 @@ int report_filter_count() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i)
         if (!is_dropped(selection.entries[i])) selection.entries[kept++] = selection.entries[i];
-    selection.count = static_cast<uint16_t>(kept);
+    selection.count = static_cast<catalog::FileNumber>(kept);
     const std::string count = std::to_string(kept);
     console::put_strings(via_dos(),
                          {"\n", count, " of these match dup/unique/backedup criteria\n"});

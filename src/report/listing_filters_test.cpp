@@ -44,7 +44,7 @@ class Duplicates : public test_support::ListingTest {
 struct DuplicateCase {
     int kind;
     const char* answers;  // date and time, size, version digits
-    std::vector<uint16_t> expected;
+    std::vector<uint32_t> expected;
 };
 
 TEST_F(Duplicates, KeepsDuplicatesOrUniqueFilesInSortedOrder) {
@@ -93,7 +93,7 @@ TEST_F(Duplicates, TheFirstAndLastEntriesAreNeighbours) {
     select_all();
     console_.term.keys("YYY");
     EXPECT_EQ(filter_duplicates(KEEP_DUPLICATES), 0);
-    EXPECT_EQ(selected(), (std::vector<uint16_t>{2, 0}));
+    EXPECT_EQ(selected(), (std::vector<uint32_t>{2, 0}));
 }
 
 // Disk Work (checked), BACKUP1 and BACKUP2. NEW.TXT has only an older copy, SAME.TXT one of
@@ -155,7 +155,7 @@ TEST_F(Unbacked, KeepsFilesWithoutACopyAtLeastAsNewElsewhere) {
     ASSERT_EQ(ask_backup_disk(), 0);
     select_all();
     EXPECT_EQ(filter_unbacked(), 0);
-    EXPECT_EQ(selected(), (std::vector<uint16_t>{1, 4}));  // NEW.TXT, ONLY.TXT
+    EXPECT_EQ(selected(), (std::vector<uint32_t>{1, 4}));  // NEW.TXT, ONLY.TXT
     EXPECT_TRUE(shows("2 of these match dup/unique/backedup criteria"));
 
     // From BACKUP2: its TWO.TXT is the newest, LATER.TXT is later in the day than Work's,
@@ -165,7 +165,7 @@ TEST_F(Unbacked, KeepsFilesWithoutACopyAtLeastAsNewElsewhere) {
     ASSERT_EQ(ask_backup_disk(), 0);
     select_all();
     EXPECT_EQ(filter_unbacked(), 0);
-    EXPECT_EQ(selected(), (std::vector<uint16_t>{11, 12, 10, 9}));
+    EXPECT_EQ(selected(), (std::vector<uint32_t>{11, 12, 10, 9}));
     EXPECT_FALSE(console_.term.input_left());
 }
 

@@ -5,21 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_test_support.h"
+#include "catalog/selection_list.h"
 #include "config/settings.h"
 #include "console/screen.h"
-#include "report/disk_order.h"
 #include "output/output.h"
+#include "report/disk_order.h"
 #include "select/file_match.h"
-#include "catalog/selection_list.h"
 #include "select/sorting.h"
 #include "testing/scripted_terminal.h"
 
@@ -91,36 +91,36 @@ class ListingTest : public ::testing::Test {
         c.subdirs[c.ns] = catalog::SubdirRecord{disk, std::move(path)};
         return c.ns++;
     }
-    catalog::FileRecord& add_file(const char* name, const char* ext, uint16_t disk,
-                                  uint16_t parent = 0, uint32_t size = 0, uint16_t date = 0,
-                                  uint16_t time = 0) {
+    catalog::FileRecord& add_file(const char* name, const char* ext,
+                                  catalog::test_support::DiskOf disk, uint32_t parent = 0,
+                                  uint32_t size = 0, uint16_t date = 0, uint16_t time = 0) {
         catalog::Catalog& c = catalog::catalog;
         catalog::FileRecord& f = c.files[c.nf++];
         f = catalog::FileRecord{};
         std::snprintf(f.name, sizeof f.name, "%s", name);
         std::snprintf(f.ext, sizeof f.ext, "%s", ext);
-        f.disk = disk;
+        catalog::test_support::set_disk(f, disk);
         f.parent = parent;
         f.size = size;
         f.date = date;
         f.time = time;
         return f;
     }
-    static uint16_t number_of(const catalog::FileRecord& f) {
-        return static_cast<uint16_t>(&f - &catalog::catalog.files[0]);
+    static catalog::FileNumber number_of(const catalog::FileRecord& f) {
+        return static_cast<catalog::FileNumber>(&f - &catalog::catalog.files[0]);
     }
     // What a selection leaves: these files, in this order.
-    static void select(const std::vector<uint16_t>& files) {
+    static void select(const std::vector<selection::Entry>& files) {
         std::copy(files.begin(), files.end(), selection::selection.entries.begin());
-        selection::selection.count = static_cast<uint16_t>(files.size());
+        selection::selection.count = static_cast<catalog::FileNumber>(files.size());
         selection::selection.subset_valid = !files.empty();
     }
     static void select_all() {
-        std::vector<uint16_t> all(catalog::catalog.nf);
-        for (uint16_t i = 0; i < all.size(); ++i) all[i] = i;
+        std::vector<selection::Entry> all(catalog::catalog.nf);
+        for (selection::Entry i = 0; i < all.size(); ++i) all[i] = i;
         select(all);
     }
-    static std::vector<uint16_t> selected() {
+    static std::vector<selection::Entry> selected() {
         const auto& s = selection::selection;
         return {s.entries.begin(), s.entries.begin() + s.count};
     }

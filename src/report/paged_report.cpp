@@ -21,7 +21,7 @@ using output::screen_pager;
 using output::DEST_SCREEN;
 
 PagedReport::PagedReport(std::string report_title, std::string headers_text,
-                         std::span<uint16_t> report_entries)
+                         std::span<selection::Entry> report_entries)
     : title(std::move(report_title)),
       column_headers(std::move(headers_text)),
       entries(report_entries),

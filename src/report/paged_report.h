@@ -7,11 +7,13 @@
 #include <span>
 #include <string>
 
+#include "catalog/selection_list.h"
+
 namespace report {
 
 struct PagedReport {
     // Uses the destination that choose_output opened.
-    PagedReport(std::string title, std::string column_headers, std::span<uint16_t> entries);
+    PagedReport(std::string title, std::string column_headers, std::span<selection::Entry> entries);
 
     enum class Step {
         PRINT,  // go on with the entry
@@ -35,7 +37,7 @@ struct PagedReport {
 
     std::string title;
     std::string column_headers;
-    std::span<uint16_t> entries;
+    std::span<selection::Entry> entries;
     bool screen = false;
     int dest = 0;
     int lines_used = 0;

@@ -18,9 +18,10 @@ int purge_dups() {
     catalog::Catalog& c = catalog::catalog;
     if (catalog::no_disks()) return 0;
     const bool via_dos = config::settings.dos_calls_for_prompts != 0;
-    const uint16_t nv = std::min<uint16_t>(c.nv, static_cast<uint16_t>(c.disks.size()));
-    std::vector<uint16_t> work(nv);
-    std::iota(work.begin(), work.end(), uint16_t{0});
+    const catalog::DiskNumber nv =
+        std::min<catalog::DiskNumber>(c.nv, static_cast<catalog::DiskNumber>(c.disks.size()));
+    std::vector<selection::Entry> work(nv);
+    std::iota(work.begin(), work.end(), selection::Entry{0});
 
     console::put_strings(via_dos, {"\nSorting volume names\n"});
     disk_order = ORDER_PURGE;
@@ -34,7 +35,7 @@ int purge_dups() {
             kept = i;
             continue;
         }
-        const uint16_t gone = work[i];
+        const catalog::DiskNumber gone = work[i];
         if (catalog::remove_disk(name, "- duplicate deleted\n", gone) != 0) {
             console::hit_any_key("Error: unable to remove duplicates", 0);
             return 1;

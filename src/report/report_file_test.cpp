@@ -30,7 +30,7 @@ bool shown(const std::string& text) {
 
 // A report of `count` entries through the page loop of the listings: 0, or 1 when it failed.
 int paged_report(std::size_t count) {
-    std::vector<uint16_t> entries(count);
+    std::vector<uint32_t> entries(count);
     PagedReport report(" File Listing", "Name", entries);
     report.headers();
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -34,7 +34,7 @@ char printable(char c) {
     return static_cast<unsigned char>(c) < 32 ? ' ' : c;
 }
 
-const catalog::DiskRecord* disk_record(uint16_t disk) {
+const catalog::DiskRecord* disk_record(catalog::DiskNumber disk) {
     const catalog::Catalog& c = catalog::catalog;
     if (disk >= c.nv || disk >= c.disks.size()) return nullptr;
     return &c.disks[disk];
@@ -42,8 +42,8 @@ const catalog::DiskRecord* disk_record(uint16_t disk) {
 
 // The texts of the disk's own ".ID" entry, both printed whatever the "Comment" and
 // "CateGory" field settings say.
-TextFields texts_of(uint16_t disk) {
-    const std::optional<uint16_t> entry = comment_entry_of(disk);
+TextFields texts_of(catalog::DiskNumber disk) {
+    const std::optional<catalog::FileNumber> entry = comment_entry_of(disk);
     if (!entry) return {};
     TextFields t = text_fields_of(catalog::catalog.files[*entry]);
     t.first_on = t.second_on = true;
@@ -64,24 +64,25 @@ void fill_comment_map() {
     for (std::size_t i = 0; i < files; ++i) {
         const FileRecord& f = c.files[i];
         if (!is_id_entry(f) || f.parent != 0 || (!f.comment && !f.category)) continue;
-        const uint16_t disk = f.disk & catalog::DISK_NUMBER_MASK;
+        const catalog::DiskNumber disk = f.disk;
         // More disks than files may be configured; such disks have no place in the map.
         if (disk >= selection.entries.size() || selection.entries[disk] != NO_COMMENT_ENTRY)
             continue;
-        selection.entries[disk] = static_cast<uint16_t>(i);
+        selection.entries[disk] = static_cast<selection::Entry>(i);
     }
 }
 
-std::optional<uint16_t> comment_entry_of(uint16_t disk) {
+std::optional<catalog::FileNumber> comment_entry_of(catalog::DiskNumber disk) {
     if (disk >= selection.entries.size()) return std::nullopt;
-    const uint16_t entry = selection.entries[disk];
+    const selection::Entry entry = selection.entries[disk];
     if (entry == NO_COMMENT_ENTRY || entry >= catalog::catalog.nf ||
         entry >= catalog::catalog.files.size())
         return std::nullopt;
     return entry;
 }
 
-int format_volume_entry(std::string& line, uint16_t disk, bool with_comments, int line_width) {
+int format_volume_entry(std::string& line, catalog::DiskNumber disk, bool with_comments,
+                        int line_width) {
     line.clear();
     const catalog::DiskRecord* d = disk_record(disk);
     if (!d) return 1;
@@ -107,7 +108,7 @@ int format_volume_entry(std::string& line, uint16_t disk, bool with_comments, in
     return 1 + wrap_text_fields(line, line_width, texts_of(disk), 0);
 }
 
-void append_volume_export_record(std::string& out, uint16_t disk, bool with_comments) {
+void append_volume_export_record(std::string& out, catalog::DiskNumber disk, bool with_comments) {
     const catalog::DiskRecord* d = disk_record(disk);
     if (!d) return;
     const char sep = output::state.separator;

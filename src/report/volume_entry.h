@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "catalog/selection_list.h"
+
 namespace report {
 
 // The column-header line of the volume listing (without its line end).
@@ -17,7 +19,7 @@ constexpr const char* VOLUME_COLUMN_HEADERS =
     "  Volume     bytes free   bytes total   files   subdirs   indexed   bootable";
 
 // A map entry of a disk without a commented ".ID" entry.
-constexpr uint16_t NO_COMMENT_ENTRY = 0xFFFF;
+constexpr selection::Entry NO_COMMENT_ENTRY = 0xFFFF'FFFF;
 
 // Every map entry becomes NO_COMMENT_ENTRY; the selection is no longer valid.
 void clear_comment_map();
@@ -25,14 +27,15 @@ void clear_comment_map();
 // root as parent) that has a comment or a category.
 void fill_comment_map();
 // The map entry of `disk`, none when it has none (or lies beyond the map's storage).
-std::optional<uint16_t> comment_entry_of(uint16_t disk);
+std::optional<catalog::FileNumber> comment_entry_of(catalog::DiskNumber disk);
 
 // Fills `line` with the report line of `disk`; with `with_comments`, the comment and the
 // category of its map entry follow as wrapped fields. Returns 1 + continuation lines.
-int format_volume_entry(std::string& line, uint16_t disk, bool with_comments, int line_width);
+int format_volume_entry(std::string& line, catalog::DiskNumber disk, bool with_comments,
+                        int line_width);
 
 // Appends the export record of `disk` (without its line end); with `with_comments`, always
 // two more fields, empty when the disk has no such text.
-void append_volume_export_record(std::string& out, uint16_t disk, bool with_comments);
+void append_volume_export_record(std::string& out, catalog::DiskNumber disk, bool with_comments);
 
 }  // namespace report

@@ -52,14 +52,14 @@ bool ask_disk_order() {
     }
 }
 
-std::string_view volume_name(uint16_t entry) {
-    const uint16_t disk = entry & FILE_NUMBER_MASK;
+std::string_view volume_name(selection::Entry entry) {
+    const catalog::DiskNumber disk = entry & FILE_NUMBER_MASK;
     const catalog::Catalog& cat = catalog::catalog;
     if (disk >= cat.nv || disk >= cat.disks.size()) return {};
     return catalog::volume_of(cat.disks[disk]);
 }
 
-bool name_repeated(std::span<const uint16_t> disks, std::size_t i) {
+bool name_repeated(std::span<const selection::Entry> disks, std::size_t i) {
     const std::string_view name = volume_name(disks[i]);
     return (i > 0 && volume_name(disks[i - 1]) == name) ||
            (i + 1 < disks.size() && volume_name(disks[i + 1]) == name);
@@ -77,7 +77,7 @@ bool print_disks(PagedReport& report, int mode, bool with_comments) {
             return listed;
         }
     }
-    std::span<uint16_t> disks = report.entries;
+    std::span<selection::Entry> disks = report.entries;
     if (!disks.empty()) disks[0] |= ENTRY_MARK;
     std::size_t i = 0;
     for (;;) {
@@ -94,7 +94,7 @@ bool print_disks(PagedReport& report, int mode, bool with_comments) {
             report.headers();
             listed = true;
         }
-        const uint16_t disk = disks[i] & FILE_NUMBER_MASK;
+        const catalog::DiskNumber disk = disks[i] & FILE_NUMBER_MASK;
         std::string line;
         if (output::state.export_file) {
             append_volume_export_record(line, disk, with_comments);
@@ -118,10 +118,10 @@ void vollist(int mode) {
     disk_order = ORDER_VOLUME_NAME;
     if (mode == VOLUMES_ASKED && !ask_disk_order()) return;
     const catalog::Catalog& cat = catalog::catalog;
-    std::vector<uint16_t> disks(std::min<std::size_t>(cat.nv, cat.disks.size()));
+    std::vector<selection::Entry> disks(std::min<std::size_t>(cat.nv, cat.disks.size()));
     if (mode == VOLUMES_DUPLICATE)
         console::put_strings(via_dos(), {"\nChecking for duplicate volume names"});
-    for (std::size_t d = 0; d < disks.size(); ++d) disks[d] = static_cast<uint16_t>(d);
+    for (std::size_t d = 0; d < disks.size(); ++d) disks[d] = static_cast<selection::Entry>(d);
     if (disk_order != ORDER_UNSORTED)
         selection::sort_entries(disks.data(), disks.size(), compare_disks);
 
@@ -139,8 +139,9 @@ void vollist(int mode) {
         console::put_strings(via_dos(), {"\nNo duplicated volume names found"});
 }
 
-int print_volumes(int mode, std::span<const uint16_t> disks, bool with_comments, bool& listed) {
-    std::vector<uint16_t> entries(disks.begin(), disks.end());
+int print_volumes(int mode, std::span<const selection::Entry> disks, bool with_comments,
+                  bool& listed) {
+    std::vector<selection::Entry> entries(disks.begin(), disks.end());
     PagedReport report(mode == VOLUMES_DUPLICATE ? " Duplicate Volume Listing" : " Volume Listing",
                        VOLUME_COLUMN_HEADERS, entries);
     listed = print_disks(report, mode, with_comments);
@@ -148,10 +149,10 @@ int print_volumes(int mode, std::span<const uint16_t> disks, bool with_comments,
     return report.screen ? 0 : finish_output();
 }
 
-std::vector<uint16_t> disks_in_name_order() {
+std::vector<selection::Entry> disks_in_name_order() {
     const catalog::Catalog& cat = catalog::catalog;
-    std::vector<uint16_t> disks(std::min<std::size_t>(cat.nv, cat.disks.size()));
-    for (std::size_t d = 0; d < disks.size(); ++d) disks[d] = static_cast<uint16_t>(d);
+    std::vector<selection::Entry> disks(std::min<std::size_t>(cat.nv, cat.disks.size()));
+    for (std::size_t d = 0; d < disks.size(); ++d) disks[d] = static_cast<selection::Entry>(d);
     disk_order = ORDER_VOLUME_NAME;
     selection::sort_entries(disks.data(), disks.size(), compare_disks);
     return disks;

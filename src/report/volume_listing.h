@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "catalog/selection_list.h"
+
 namespace report {
 
 enum VolumeListingMode : int {
@@ -18,10 +20,11 @@ enum VolumeListingMode : int {
 void vollist(int mode);
 
 // The disks by volume name, as the quick listing orders them.
-std::vector<uint16_t> disks_in_name_order();
+std::vector<selection::Entry> disks_in_name_order();
 
 // `disks` in their order to the output already open, as `mode` lists them; `listed` tells
 // whether any line was printed. 0, or 1 when the output failed.
-int print_volumes(int mode, std::span<const uint16_t> disks, bool with_comments, bool& listed);
+int print_volumes(int mode, std::span<const selection::Entry> disks, bool with_comments,
+                  bool& listed);
 
 }  // namespace report

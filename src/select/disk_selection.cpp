@@ -138,7 +138,7 @@ int size_class_of(uint32_t total_bytes) {
     return SIZE_OTHER;
 }
 
-bool disk_passes(uint16_t disk) {
+bool disk_passes(catalog::DiskNumber disk) {
     const catalog::Catalog& cat = catalog::catalog;
     if (disk >= cat.nv || disk >= cat.disks.size()) return false;
     const catalog::DiskRecord& d = cat.disks[disk];
@@ -163,12 +163,11 @@ int select_disks(bool id_entries_only) {
     selection.subset_valid = false;
     const catalog::Catalog& cat = catalog::catalog;
     const std::size_t files = std::min<std::size_t>(cat.nf, cat.files.size());
-    uint16_t kept = 0;
+    catalog::FileNumber kept = 0;
     for (std::size_t f = 0; f < files && kept < selection.entries.size(); ++f) {
         const catalog::FileRecord& file = cat.files[f];
         if (id_entries_only && file.name[0] != '\0') continue;
-        if (disk_passes(file.disk & catalog::DISK_NUMBER_MASK))
-            selection.entries[kept++] = static_cast<uint16_t>(f);
+        if (disk_passes(file.disk)) selection.entries[kept++] = static_cast<selection::Entry>(f);
     }
     selection.count = kept;
     disk_criteria.name_pattern.reset();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "catalog/record_numbers.h"
+
 namespace selection {
 
 constexpr int MAX_DISK_OPTIONS = 4;
@@ -35,6 +37,6 @@ int size_class_of(uint32_t total_bytes);
 int select_disks(bool id_entries_only);
 
 // Whether the disk passes every stored criterion.
-bool disk_passes(uint16_t disk);
+bool disk_passes(catalog::DiskNumber disk);
 
 }  // namespace selection

@@ -49,11 +49,11 @@ bool option_used(int value) {
 
 enum class Verdict { FAILS, PASSES, PASSES_AT_ONCE };
 
-Verdict test_option(int option, uint16_t file) {
+Verdict test_option(int option, catalog::FileNumber file) {
     const FileRecord& f = catalog::catalog.files[file];
     const int side = option < 0 ? SIDE_REJECT : SIDE_SELECT;
     const bool select = side == SIDE_SELECT;
-    const uint16_t disk = f.disk & catalog::DISK_NUMBER_MASK;
+    const catalog::DiskNumber disk = f.disk;
     bool result = true;
     switch (option < 0 ? -option : option) {
         case 1:
@@ -108,11 +108,10 @@ Verdict test_option(int option, uint16_t file) {
             result = !any_spec_matches(config::settings.exception_list, f);
             break;
         case 14:
-            result = (f.disk & catalog::MEMBER_BIT) == 0;
+            result = !f.member;
             break;
         case 15:
-            result = (f.disk & catalog::MEMBER_BIT) != 0 ||
-                     extract::is_extractor_extension(catalog::ext_of(f));
+            result = f.member || extract::is_extractor_extension(catalog::ext_of(f));
             break;
         case 16:
             result = spec_matches(criteria.archive_spec, catalog::catalog.files[container_of(file)]);
@@ -149,23 +148,22 @@ int32_t disk_number_of(std::string_view disk_name) {
     return static_cast<int32_t>(value);
 }
 
-uint16_t container_of(uint16_t file) {
+catalog::FileNumber container_of(catalog::FileNumber file) {
     const FileRecord& f = catalog::catalog.files[file];
     // A damaged member link falls back to the file itself rather than to a stray record.
-    if ((f.disk & catalog::MEMBER_BIT) && f.parent < catalog::catalog.nf &&
-        f.parent < catalog::catalog.files.size())
+    if (f.member && f.parent < catalog::catalog.nf && f.parent < catalog::catalog.files.size())
         return f.parent;
     return file;
 }
 
-std::string_view disk_name_of(uint16_t file) {
-    const uint16_t disk = catalog::catalog.files[file].disk & catalog::DISK_NUMBER_MASK;
+std::string_view disk_name_of(catalog::FileNumber file) {
+    const catalog::DiskNumber disk = catalog::catalog.files[file].disk;
     if (disk >= catalog::catalog.nv || disk >= catalog::catalog.disks.size()) return {};
     return catalog::volume_of(catalog::catalog.disks[disk]);
 }
 
-std::optional<std::string_view> subdir_path_of(uint16_t file) {
-    const uint16_t parent = catalog::catalog.files[file].parent;
+std::optional<std::string_view> subdir_path_of(catalog::FileNumber file) {
+    const catalog::SubdirNumber parent = catalog::catalog.files[file].parent;
     if (parent >= catalog::catalog.ns || parent >= catalog::catalog.subdirs.size())
         return std::nullopt;
     const std::optional<std::string>& path = catalog::catalog.subdirs[parent].path;
@@ -173,7 +171,7 @@ std::optional<std::string_view> subdir_path_of(uint16_t file) {
     return std::string_view(*path);
 }
 
-bool file_passes(uint16_t file) {
+bool file_passes(catalog::FileNumber file) {
     if (file >= catalog::catalog.files.size()) return false;
     const FileRecord& f = catalog::catalog.files[file];
     // Checked first: the listings that exclude .ID entries exclude them whatever the options,

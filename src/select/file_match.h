@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalog/record_numbers.h"
 #include "common/file_spec.h"
 
 namespace selection {
@@ -48,7 +49,7 @@ struct SelectionCriteria {
     // Set by the not-backed-up listing: option 2 then applies only to this disk's files, and
     // sort key 12 asks whether a file lies on it.
     bool backup_check_active = false;
-    uint16_t backup_check_disk = 0;
+    catalog::DiskNumber backup_check_disk = 0;
 };
 
 // The one instance; tests reset it with `criteria = SelectionCriteria{}`.
@@ -64,13 +65,13 @@ int32_t disk_number_of(std::string_view disk_name);
 
 // The file number whose place stands for `file` in subdirectory, disk and archive terms: the
 // archive of a member, otherwise the file itself.
-uint16_t container_of(uint16_t file);
+catalog::FileNumber container_of(catalog::FileNumber file);
 // The 11-character volume of the disk that `file` lies on; empty for a disk out of range.
-std::string_view disk_name_of(uint16_t file);
+std::string_view disk_name_of(catalog::FileNumber file);
 // The path of the subdirectory holding `file` (a non-member), "Root" for subdirectory 0.
-std::optional<std::string_view> subdir_path_of(uint16_t file);
+std::optional<std::string_view> subdir_path_of(catalog::FileNumber file);
 
 // Whether the file passes every stored option, tested in the order typed.
-bool file_passes(uint16_t file);
+bool file_passes(catalog::FileNumber file);
 
 }  // namespace selection

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "config/settings.h"
+#include "catalog/catalog_test_support.h"
 #include "common/file_spec.h"
+#include "config/settings.h"
 
 namespace selection {
 
@@ -18,7 +19,7 @@ using common::split_file_spec;
 namespace {
 
 using catalog::FileRecord;
-using catalog::MEMBER_BIT;
+using catalog::test_support::member_on;
 
 TEST(MatchDiskNumberOf, NumberFromTheFirstDigit) {
     const struct {
@@ -57,7 +58,7 @@ class FileMatch : public ::testing::Test {
         add("", "", 0, 0);
         add("README", "DOC", 0, 1).comment = "Read me";
         add("TOOLS", "ZIP", 0, 0).size = 5000;
-        add("NOTES", "BAK", 0 | MEMBER_BIT, 2).category = "docs";
+        add("NOTES", "BAK", member_on(0), 2).category = "docs";
         add("COMMAND", "COM", 1, 0).date = 0x2000;
         add("OLD", "BAK", 1, 0);
         add("X", "TXT", 2, 0);
@@ -67,15 +68,16 @@ class FileMatch : public ::testing::Test {
         criteria = SelectionCriteria{};
         config::settings = config::Settings{};
     }
-    FileRecord& add(const char* name, const char* ext, uint16_t disk, uint16_t parent) {
+    FileRecord& add(const char* name, const char* ext, catalog::test_support::DiskOf disk,
+                    uint32_t parent) {
         FileRecord f;
         std::snprintf(f.name, sizeof f.name, "%s", name);
         std::snprintf(f.ext, sizeof f.ext, "%s", ext);
-        f.disk = disk;
+        catalog::test_support::set_disk(f, disk);
         f.parent = parent;
         f.size = 100;
         catalog::catalog.files.push_back(f);
-        catalog::catalog.nf = static_cast<uint16_t>(catalog::catalog.files.size());
+        catalog::catalog.nf = static_cast<catalog::FileNumber>(catalog::catalog.files.size());
         return catalog::catalog.files[catalog::catalog.files.size() - 1];
     }
     static std::vector<uint16_t> passing() {

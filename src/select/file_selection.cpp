@@ -291,25 +291,26 @@ int run_selection() {
     console::sync_cursor(1);
     catalog::Catalog& cat = catalog::catalog;
     const std::size_t capacity = selection.entries.size();
-    const uint16_t files = static_cast<uint16_t>(std::min<std::size_t>(cat.nf, cat.files.size()));
-    const uint16_t previous =
-        static_cast<uint16_t>(std::min<std::size_t>(selection.count, capacity));
+    const catalog::FileNumber files =
+        static_cast<catalog::FileNumber>(std::min<std::size_t>(cat.nf, cat.files.size()));
+    const catalog::FileNumber previous =
+        static_cast<catalog::FileNumber>(std::min<std::size_t>(selection.count, capacity));
     if (option_listed(OPTION_ADD_TO_SUBSET)) {
-        for (uint16_t f = 0; f < files; ++f) cat.files[f].flags = 0;
-        for (uint16_t i = 0; i < previous; ++i) {
-            const uint16_t f = selection.entries[i] & FILE_NUMBER_MASK;
+        for (catalog::FileNumber f = 0; f < files; ++f) cat.files[f].flags = 0;
+        for (catalog::FileNumber i = 0; i < previous; ++i) {
+            const catalog::FileNumber f = selection.entries[i] & FILE_NUMBER_MASK;
             if (f < files) cat.files[f].flags = 1;
         }
     }
-    uint16_t kept = 0;
+    catalog::FileNumber kept = 0;
     if (option_listed(OPTION_SELECT_FROM_SUBSET)) {
         // In place: an entry is only ever written at or before the place it was read from.
-        for (uint16_t i = 0; i < previous; ++i) {
-            const uint16_t f = selection.entries[i] & FILE_NUMBER_MASK;
+        for (catalog::FileNumber i = 0; i < previous; ++i) {
+            const catalog::FileNumber f = selection.entries[i] & FILE_NUMBER_MASK;
             if (f < files && file_passes(f)) selection.entries[kept++] = f;
         }
     } else {
-        for (uint16_t f = 0; f < files && kept < capacity; ++f)
+        for (catalog::FileNumber f = 0; f < files && kept < capacity; ++f)
             if (file_passes(f)) selection.entries[kept++] = f;
     }
     selection.count = kept;

@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_test_support.h"
+#include "catalog/selection_list.h"
 #include "config/settings.h"
 #include "select/file_match.h"
-#include "catalog/selection_list.h"
 #include "testing/scripted_terminal.h"
 
 namespace selection {
 namespace {
 
 using catalog::FileRecord;
-using catalog::MEMBER_BIT;
+using catalog::test_support::member_on;
 
 // Disk "ALPHA" (0): its ".ID" entry, README.DOC with the comment "Monthly report", OLD.BAK,
 // PACK.ZIP holding OLD.BAK. Disk "A" (1): its ".ID" entry, DOCUMENT.TXT in \WORK, NOTES.TXT
@@ -37,7 +38,7 @@ class Select : public ::testing::Test {
         add("README", "DOC", 0, 0).comment = "Monthly report";  // 1
         add("OLD", "BAK", 0, 0);                                // 2
         add("PACK", "ZIP", 0, 0);                               // 3
-        add("OLD", "BAK", MEMBER_BIT, 3);                       // 4
+        add("OLD", "BAK", member_on(0), 3);                     // 4
         add("", "", 1, 0);                                      // 5
         add("DOCUMENT", "TXT", 1, 1);                           // 6
         add("NOTES", "TXT", 1, 0).category = "docs";            // 7
@@ -51,14 +52,15 @@ class Select : public ::testing::Test {
         criteria = SelectionCriteria{};
         release_selection_list();
     }
-    static FileRecord& add(const char* name, const char* ext, uint16_t disk, uint16_t parent) {
+    static FileRecord& add(const char* name, const char* ext, catalog::test_support::DiskOf disk,
+                           uint32_t parent) {
         FileRecord f;
         std::snprintf(f.name, sizeof f.name, "%s", name);
         std::snprintf(f.ext, sizeof f.ext, "%s", ext);
-        f.disk = disk;
+        catalog::test_support::set_disk(f, disk);
         f.parent = parent;
         catalog::catalog.files.push_back(f);
-        catalog::catalog.nf = static_cast<uint16_t>(catalog::catalog.files.size());
+        catalog::catalog.nf = static_cast<catalog::FileNumber>(catalog::catalog.files.size());
         return catalog::catalog.files[catalog::catalog.files.size() - 1];
     }
     static std::vector<uint16_t> selected() {

@@ -60,24 +60,23 @@ int compare_texts(const catalog::RecordText& a, const catalog::RecordText& b) {
     return sign_of(a->size(), b->size());
 }
 
-bool member_of(const FileRecord& f, uint16_t archive) {
-    return (f.disk & catalog::MEMBER_BIT) != 0 && f.parent == archive;
+bool member_of(const FileRecord& f, catalog::FileNumber archive) {
+    return f.member && f.parent == archive;
 }
 
-bool on_checked_disk(uint16_t container) {
-    return (catalog::catalog.files[container].disk & catalog::DISK_NUMBER_MASK) ==
-           criteria.backup_check_disk;
+bool on_checked_disk(catalog::FileNumber container) {
+    return catalog::catalog.files[container].disk == criteria.backup_check_disk;
 }
 
-int compare_by_keys(uint16_t entry_a, uint16_t entry_b, int count, bool tie_break) {
-    const uint16_t a = entry_a & FILE_NUMBER_MASK;
-    const uint16_t b = entry_b & FILE_NUMBER_MASK;
+int compare_by_keys(Entry entry_a, Entry entry_b, int count, bool tie_break) {
+    const catalog::FileNumber a = entry_a & FILE_NUMBER_MASK;
+    const catalog::FileNumber b = entry_b & FILE_NUMBER_MASK;
     const std::size_t nfiles = catalog::catalog.files.size();
     if (a >= nfiles || b >= nfiles) return sign_of(a, b);
     const FileRecord& fa = catalog::catalog.files[a];
     const FileRecord& fb = catalog::catalog.files[b];
-    const uint16_t ka = container_of(a);
-    const uint16_t kb = container_of(b);
+    const catalog::FileNumber ka = container_of(a);
+    const catalog::FileNumber kb = container_of(b);
     bool archive_name_equal = false;
     bool archive_ext_equal = false;
     bool archive_rule_done = false;
@@ -102,8 +101,8 @@ int compare_by_keys(uint16_t entry_a, uint16_t entry_b, int count, bool tie_brea
                 if (archive_name_equal && archive_ext_equal && !archive_rule_done) {
                     // Within one archive's group the archive itself comes before its members.
                     archive_rule_done = true;
-                    const bool a_member = (fa.disk & catalog::MEMBER_BIT) != 0;
-                    const bool b_member = (fb.disk & catalog::MEMBER_BIT) != 0;
+                    const bool a_member = fa.member;
+                    const bool b_member = fb.member;
                     if (!a_member && member_of(fb, a)) return -1;
                     if (!b_member && member_of(fa, b)) return 1;
                 }
@@ -233,15 +232,15 @@ std::string parse_sort_keys(std::string_view line, SortKeys& keys) {
     return {};
 }
 
-int compare_files(uint16_t a, uint16_t b) {
+int compare_files(Entry a, Entry b) {
     return compare_by_keys(a, b, sort_keys.count, true);
 }
 
-int compare_first_key(uint16_t a, uint16_t b) {
+int compare_first_key(Entry a, Entry b) {
     return compare_first_keys(a, b, 1);
 }
 
-int compare_first_keys(uint16_t a, uint16_t b, int count) {
+int compare_first_keys(Entry a, Entry b, int count) {
     return compare_by_keys(a, b, std::min<int>(sort_keys.count, count), false);
 }
 
@@ -278,7 +277,7 @@ int sort_files(int mode) {
     return 0;
 }
 
-int sort_entries(uint16_t* entries, std::size_t n, EntryCompare compare) {
+int sort_entries(Entry* entries, std::size_t n, EntryCompare compare) {
     if (compare == nullptr) return 0;
     bool overflowed = false;
     const int deepest = sort_any(entries, n, compare, overflowed);

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalog/selection_list.h"
+
 namespace selection {
 
 constexpr int MAX_SORT_KEYS = 12;
@@ -58,15 +60,15 @@ std::string parse_sort_keys(std::string_view line, SortKeys& keys);
 // Two selection entries (the page mark is ignored) by the stored keys: negative, 0 or
 // positive. With "STable sorts" on, equal keys fall back to file-number order, so the result
 // is never 0 for two different files.
-int compare_files(uint16_t a, uint16_t b);
+int compare_files(Entry a, Entry b);
 
 // The first stored key alone, without the file-number fallback: how listings notice that the
 // first key changed between neighbouring entries.
-int compare_first_key(uint16_t a, uint16_t b);
+int compare_first_key(Entry a, Entry b);
 // The same for the first `count` keys.
-int compare_first_keys(uint16_t a, uint16_t b, int count);
+int compare_first_keys(Entry a, Entry b, int count);
 
-using EntryCompare = int (*)(uint16_t a, uint16_t b);
+using EntryCompare = int (*)(Entry a, Entry b);
 
 // The most ranges the sort stack holds. With the smaller part sorted first the depth stays
 // near log2(n), 17 for the largest list, so the limit is never reached in practice.
@@ -77,7 +79,7 @@ constexpr int SORT_STACK_RANGES = 20;
 // whether a comparison is negative and the insertion pass only whether it is positive.
 // Returns the deepest the range stack grew (0 for fewer than two entries). A full stack
 // shows "qsort failure" (the range is still ordered, by the insertion pass).
-int sort_entries(uint16_t* entries, std::size_t n, EntryCompare compare);
+int sort_entries(Entry* entries, std::size_t n, EntryCompare compare);
 
 // The same sort over entries of any type (the utilities sort 32-bit disk numbers and 12-byte
 // volume names, in lists larger than 65535). `overflowed` tells that the range stack was full

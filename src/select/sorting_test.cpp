@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_test_support.h"
+#include "catalog/selection_list.h"
 #include "config/settings.h"
 #include "select/file_match.h"
-#include "catalog/selection_list.h"
 #include "testing/scripted_terminal.h"
 
 namespace selection {
 namespace {
 
 using catalog::FileRecord;
-using catalog::MEMBER_BIT;
+using catalog::test_support::member_on;
 
 void set_keys(std::initializer_list<int> typed) {
     sort_keys = SortKeys{};
@@ -30,16 +31,16 @@ void set_keys(std::initializer_list<int> typed) {
     }
 }
 
-FileRecord& add_file(const char* name, const char* ext, uint16_t disk, uint16_t parent,
-                     uint32_t size) {
+FileRecord& add_file(const char* name, const char* ext, catalog::test_support::DiskOf disk,
+                     uint32_t parent, uint32_t size) {
     FileRecord f;
     std::snprintf(f.name, sizeof f.name, "%s", name);
     std::snprintf(f.ext, sizeof f.ext, "%s", ext);
-    f.disk = disk;
+    catalog::test_support::set_disk(f, disk);
     f.parent = parent;
     f.size = size;
     catalog::catalog.files.push_back(f);
-    catalog::catalog.nf = static_cast<uint16_t>(catalog::catalog.files.size());
+    catalog::catalog.nf = static_cast<catalog::FileNumber>(catalog::catalog.files.size());
     return catalog::catalog.files[catalog::catalog.files.size() - 1];
 }
 
@@ -62,14 +63,14 @@ class Sort : public ::testing::Test {
         zeta.date = 100;
         zeta.time = 5;
         add_file("PACK", "ZIP", 0, 0, 1000).date = 50;
-        add_file("BETA", "DOC", MEMBER_BIT, 2, 50);
-        add_file("ALPHA", "C", MEMBER_BIT, 2, 300).category = "alpha";
+        add_file("BETA", "DOC", member_on(0), 2, 50);
+        add_file("ALPHA", "C", member_on(0), 2, 300).category = "alpha";
         FileRecord& alpha = add_file("ALPHA", "C", 0, 1, 300);
         alpha.date = 100;
         alpha.time = 3;
         add_file("", "", 1, 0, 0);
         add_file("MID", "ZIP", 1, 2, 10).category = "gamma";
-        add_file("CORE", "H", 1 | MEMBER_BIT, 7, 20);
+        add_file("CORE", "H", member_on(1), 7, 20);
         config::settings.stable_sorts = 1;
         allocate_selection_list(static_cast<uint16_t>(c.files.size()));
         set_order({0, 1, 2, 3, 4, 5, 6, 7, 8});
@@ -82,18 +83,18 @@ class Sort : public ::testing::Test {
         sort_keys = SortKeys{};
         release_selection_list();
     }
-    static void set_order(const std::vector<uint16_t>& order) {
+    static void set_order(const std::vector<uint32_t>& order) {
         std::copy(order.begin(), order.end(), selection.entries.begin());
         selection.count = static_cast<uint16_t>(order.size());
     }
-    static std::vector<uint16_t> order() {
+    static std::vector<uint32_t> order() {
         return {selection.entries.begin(), selection.entries.begin() + selection.count};
     }
 };
 
 struct OrderCase {
     std::initializer_list<int> keys;
-    std::vector<uint16_t> expected;
+    std::vector<uint32_t> expected;
 };
 
 TEST_F(Sort, StoredKeysGiveTheExpectedOrder) {
@@ -150,7 +151,7 @@ struct PromptCase {
     const char* script;
     int result;
     const char* shown;  // a text the screen must show afterwards
-    std::vector<uint16_t> expected;
+    std::vector<uint32_t> expected;
 };
 
 bool screen_shows(std::string_view text) {
@@ -160,7 +161,7 @@ bool screen_shows(std::string_view text) {
 }
 
 TEST_F(Sort, KeyPrompt) {
-    const std::vector<uint16_t> unchanged = {8, 7, 6, 5, 4, 3, 2, 1, 0};
+    const std::vector<uint32_t> unchanged = {8, 7, 6, 5, 4, 3, 2, 1, 0};
     const PromptCase cases[] = {
         {0, {}, "-6<Enter>", 0, "Sorting...", {2, 1, 4, 5, 3, 8, 7, 0, 6}},
         {0, {}, "6,-6<Enter><Esc>", 1, "Duplicate sort option 6", unchanged},
@@ -195,11 +196,11 @@ TEST_F(Sort, TheConfiguredSortKeysAreShownInThePrompt) {
     testing_support::ScriptedConsole console;
     config::settings.stable_sorts = 1;
     config::settings.sort_keys = "-6";
-    const std::vector<uint16_t> unchanged = {8, 7, 6, 5, 4, 3, 2, 1, 0};
+    const std::vector<uint32_t> unchanged = {8, 7, 6, 5, 4, 3, 2, 1, 0};
     set_order(unchanged);
     console.term.keys("<Enter>");
     ASSERT_EQ(sort_files(0), 0);
-    EXPECT_EQ(order(), (std::vector<uint16_t>{2, 1, 4, 5, 3, 8, 7, 0, 6}));
+    EXPECT_EQ(order(), (std::vector<uint32_t>{2, 1, 4, 5, 3, 8, 7, 0, 6}));
     std::string answer_row = "(no prompt)";
     for (int row = 1; row < 25; ++row)
         if (testing_support::screen_row(row - 1).starts_with("Enter/edit sort options"))
@@ -241,10 +242,10 @@ TEST_F(Sort, SortEntriesAgreesWithStableSort) {
     for (auto keys : {std::initializer_list<int>{6}, {-6, 1}, {1, -7, 2}, {-2}}) {
         set_keys(keys);
         for (std::size_t n : {0u, 1u, 2u, 7u, 8u, 50u, 700u}) {
-            std::vector<uint16_t> entries(n);
+            std::vector<uint32_t> entries(n);
             std::iota(entries.begin(), entries.end(), uint16_t{0});
             config::settings.stable_sorts = 0;
-            std::vector<uint16_t> reference = entries;
+            std::vector<uint32_t> reference = entries;
             std::stable_sort(reference.begin(), reference.end(),
                              [](uint16_t a, uint16_t b) { return compare_files(a, b) < 0; });
             config::settings.stable_sorts = 1;
@@ -255,16 +256,16 @@ TEST_F(Sort, SortEntriesAgreesWithStableSort) {
     }
 }
 
-std::vector<uint16_t> values;
-int compare_values(uint16_t a, uint16_t b) {
+std::vector<uint32_t> values;
+int compare_values(uint32_t a, uint32_t b) {
     return values[a] < values[b] ? -1 : (values[a] > values[b] ? 1 : 0);
 }
 // Never negative: the partition learns nothing and the insertion pass must do all the work.
-int compare_values_never_below(uint16_t a, uint16_t b) {
+int compare_values_never_below(uint32_t a, uint32_t b) {
     return values[a] > values[b] ? 1 : 0;
 }
 int comparisons = 0;
-int count_comparisons(uint16_t, uint16_t) {
+int count_comparisons(uint32_t, uint32_t) {
     ++comparisons;
     return 0;
 }
@@ -287,7 +288,7 @@ TEST(SortEntries, LargeListsStayWithinTheStack) {
     for (const auto& shape : shapes) {
         values.resize(N);
         for (std::size_t i = 0; i < N; ++i) values[i] = shape.value(i, random);
-        std::vector<uint16_t> entries(N);
+        std::vector<uint32_t> entries(N);
         std::iota(entries.begin(), entries.end(), uint16_t{0});
         const int depth = sort_entries(entries.data(), N, compare_values);
         EXPECT_GE(depth, 1) << shape.what;
@@ -295,7 +296,7 @@ TEST(SortEntries, LargeListsStayWithinTheStack) {
         EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](uint16_t a, uint16_t b) {
             return values[a] < values[b];
         })) << shape.what;
-        std::vector<uint16_t> seen = entries;
+        std::vector<uint32_t> seen = entries;
         std::sort(seen.begin(), seen.end());
         for (std::size_t i = 0; i < N; ++i) ASSERT_EQ(seen[i], i) << shape.what;
     }
@@ -308,14 +309,14 @@ TEST(SortEntries, SmallRandomArraysAndWeakComparisons) {
             const std::size_t n = random() % 60;
             values.resize(n);
             for (auto& v : values) v = static_cast<uint16_t>(random() % 10);
-            std::vector<uint16_t> entries(n);
+            std::vector<uint32_t> entries(n);
             std::iota(entries.begin(), entries.end(), uint16_t{0});
             std::shuffle(entries.begin(), entries.end(), random);
-            std::vector<uint16_t> reference = entries;
+            std::vector<uint32_t> reference = entries;
             std::stable_sort(reference.begin(), reference.end(),
                              [](uint16_t a, uint16_t b) { return values[a] < values[b]; });
             sort_entries(entries.data(), n, compare);
-            std::vector<uint16_t> got(n), want(n);
+            std::vector<uint32_t> got(n), want(n);
             for (std::size_t i = 0; i < n; ++i) got[i] = values[entries[i]];
             for (std::size_t i = 0; i < n; ++i) want[i] = values[reference[i]];
             ASSERT_EQ(got, want) << "n " << n;
@@ -324,7 +325,7 @@ TEST(SortEntries, SmallRandomArraysAndWeakComparisons) {
 }
 
 TEST(SortEntries, OneEntryIsLeftAlone) {
-    uint16_t one = 42;
+    uint32_t one = 42;
     comparisons = 0;
     EXPECT_EQ(sort_entries(&one, 1, count_comparisons), 0);
     EXPECT_EQ(comparisons, 0);

@@ -40,7 +40,7 @@ void show_status(const char* text) {
 }
 
 // The drive text, the subdirectory path when the file is not in the root, name and extension.
-std::string path_of(const catalog::FileRecord& f, uint16_t file) {
+std::string path_of(const catalog::FileRecord& f, catalog::FileNumber file) {
     std::string path = settings.first_index_drive.path.substr(0, 2);
     if (f.parent != 0) {
         path += subdir_path_of(file).value_or("");
@@ -97,7 +97,7 @@ void page(std::FILE* stream) {
 
 }  // namespace
 
-void view_file(uint16_t file) {
+void view_file(catalog::FileNumber file) {
     if (file >= catalog::catalog.nf || file >= catalog::catalog.files.size()) return;
     const catalog::FileRecord& f = catalog::catalog.files[file];
     if (catalog::is_member(f)) {

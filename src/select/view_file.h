@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "catalog/record_numbers.h"
+
 namespace selection {
 
 // Shows file number `file` (an archive member is refused, and so is the wrong disk in the
 // drive). Returns when the user presses F10 or when the file cannot be shown.
-void view_file(uint16_t file);
+void view_file(catalog::FileNumber file);
 
 }  // namespace selection

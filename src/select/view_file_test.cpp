@@ -41,10 +41,10 @@ class ViewFile : public ::testing::Test {
     ~ViewFile() override { catalog = catalog::Catalog{}; }
 
     // A catalog record for NAME.EXT in \DOCS (parent 1) or the root (0).
-    static uint16_t record(const char* name, const char* ext, uint16_t parent,
-                           uint16_t disk = 0) {
+    static catalog::FileNumber record(const char* name, const char* ext, uint32_t parent,
+                                      catalog::test_support::DiskOf disk = 0) {
         catalog::test_support::append_file(name, ext, disk, parent);
-        return static_cast<uint16_t>(catalog.nf - 1);
+        return catalog.nf - 1;
     }
     void view(uint16_t file, const char* keys) {
         console.term.keys(keys);
@@ -169,7 +169,8 @@ TEST_F(ViewFile, RefusesMembersWrongDisksAndMissingFiles) {
         catalog.nf = 0;
         const uint16_t archive = record("PACK", "ZIP", 1);
         const uint16_t file =
-            c.member ? record("HERE", "TXT", archive, catalog::MEMBER_BIT) : record("HERE", "TXT", c.parent);
+            c.member ? record("HERE", "TXT", archive, catalog::test_support::member_on(0))
+                     : record("HERE", "TXT", c.parent);
         view(file, *c.message ? "x" : "<F10>");
         if (*c.message) {
             EXPECT_EQ(screen_row(STATUS_ROW), c.message);

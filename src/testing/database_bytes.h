@@ -15,6 +15,9 @@ namespace testing_support {
 // Each record's start (and a subdirectory record's end) is noted, for tests that cut a file
 // inside a given record.
 
+// The member flag of a file record's disk number in the standard variant, its top bit.
+constexpr uint32_t STANDARD_MEMBER_FLAG = 0x8000;
+
 struct DatabaseBytes {
     bool extended = false;  // counts and record numbers in 32 bits, magic "ZUDAVAZE"
     std::string bytes;
