@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
     catalog::Catalog& c = catalog::catalog;
     catalog::set_volume(c.disks[c.nv], "BENCH");
     indexing::walk.current_subdir = 0;
-    platform::install_critical_handler();
-    indexing::dklifl("A:\\", indexing::MODE_INDEX, false);
-    platform::restore_critical_handler();
+    {
+        const platform::CriticalErrorTrap trap;
+        indexing::dklifl("A:\\", indexing::MODE_INDEX, false);
+    }
     c.nv = 1;
     std::printf("%u records\n", static_cast<unsigned>(c.nf));
     if (argc == 3) {

@@ -7,18 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "config/program.h"
-#include "config/settings.h"
-#include "console/keyboard.h"
-#include "console/prompts.h"
-#include "console/screen.h"
-#include "platform/memory.h"
-#include "config/format_number.h"
 #include "catalog/selection_list.h"
+#include "config/settings.h"
+#include "platform/memory.h"
 
 namespace catalog {
-
-using config::format_number;
 
 Catalog catalog;
 
@@ -40,20 +33,6 @@ void release_arrays() {
     catalog.files.release();
     catalog.disks.release();
     catalog.max_files = catalog.max_subdirs = catalog.max_disks = 0;
-}
-
-int limit_reached(uint32_t limit, const char* what) {
-    console::hit_any_key("Reached limit of " + std::to_string(limit) + " " + what, 0);
-    console::indexing_stopped = 1;
-    return 1;
-}
-
-// Writes a text into the message area and counts the rows it takes there.
-void show_in_message_area(const std::string& text, int rows) {
-    console::message_line();
-    console::put_text(text, console::DEST_SCREEN);
-    console::screen.message_row = static_cast<uint16_t>(console::screen.message_row + rows);
-    console::screen.work_area_used = true;
 }
 
 }  // namespace
@@ -90,7 +69,7 @@ int allocate_catalog() {
     const DiskNumber disks = capped_limit(config::settings.max_disks_setting);
 
     if (catalog.max_files > 0) {
-        free_catalog();
+        clear_catalog();
         release_arrays();
     }
 
@@ -99,12 +78,6 @@ int allocate_catalog() {
     const long available = platform::free_memory();
     if (available < 0 || array_bytes(files, subdirs, disks) > static_cast<std::size_t>(available)) {
         release_arrays();
-        console::hit_any_key("Not enough memory.  Do you want to give up and return to DOS? ",
-                             console::HIT_NO_WAIT);
-        if (console::ask_yes_no(0) == 1) {
-            console::restore_screen();
-            std::exit(1);
-        }
         return 1;
     }
 
@@ -122,40 +95,34 @@ int allocate_catalog() {
 }
 
 int count_file() {
-    if (catalog.nf + 1 >= catalog.max_files) return limit_reached(catalog.max_files, "files");
+    if (catalog.nf + 1 >= catalog.max_files) return 1;
     ++catalog.nf;
     return 0;
 }
 
 int count_subdir() {
-    if (catalog.ns + 1 >= catalog.max_subdirs)
-        return limit_reached(catalog.max_subdirs, "subdirectories");
+    if (catalog.ns + 1 >= catalog.max_subdirs) return 1;
     ++catalog.ns;
     return 0;
 }
 
 int check_disk_limit() {
-    if (catalog.nv >= catalog.max_disks) return limit_reached(catalog.max_disks, "disks");
+    return catalog.nv >= catalog.max_disks ? 1 : 0;
+}
+
+uint32_t capacity_of(Limit limit) {
+    switch (limit) {
+        case Limit::FILES:
+            return catalog.max_files;
+        case Limit::SUBDIRS:
+            return catalog.max_subdirs;
+        case Limit::DISKS:
+            return catalog.max_disks;
+    }
     return 0;
 }
 
-int no_disks() {
-    if (catalog.nv != 0) return 0;
-    console::hit_any_key("No disks in database", console::HIT_NO_WAIT);
-    return 1;
-}
-
-int no_files() {
-    if (catalog.nf != 0) return 0;
-    console::hit_any_key("No files in database", console::HIT_NO_WAIT);
-    return 1;
-}
-
-void free_catalog() {
-    if (catalog.nv > 0) {
-        console::put_text("Freeing previously used space...", console::DEST_SCREEN);
-        console::sync_cursor(1);
-    }
+void clear_catalog() {
     const std::size_t subdirs = std::min<std::size_t>(catalog.ns, catalog.subdirs.size());
     for (std::size_t j = 0; j < subdirs; ++j) catalog.subdirs[j] = SubdirRecord{};
     const std::size_t files = std::min<std::size_t>(catalog.nf, catalog.files.size());
@@ -165,7 +132,6 @@ void free_catalog() {
     catalog.nf = catalog.nv = catalog.ns = 0;
     // The selection names files that are gone.
     selection.subset_valid = false;
-    console::new_line(console::DEST_SCREEN);
 }
 
 void init_root_subdir() {
@@ -174,7 +140,7 @@ void init_root_subdir() {
     catalog.ns = 1;
 }
 
-int remove_disk(std::string_view volume, std::string_view verb, DiskNumber first_disk) {
+int remove_disk(std::string_view volume, DiskNumber first_disk) {
     DiskRecord wanted;
     set_volume(wanted, volume);
     const DiskNumber disks =
@@ -182,9 +148,6 @@ int remove_disk(std::string_view volume, std::string_view verb, DiskNumber first
     DiskNumber b = first_disk;
     while (b < disks && volume_of(catalog.disks[b]) != volume_of(wanted)) ++b;
     if (b >= disks) return 1;
-
-    console::put_strings(config::settings.dos_calls_for_prompts != 0,
-                         {"Volume ", volume_of(catalog.disks[b]), " ", verb});
 
     --catalog.nv;
     selection.subset_valid = false;
@@ -244,42 +207,6 @@ int remove_disk(std::string_view volume, std::string_view verb, DiskNumber first
 
     catalog.modified = true;
     return 0;
-}
-
-void show_statistics() {
-    using config::format_number;
-    const long memory = platform::free_memory();  // read first, before the text is built
-    const uint32_t shown_memory = static_cast<uint32_t>(std::max(0L, memory));
-    std::string text;
-    text += format_number(catalog.nf, 10) + "  files          (" +
-            format_number(catalog.max_files, 0) + " max)\n";
-    text += format_number(catalog.ns, 10) + "  subdirectories (" +
-            format_number(catalog.max_subdirs, 0) + " max)\n";
-    text += format_number(catalog.nv, 10) + "  disks          (" +
-            format_number(catalog.max_disks, 0) + " max)\n";
-    text += format_number(shown_memory, 10) + "  bytes of (contiguous) memory remaining.";
-    text += "\n\nCurrent database name: " + config::program.database_name;
-    show_in_message_area(text, 7);
-}
-
-void show_selection_statistics() {
-    if (!selection.subset_valid) {
-        console::hit_any_key("No files selected", console::HIT_NO_BEEP | console::HIT_NO_WAIT);
-        return;
-    }
-    const std::size_t count = std::min<std::size_t>(selection.count, selection.entries.size());
-    uint32_t kbytes = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const FileNumber number = selection.entries[k] & selection::FILE_NUMBER_MASK;
-        if (number >= catalog.nf || number >= catalog.files.size()) continue;
-        const uint32_t size = catalog.files[number].size;
-        // Whole kilobytes rounded up, without the wrap (size + 1023) would give near 4 GiB.
-        kbytes += size / 1024 + (size % 1024 != 0 ? 1 : 0);
-    }
-    show_in_message_area(config::format_number(static_cast<uint32_t>(count), 0) +
-                             " files totaling " + config::format_number(kbytes, 0) +
-                             " KBytes selected",
-                         1);
 }
 
 }  // namespace catalog

@@ -1,7 +1,8 @@
 // The in-memory database: every indexed disk, subdirectory and file (archive members and
 // ".ID" entries included) in three fixed-capacity record arrays, each record addressed by
 // its number. Indexing and loading append records at the counts and commit them with
-// count_file, count_subdir and check_disk_limit; remove_disk is the one way a disk leaves.
+// count_file, count_subdir and check_disk_limit; remove_disk is the one way a disk leaves. The
+// model says nothing to the user: what the commands show about it is in catalog_notices.h.
 //
 // Invariants every writer keeps:
 // 1. Files in use are grouped by disk, groups in ascending disk order (members included);
@@ -111,37 +112,30 @@ inline bool is_id_entry(const FileRecord& file) {
 std::size_t array_bytes(FileNumber files, SubdirNumber subdirs, DiskNumber disks);
 
 // Sizes the arrays from the three size-limit settings (capped to 1 .. 16384 and written
-// back), discarding any data, and makes the root entry. 0 on success; 1 when memory ran out
-// and the user chose not to quit (the arrays are then absent). Ends the program, status 1,
-// when the user gives up.
+// back), discarding any data, and makes the root entry. 0 on success; 1 when the free-memory
+// figure is too small for them (the arrays are then absent).
 int allocate_catalog();
 
-// Commit the record just filled at files[nf] / subdirs[ns]. 1, with "Reached limit of %d
-// files" / "... subdirectories" and indexing stopped, when the count would reach the
-// capacity; the record is then not counted.
+// Commit the record just filled at files[nf] / subdirs[ns]. 1 when the count would reach the
+// capacity; the record is then not counted, and the caller says so (catalog_notices.h).
 int count_file();
 int count_subdir();
-// Before a new disk is begun: 1, with "Reached limit of %d disks" and indexing stopped, when
-// nv has reached max_disks.
+// Before a new disk is begun: 1 when nv has reached max_disks.
 int check_disk_limit();
 
-// 1, after showing "No disks in database" / "No files in database", when there are none.
-int no_disks();
-int no_files();
+// The three capacities, by the limit that a count or check reports.
+enum class Limit { FILES, SUBDIRS, DISKS };
+uint32_t capacity_of(Limit limit);
 
 // Releases every string and empties the catalog, keeping the arrays; the caller makes the
 // root entry again (init_root_subdir) or loads it.
-void free_catalog();
+void clear_catalog();
 // Subdirectory 0: "Root", disk 0; ns = 1.
 void init_root_subdir();
 
 // Removes the first disk numbered first_disk or later whose 11-character volume equals
 // `volume` (blank-padded to 11), with all its files and subdirectories, renumbering what
-// follows. Shows "Volume <name> <verb>". 0 when removed, 1 when there is no such disk.
-int remove_disk(std::string_view volume, std::string_view verb, DiskNumber first_disk);
-
-// "Display statistics" and "Stats for selected files".
-void show_statistics();
-void show_selection_statistics();
+// follows. 0 when removed, 1 when there is no such disk.
+int remove_disk(std::string_view volume, DiskNumber first_disk);
 
 }  // namespace catalog

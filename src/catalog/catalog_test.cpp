@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog_notices.h"
+#include "catalog/selection_list.h"
 #include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "catalog/selection_list.h"
-#include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
+#include "testing/scripted_terminal.h"
 
 namespace catalog {
 namespace {
@@ -98,6 +99,13 @@ protected:
         return -1;
     }
 
+    // As the commands remove a disk: the model's removal, then its notice.
+    static int remove_shown(const char* volume, const char* verb, DiskNumber first_disk) {
+        const int status = remove_disk(volume, first_disk);
+        if (status == 0) show_volume_removed(volume, verb);
+        return status;
+    }
+
     ScriptedConsole c;
     ScopedEnv memory{"DKLMEMORY", nullptr};
 };
@@ -121,7 +129,10 @@ TEST_F(CatalogLimits, CountFileCommitsOneFewerThanTheCapacity) {
         for (int k = 0; k < n + 5; ++k) {
             ASSERT_LT(catalog.nf, catalog.files.size());
             catalog.files[catalog.nf] = FileRecord{};
-            if (count_file() != 0) break;
+            if (count_file() != 0) {
+                limit_reached(Limit::FILES);
+                break;
+            }
             ++committed;
         }
         EXPECT_EQ(committed, n - 1);
@@ -143,7 +154,10 @@ TEST_F(CatalogLimits, CountSubdirCountsTheRootEntry) {
         for (int k = 0; k < n + 5; ++k) {
             ASSERT_LT(catalog.ns, catalog.subdirs.size());
             catalog.subdirs[catalog.ns] = SubdirRecord{0, "\\D"};
-            if (count_subdir() != 0) break;
+            if (count_subdir() != 0) {
+                limit_reached(Limit::SUBDIRS);
+                break;
+            }
         }
         EXPECT_EQ(catalog.ns, n - 1);
         EXPECT_EQ(catalog.subdirs[0].path, "Root");
@@ -167,6 +181,8 @@ TEST_F(CatalogLimits, DisksMayReachTheCapacity) {
         EXPECT_EQ(screen_text(), "");
         c.term.keys(" ");
         EXPECT_EQ(check_disk_limit(), 1);
+        EXPECT_EQ(screen_text(), "") << "the model reports; the caller shows";
+        limit_reached(Limit::DISKS);
         EXPECT_EQ(catalog.nv, n);
         EXPECT_TRUE(console::indexing_stopped);
         EXPECT_EQ(screen_text(), "Reached limit of " + std::to_string(n) + " disks - hit any key");
@@ -227,7 +243,7 @@ TEST_F(CatalogAllocate, ReallocationDiscardsTheData) {
     console::clear_screen(console::DEST_SCREEN);
 
     allocate(20, 5, 3);
-    EXPECT_EQ(screen_text(), "Freeing previously used space...");
+    EXPECT_EQ(screen_text(), "") << "the model frees without a word; its callers say so";
     EXPECT_EQ(catalog.nv, 0);
     EXPECT_EQ(catalog.nf, 0);
     EXPECT_EQ(catalog.ns, 1);
@@ -241,16 +257,14 @@ TEST_F(CatalogAllocate, ReallocationDiscardsTheData) {
     EXPECT_EQ(selection.count, 0);
 }
 
-TEST_F(CatalogAllocate, ArraysLargerThanFreeMemoryFailAndUserStays) {
+TEST_F(CatalogAllocate, ArraysLargerThanFreeMemoryFail) {
     const std::size_t needed = array_bytes(100, 20, 10);
     memory.set(std::to_string(needed - 1).c_str());
     config::settings.max_files_setting = 100;
     config::settings.max_subdirs_setting = 20;
     config::settings.max_disks_setting = 10;
-    c.term.keys("N");
     EXPECT_EQ(allocate_catalog(), 1);
-    EXPECT_FALSE(c.term.input_left());
-    EXPECT_EQ(screen_row(0), "Not enough memory.  Do you want to give up and return to DOS? N");
+    EXPECT_EQ(screen_text(), "") << "the caller asks what to do";
     EXPECT_EQ(catalog.max_files, 0);
     EXPECT_TRUE(catalog.files.empty());
     EXPECT_TRUE(catalog.subdirs.empty());
@@ -290,27 +304,12 @@ TEST_F(CatalogAllocate, FailureReplacesArraysThatWereThere) {
     add_disk("DISK");
     add_file("A", 0, false, "note");
     memory.set("10");
-    c.term.keys("N");
     EXPECT_EQ(allocate_catalog(), 1);
     EXPECT_EQ(catalog.max_files, 0);
     EXPECT_EQ(catalog.nv, 0);
     EXPECT_EQ(catalog.nf, 0);
     EXPECT_TRUE(catalog.files.empty());
     EXPECT_TRUE(selection.entries.empty());
-}
-
-TEST_F(CatalogAllocate, GivingUpEndsTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ScriptedConsole inner;
-            ScopedEnv tiny("DKLMEMORY", "10");
-            inner.term.keys("Y");
-            allocate_catalog();
-            std::fputs("returned\n", stderr);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(CatalogAllocate, FreeCatalogReleasesStringsAndCounts) {
@@ -353,7 +352,7 @@ TEST_F(CatalogRemove, OnlyDiskLeavesTheRootEntry) {
     const uint16_t zip = add_file("Z", 2);
     add_file("M", zip, true);
     selection.subset_valid = true;
-    EXPECT_EQ(remove_disk("ONLY", "deleted", 0), 0);
+    EXPECT_EQ(remove_shown("ONLY", "deleted", 0), 0);
     EXPECT_EQ(catalog.nv, 0);
     EXPECT_EQ(catalog.nf, 0);
     EXPECT_EQ(catalog.ns, 1);
@@ -392,7 +391,7 @@ TEST_F(CatalogRemove, MiddleDiskRenumbersWhatFollows) {
     catalog.files[g_zip].category = "archives";
 
     const uint16_t files_before = catalog.nf;
-    EXPECT_EQ(remove_disk("BETA", "deleted", 0), 0);
+    EXPECT_EQ(remove_shown("BETA", "deleted", 0), 0);
     EXPECT_EQ(screen_text(), "Volume BETA        deleted");
 
     EXPECT_EQ(catalog.nv, 2);
@@ -464,7 +463,7 @@ TEST_F(CatalogRemove, DiskWithoutSubdirectoriesLeavesParentsAlone) {
     add_file("T1", s2);
     add_file("T2", 0);
 
-    EXPECT_EQ(remove_disk("PLAIN", "replaced ", 0), 0);
+    EXPECT_EQ(remove_shown("PLAIN", "replaced ", 0), 0);
     EXPECT_EQ(screen_text(), "Volume PLAIN       replaced");
     EXPECT_EQ(catalog.nv, 2);
     EXPECT_EQ(catalog.ns, 3);
@@ -487,16 +486,16 @@ TEST_F(CatalogRemove, SearchStartsAtTheFirstDiskNumber) {
     add_file("S2", 0);
 
     // Past the only match of OTHER: nothing happens and nothing is shown.
-    EXPECT_EQ(remove_disk("OTHER", "deleted", 2), 1);
-    EXPECT_EQ(remove_disk("NONE", "deleted", 0), 1);
-    EXPECT_EQ(remove_disk("OTHER", "deleted", 9), 1);
+    EXPECT_EQ(remove_shown("OTHER", "deleted", 2), 1);
+    EXPECT_EQ(remove_shown("NONE", "deleted", 0), 1);
+    EXPECT_EQ(remove_shown("OTHER", "deleted", 9), 1);
     EXPECT_EQ(screen_text(), "");
     EXPECT_EQ(catalog.nv, 3);
     EXPECT_EQ(catalog.nf, 3);
     EXPECT_FALSE(catalog.modified);
 
     // A later start finds the second disk of a repeated name.
-    EXPECT_EQ(remove_disk("SAME", "deleted", 1), 0);
+    EXPECT_EQ(remove_shown("SAME", "deleted", 1), 0);
     EXPECT_EQ(catalog.nv, 2);
     EXPECT_EQ(file_named("S1"), 0);
     EXPECT_EQ(file_named("O1"), 1);
@@ -507,10 +506,10 @@ TEST_F(CatalogRemove, NamesCompareAsWholeFields) {
     allocate(20, 10, 5);
     add_disk("DISK1");
     add_disk("DISK10");
-    EXPECT_EQ(remove_disk("DISK1      ", "deleted", 0), 0);
+    EXPECT_EQ(remove_shown("DISK1      ", "deleted", 0), 0);
     EXPECT_EQ(catalog.nv, 1);
     EXPECT_EQ(volume_of(catalog.disks[0]), "DISK10     ");
-    EXPECT_EQ(remove_disk("DISK", "deleted", 0), 1);
+    EXPECT_EQ(remove_shown("DISK", "deleted", 0), 1);
 }
 
 // ---- Statistics --------------------------------------------------------------------------

@@ -1,21 +1,36 @@
 #include "cataloguer/init_settings.h"
 
+#include <cstdlib>
+
 #include "catalog/catalog.h"
-#include "config/program.h"
+#include "catalog/catalog_notices.h"
+#include "cataloguer/read_database.h"
 #include "common/file_names.h"
-#include "setup/config_file.h"
-#include "setup/program_start.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "cataloguer/read_database.h"
 #include "platform/memory.h"
+#include "setup/config_file.h"
+#include "setup/program_start.h"
 
 namespace cataloguer {
 
 using config::settings;
 
 using catalog::catalog;
+
+int allocate_or_give_up() {
+    if (catalog.max_files > 0) catalog::free_catalog();
+    if (catalog::allocate_catalog() == 0) return 0;
+    console::hit_any_key("Not enough memory.  Do you want to give up and return to DOS? ",
+                         console::HIT_NO_WAIT);
+    if (console::ask_yes_no(0) == 1) {
+        console::restore_screen();
+        std::exit(1);
+    }
+    return 1;
+}
 
 int init_settings(int mode) {
     bool reallocate = false;
@@ -43,9 +58,7 @@ int init_settings(int mode) {
             reallocate = false;
         }
     }
-    // allocate_catalog frees what is there, caps the limits, asks whether to give up when the
-    // memory is short, and makes the root entry.
-    if (reallocate && catalog::allocate_catalog() != 0) return 1;
+    if (reallocate && allocate_or_give_up() != 0) return 1;
     if (mode == 6) catalog::show_statistics();
     if (mode == 0) cataloguer::read_database(0);  // the default database; asked unless no_prompt
     if (mode == 3) {

@@ -9,4 +9,9 @@ namespace cataloguer {
 // Returns 0, or 1 when the memory was not available and the user chose not to quit.
 int init_settings(int mode);
 
+// Allocates the catalog for the size limits, freeing what it held. When the memory is short:
+// "Not enough memory.  Do you want to give up and return to DOS? ", and the program ends,
+// status 1, on Y; otherwise 1 with the arrays absent.
+int allocate_or_give_up();
+
 }  // namespace cataloguer

@@ -112,6 +112,41 @@ TEST_F(InitSettings, StartUpLimitsFollowTheFreeMemory) {
     }
 }
 
+TEST_F(InitSettings, ShortMemoryAsksWhetherToGiveUpAndStaysOnNo) {
+    load_one_disk({10, 10, 10});
+    const std::size_t needed = catalog::array_bytes(100, 20, 10);
+    memory.set(std::to_string(needed - 1).c_str());
+    set_limits({100, 20, 10});
+    c.term.keys("N");
+    EXPECT_EQ(allocate_or_give_up(), 1);
+    EXPECT_FALSE(c.term.input_left());
+    EXPECT_EQ(screen_row(0), "Freeing previously used space...");
+    EXPECT_EQ(screen_row(1), "Not enough memory.  Do you want to give up and return to DOS? N");
+    EXPECT_EQ(catalog.max_files, 0u);
+    EXPECT_EQ(catalog.nv, 0u);
+    EXPECT_TRUE(catalog.files.empty());
+    EXPECT_TRUE(selection::selection.entries.empty());
+
+    memory.set(std::to_string(needed).c_str());
+    EXPECT_EQ(allocate_or_give_up(), 0);
+    EXPECT_EQ(catalog_limits(), (Limits{100, 20, 10}));
+    EXPECT_EQ(catalog.ns, 1u);
+}
+
+TEST_F(InitSettings, GivingUpEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ScriptedConsole inner;
+            ScopedEnv tiny("DKLMEMORY", "10");
+            inner.term.keys("Y");
+            allocate_or_give_up();
+            std::fputs("returned\n", stderr);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
 TEST_F(InitSettings, ALimitAboveTheCapacityAllocatesTheMostAnArrayHolds) {
     set_limits({10, 10, 10});
     ASSERT_EQ(catalog::allocate_catalog(), 0);

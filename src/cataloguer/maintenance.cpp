@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
 #include "common/text.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "indexing/disk_access.h"
-#include "platform/drives.h"
 #include "platform/critical_error.h"
-#include "console/drive_ready.h"
+#include "platform/drives.h"
 
 namespace cataloguer {
 
@@ -44,7 +45,9 @@ catalog::DiskNumber find_disk(std::string_view name) {
 }
 
 void remove_named(std::string_view name) {
-    if (remove_disk(name, "deleted", 0) != 0)
+    if (remove_disk(name, 0) == 0)
+        show_volume_removed(name, "deleted");
+    else
         console::put_strings(via_dos(), {"Volume ", name, "not found in database\n"});
 }
 

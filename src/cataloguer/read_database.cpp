@@ -9,21 +9,22 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
-#include "config/program.h"
-#include "common/text.h"
+#include "catalog/catalog_notices.h"
+#include "catalog/selection_list.h"
 #include "cataloguer/init_settings.h"
+#include "cataloguer/record_codec.h"
+#include "common/text.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/drive_ready.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "cataloguer/record_codec.h"
 #include "dbfile/database_codec.h"
 #include "platform/drive_files.h"
 #include "platform/host_path.h"
 #include "platform/memory.h"
 #include "report/volume_listing.h"
-#include "catalog/selection_list.h"
 
 namespace cataloguer {
 

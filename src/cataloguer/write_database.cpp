@@ -7,15 +7,16 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
-#include "config/program.h"
+#include "catalog/catalog_notices.h"
+#include "cataloguer/record_codec.h"
 #include "common/file_names.h"
 #include "common/text.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/drive_ready.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "cataloguer/record_codec.h"
 #include "dbfile/database_codec.h"
 #include "platform/host_path.h"
 #include "platform/safe_replace.h"

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
+#include "catalog/selection_list.h"
 #include "common/memory_limits.h"
 #include "common/text.h"
 #include "config/settings.h"
@@ -18,7 +20,6 @@
 #include "platform/memory.h"
 #include "select/file_match.h"
 #include "select/file_selection.h"
-#include "catalog/selection_list.h"
 #include "select/sorting.h"
 #include "select/view_file.h"
 

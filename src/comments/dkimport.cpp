@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
+#include "catalog/selection_list.h"
 #include "comments/import_line.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
@@ -15,9 +17,8 @@
 #include "console/screen.h"
 #include "indexing/directory_walk.h"
 #include "platform/drive_files.h"
-#include "catalog/selection_list.h"
-#include "select/sorting.h"
 #include "platform/memory.h"
+#include "select/sorting.h"
 
 namespace comments {
 

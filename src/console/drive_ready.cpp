@@ -29,9 +29,10 @@ int Readychk(std::string_view path) {
     int status = platform::DOS_OK;
     // Bounded by the user: every round waits for an answer, and N ends it.
     for (;;) {
-        platform::install_critical_handler();
-        status = platform::trap_critical(platform::drive_space(letter, space));
-        platform::restore_critical_handler();
+        {
+            const platform::CriticalErrorTrap trap;
+            status = platform::trap_critical(platform::drive_space(letter, space));
+        }
         if (platform::critical_error == 0) break;
         // A mapping that gives the drive nothing says why before the DOS question.
         const std::string problem = platform::drive_mapping_problem(letter);

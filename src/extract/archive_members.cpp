@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "catalog/catalog_notices.h"
 #include "common/memory_limits.h"
 #include "common/text.h"
 #include "config/settings.h"
@@ -186,7 +187,9 @@ bool new_member(uint16_t archive, std::string_view bare_name, uint16_t date, uin
 }
 
 int commit_member() {
-    return catalog::count_file() == 0 ? 0 : EXTRACT_STOPPED;
+    if (catalog::count_file() == 0) return 0;
+    catalog::limit_reached(catalog::Limit::FILES);
+    return EXTRACT_STOPPED;
 }
 
 int memory_check() {

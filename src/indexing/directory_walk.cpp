@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
 #include "common/memory_limits.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -12,9 +13,9 @@
 #include "extract/extractor.h"
 #include "indexing/descriptions.h"
 #include "indexing/disk_access.h"
+#include "platform/critical_error.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
-#include "platform/critical_error.h"
 
 namespace indexing {
 
@@ -144,7 +145,10 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
         }
         file.category = settings.auto_category_string;
     }
-    if (catalog::count_file() != 0) return false;
+    if (catalog::count_file() != 0) {
+        catalog::limit_reached(catalog::Limit::FILES);
+        return false;
+    }
     if (platform::free_memory() < common::ALMOST_OUT_OF_MEMORY_BYTES) {
         console::hit_any_key("Almost out of memory, directory partially processed", 0);
         console::indexing_stopped = 1;
@@ -279,7 +283,10 @@ void dklifl(std::string_view path, int mode, bool dummy) {
         sub += '\\';
         if (mode != MODE_LIST) {
             walk.current_subdir = c.ns;
-            if (catalog::count_subdir() != 0) return;
+            if (catalog::count_subdir() != 0) {
+                catalog::limit_reached(catalog::Limit::SUBDIRS);
+                return;
+            }
             if (settings.make_id_entries) {
                 if (c.nf >= c.files.size()) {
                     console::indexing_stopped = 1;
@@ -293,7 +300,10 @@ void dklifl(std::string_view path, int mode, bool dummy) {
                 // A record holds no empty text: an empty auto-category string gives none.
                 if (settings.auto_category && !settings.auto_category_string.empty())
                     c.files[c.nf].category = settings.auto_category_string;
-                if (catalog::count_file() != 0) return;
+                if (catalog::count_file() != 0) {
+                    catalog::limit_reached(catalog::Limit::FILES);
+                    return;
+                }
             }
         }
         if (mode == MODE_LIST && console::user_break) return;

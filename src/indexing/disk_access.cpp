@@ -69,7 +69,7 @@ std::optional<std::string> write_label(char drive) {
 
     // The label is written with the handler in place, so that a write-protected or failing
     // disk comes back as a refusal instead of DOS's abort/retry question.
-    platform::install_critical_handler();
+    platform::CriticalErrorTrap trap;
     platform::VolumeLabelInfo present;
     const int query = platform::trap_critical(platform::drive_read_label(drive, present));
     const bool renaming = query == platform::DOS_OK && present.present;
@@ -77,7 +77,7 @@ std::optional<std::string> write_label(char drive) {
     if (query == platform::DOS_OK)
         status = platform::trap_critical(
             platform::drive_write_label(drive, name, config::today_packed(), time_now_packed()));
-    platform::restore_critical_handler();
+    trap.end();
 
     if (status != platform::DOS_OK) {
         console::hit_any_key(
@@ -92,14 +92,14 @@ std::optional<std::string> write_label(char drive) {
 }
 
 std::optional<std::string> read_label(std::string_view spec) {
-    platform::install_critical_handler();
+    platform::CriticalErrorTrap trap;
     const std::optional<DirList> found = filedirx(spec, SEARCH_LABEL, MODE_INDEX);
     if (platform::critical_error != 0) {
         catalog::DiskRecord none;
         report_disk_error(true, none);
         return std::nullopt;
     }
-    platform::restore_critical_handler();
+    trap.end();
     if (!found) return std::nullopt;
     return found->label;
 }

@@ -6,10 +6,13 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
+#include "catalog/selection_list.h"
 #include "common/memory_limits.h"
-#include "config/program.h"
 #include "common/text.h"
+#include "config/program.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
@@ -17,11 +20,9 @@
 #include "extract/extractor.h"
 #include "indexing/directory_walk.h"
 #include "indexing/disk_access.h"
+#include "platform/critical_error.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
-#include "catalog/selection_list.h"
-#include "platform/critical_error.h"
-#include "console/drive_ready.h"
 
 namespace indexing {
 
@@ -286,11 +287,13 @@ Next index_one_disk(Run& run) {
     const std::string walk_path = std::string{letter, ':'} + run.start + "\\";
 
     if (c.nf + 1 >= c.max_files) {
-        console::hit_any_key("Reached limit of " + std::to_string(c.max_files) + " files", 0);
-        console::indexing_stopped = 1;
+        catalog::limit_reached(catalog::Limit::FILES);
         return Next::END;
     }
-    if (catalog::check_disk_limit() != 0) return Next::END;
+    if (catalog::check_disk_limit() != 0) {
+        catalog::limit_reached(catalog::Limit::DISKS);
+        return Next::END;
+    }
 
     if (mode != MODE_LIST && !run.batch) {
         prompt_on_message_line(std::string("Hit space bar to read next disk from drive ") + letter +
@@ -304,8 +307,7 @@ Next index_one_disk(Run& run) {
     if (console::Readychk(root) != 0) return Next::END;
 
     console::indexing_stopped = 0;
-    platform::critical_error = 0;
-    platform::install_critical_handler();
+    platform::CriticalErrorTrap trap;
     catalog::DiskRecord scratch;
     platform::DriveSpace space;
     const int space_status = platform::trap_critical(platform::drive_space(letter, space));
@@ -314,7 +316,7 @@ Next index_one_disk(Run& run) {
         return Next::END;
     }
     if (space_status == platform::DRIVE_ABSENT) {
-        platform::restore_critical_handler();
+        trap.end();
         console::hit_any_key(std::string("Invalid indexing drive mode letter ") + letter + ":", 0);
         return Next::END;
     }
@@ -394,6 +396,7 @@ Next index_one_disk(Run& run) {
         if (settings.make_id_entries) {
             make_id_entry(ID_LABEL);
             if (catalog::count_file() != 0) {
+                catalog::limit_reached(catalog::Limit::FILES);
                 end_disk_slot();
                 return Next::END;
             }
@@ -414,7 +417,7 @@ Next index_one_disk(Run& run) {
                 return Next::END;
             }
         }
-        platform::restore_critical_handler();
+        trap.end();
     } else {
         if (mode != MODE_LIST) console::put_line("Indexing...", console::DEST_SCREEN);
         if (!run.start.empty()) {
@@ -424,7 +427,7 @@ Next index_one_disk(Run& run) {
                 console::hit_any_key(GARBAGED, 0);
                 drop_records(start_files, start_subdirs);
                 end_disk_slot();
-                platform::restore_critical_handler();
+                trap.end();
                 return Next::END;
             }
             if (platform::critical_error != 0) {
@@ -436,13 +439,13 @@ Next index_one_disk(Run& run) {
                 drop_records(start_files, start_subdirs);
                 end_disk_slot();
                 console::hit_any_key("Starting subdirectory not found", 0);
-                platform::restore_critical_handler();
+                trap.end();
                 return Next::END;
             }
             if (mode != MODE_LIST) {
                 c.subdirs[c.ns] = catalog::SubdirRecord{c.nv, run.start};
                 walk.current_subdir = c.ns;
-                catalog::count_subdir();
+                if (catalog::count_subdir() != 0) catalog::limit_reached(catalog::Limit::SUBDIRS);
             }
         }
         dklifl(walk_path, mode, false);
@@ -453,7 +456,7 @@ Next index_one_disk(Run& run) {
             report_disk_error(mode == MODE_LIST, disk);
             return Next::END;
         }
-        platform::restore_critical_handler();
+        trap.end();
         if (mode == MODE_LIST) return Next::END;
         fill_disk_counts(disk, start_files, static_cast<uint16_t>(c.ns - start_subdirs),
                          size_unknown);
@@ -468,7 +471,9 @@ Next index_one_disk(Run& run) {
             console::hit_any_key(GARBAGED, 0);
             return Next::END;
         }
-        if (catalog::remove_disk(name, "replaced ", 0) != 0)
+        if (catalog::remove_disk(name, 0) == 0)
+            catalog::show_volume_removed(name, "replaced ");
+        else
             console::hit_any_key("Internal error, unable to remove old disk from database", 0);
     }
     const catalog::FileNumber new_first = replaced ? first_record_of(c.nv - 1) : start_files;
@@ -536,8 +541,6 @@ int diskadd(int mode) {
     run.start = normalise_start_directory();
     while (index_one_disk(run) == Next::DISK) {
     }
-    // Whatever ended the run, disk calls outside indexing are not trapped.
-    platform::restore_critical_handler();
     return 0;
 }
 
@@ -547,7 +550,6 @@ int index_drive_once(const std::string& unlabeled_name) {
     run.unlabeled_name = unlabeled_name;
     run.start = normalise_start_directory();
     index_one_disk(run);
-    platform::restore_critical_handler();
     return run.committed ? 0 : 1;
 }
 

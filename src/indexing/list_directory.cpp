@@ -42,13 +42,12 @@ void list_directory() {
     } else {
         reset_listed_lines();
         if (console::Readychk(spec) == 0) {
-            platform::install_critical_handler();
+            const platform::CriticalErrorTrap trap;
             filedirx(spec, SEARCH_FILES, MODE_LIST);
             if (platform::critical_error != 0) {
                 catalog::DiskRecord none;
                 report_disk_error(true, none);
             }
-            platform::restore_critical_handler();
         }
     }
     console::wait_for_menu();

@@ -154,7 +154,7 @@ void begin_stream() {
 // Opens the printer, disk or export stream named `name`: 0, or 1 after the failure message.
 int open_stream(const std::string& name) {
     std::string shown = name;
-    platform::install_critical_handler();
+    platform::CriticalErrorTrap trap;
     bool opened = false;
     if (state.destination == DEST_PRINTER) {
         const platform::PrinterTarget target = platform::printer_target(name);
@@ -181,7 +181,7 @@ int open_stream(const std::string& name) {
             platform::trap_critical(platform::DOS_WRITE_PROTECT);
     }
     const bool critical = platform::critical_error != 0;
-    platform::restore_critical_handler();
+    trap.end();
     if (!opened || critical) {
         discard_stream();
         if (critical)

@@ -49,6 +49,16 @@ bool critical_handler_installed() {
     return handler_installed;
 }
 
+CriticalErrorTrap::CriticalErrorTrap() : enclosed_(handler_installed) {
+    install_critical_handler();
+}
+
+void CriticalErrorTrap::end() {
+    if (ended_) return;
+    ended_ = true;
+    if (!enclosed_) restore_critical_handler();
+}
+
 int trap_critical(int status) {
     if (handler_installed && platform::is_critical_error(status))
         critical_error = platform::critical_error_value(status);

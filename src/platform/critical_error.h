@@ -22,6 +22,22 @@ void install_critical_handler();
 void restore_critical_handler();
 bool critical_handler_installed();
 
+// The trap for the length of a scope, so that no return leaves it behind: installed (and
+// critical_error cleared) when made, removed when the scope ends or at end(). Made inside
+// another one, it leaves that one installed when it ends.
+class CriticalErrorTrap {
+  public:
+    CriticalErrorTrap();
+    ~CriticalErrorTrap() { end(); }
+    CriticalErrorTrap(const CriticalErrorTrap&) = delete;
+    CriticalErrorTrap& operator=(const CriticalErrorTrap&) = delete;
+    void end();
+
+  private:
+    bool enclosed_;
+    bool ended_ = false;
+};
+
 // What DOS's handler would do with the outcome of one disk call: while the handler is
 // installed, a critical-error status (a DOS code, >= 0) is recorded in critical_error.
 // Returns `status` unchanged so that calls can be wrapped in place.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
+#include "catalog/selection_list.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -14,18 +16,17 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "indexing/directory_walk.h"
+#include "output/output.h"
+#include "output/postscript.h"
+#include "platform/memory.h"
 #include "report/disk_summary.h"
 #include "report/file_entry.h"
 #include "report/file_listing.h"
 #include "report/listing_filters.h"
-#include "output/output.h"
-#include "output/postscript.h"
 #include "report/printer_definition.h"
 #include "select/disk_selection.h"
 #include "select/file_match.h"
-#include "catalog/selection_list.h"
 #include "select/sorting.h"
-#include "platform/memory.h"
 
 namespace report {
 

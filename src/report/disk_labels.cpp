@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
+#include "catalog/selection_list.h"
 #include "common/text.h"
+#include "config/format_number.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "indexing/directory_walk.h"
 #include "output/date_parts.h"
-#include "report/disk_summary.h"
-#include "config/format_number.h"
 #include "output/output.h"
+#include "platform/memory.h"
+#include "report/disk_summary.h"
 #include "report/printer_definition.h"
 #include "select/disk_selection.h"
-#include "catalog/selection_list.h"
 #include "select/sorting.h"
-#include "platform/memory.h"
 
 namespace report {
 

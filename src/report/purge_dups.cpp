@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
 #include "config/settings.h"
 #include "console/prompts.h"
 #include "console/screen.h"
@@ -36,10 +37,11 @@ int purge_dups() {
             continue;
         }
         const catalog::DiskNumber gone = work[i];
-        if (catalog::remove_disk(name, "- duplicate deleted\n", gone) != 0) {
+        if (catalog::remove_disk(name, gone) != 0) {
             console::hit_any_key("Error: unable to remove duplicates", 0);
             return 1;
         }
+        catalog::show_volume_removed(name, "- duplicate deleted\n");
         // The disks behind the removed one moved down a number; the entries before `kept`
         // are done with.
         for (std::size_t k = kept; k < work.size(); ++k)

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_notices.h"
+#include "catalog/selection_list.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "report/disk_order.h"
 #include "output/output.h"
+#include "report/disk_order.h"
 #include "report/paged_report.h"
 #include "report/volume_entry.h"
-#include "catalog/selection_list.h"
 #include "select/sorting.h"
 
 namespace report {

@@ -118,14 +118,14 @@ int read_lists(const PickerSpec& spec, Listing& out) {
     // A drive that is not ready or a directory that cannot be read lists nothing. Installing
     // the trap clears a critical error left by an earlier disk, which would otherwise end
     // these searches before their first entry.
-    const bool own_trap = !platform::critical_handler_installed();
-    if (own_trap) platform::install_critical_handler();
+    std::optional<platform::CriticalErrorTrap> trap;
+    if (!platform::critical_handler_installed()) trap.emplace();
     std::optional<indexing::DirList> dirs =
         indexing::filedirx(spec.search, indexing::SEARCH_SUBDIRS, indexing::MODE_NAMES);
     std::optional<indexing::DirList> files;
     if (dirs)
         files = indexing::filedirx(spec.pattern, indexing::SEARCH_FILES, indexing::MODE_NAMES);
-    if (own_trap) platform::restore_critical_handler();
+    trap.reset();
 
     // Both lists live in one buffer of NUL-ended names.
     std::size_t bytes = 1;
