@@ -48,11 +48,13 @@ int mount_volume(std::unique_ptr<SectorSource> source, std::unique_ptr<Volume>& 
         if (status == DOS_OK) break;
         if (status != DOS_UNKNOWN_MEDIA) return status;
     }
+    int failure = DOS_UNKNOWN_MEDIA;
     for (const VolumeKind& kind : volume_kinds()) {
         const int status = kind.mount(source, volume);
-        if (status != DOS_UNKNOWN_MEDIA) return status;
+        if (status == DOS_OK) return DOS_OK;
+        if (failure == DOS_UNKNOWN_MEDIA) failure = status;
     }
-    return DOS_UNKNOWN_MEDIA;
+    return failure;
 }
 
 int mount_image(const std::string& path, bool want_write, std::unique_ptr<Volume>& volume) {

@@ -17,8 +17,9 @@
 namespace platform {
 
 // A file system. `mount` takes the source and gives the volume on it when the source holds
-// one of its kind; DOS_UNKNOWN_MEDIA, leaving the source, when it is not of its kind; any
-// other status, leaving the source, when reading it failed.
+// one of its kind; otherwise it leaves the source and says why: DOS_UNKNOWN_MEDIA when the
+// source is not of its kind, another status when reading it failed (a source too short for
+// the kind's first sector is DOS_SECTOR_NOT_FOUND, as a FAT image has always said).
 struct VolumeKind {
     const char* name;
     int (*mount)(std::unique_ptr<SectorSource>& source, std::unique_ptr<Volume>& volume);
@@ -26,7 +27,8 @@ struct VolumeKind {
 
 // An image format around the sectors. `open` replaces the source by the sectors it holds
 // (owning the source it reads) when the source is of its format; DOS_UNKNOWN_MEDIA, leaving
-// the source, when it is not; any other status when it is of its format but cannot be read.
+// the source, when it is not (a source too short for its header included); any other status
+// when it is of its format but cannot be read.
 struct SectorContainer {
     const char* name;
     int (*open)(std::unique_ptr<SectorSource>& source);
@@ -45,7 +47,8 @@ private:
     bool is_kind_;
 };
 
-// The volume on a source, as described above. DOS_UNKNOWN_MEDIA when no kind knows it.
+// The volume on a source, as described above. When no kind takes it, the first failure other
+// than DOS_UNKNOWN_MEDIA, so that a disk that cannot be read says so; else DOS_UNKNOWN_MEDIA.
 int mount_volume(std::unique_ptr<SectorSource> source, std::unique_ptr<Volume>& volume);
 
 // The volume of an image file or block device (open_image_file: writable when asked for and
