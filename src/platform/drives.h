@@ -2,10 +2,10 @@
 //   DKLDRIVES='A=~/floppies/*.img,B=/dev/sdb,D=/srv/archive,E=one.img;two.img'
 // A source is an image file or block device (its volume found by its contents,
 // volume_kinds.h: a FAT volume, read by our FAT reader), a host directory (host_volume.h:
-// shown as DOS would show it, no label), or a queue of images (a glob
-// pattern or a ';'-separated list), which moves on to its next image at every "insert the
-// next disk" moment but the first and is empty (not ready) past its last. A path that exists
-// is taken as it stands before it is tried as a pattern, so "/srv/dir [x]" names itself.
+// shown as DOS would show it, no label), or a queue of images (a glob pattern or a
+// ';'-separated list), which moves on to its next image at every "insert the next disk"
+// moment but the first and is empty (not ready) past its last. A path that exists is taken
+// as it stands before it is tried as a pattern, so "/srv/dir [x]" names itself.
 //
 // An unmapped letter is a drive that does not exist, except the current drive C:, which is
 // the current directory. Names without a drive letter are host paths.
@@ -93,8 +93,8 @@ private:
 };
 int drive_open_file(std::string_view dos_path, DriveFile& file);
 // Up to `n` bytes from `offset`; `got` says how many (fewer at the end of the file, or where a
-// FAT chain ends early; on a failure, what was read before it). DOS_NOT_READY when the disk
-// it was opened on has since been reset or changed.
+// FAT chain ends early; on a failure, what was read before it). A file of an image answers
+// DOS_NOT_READY once its drive has been reset or moved on to its next disk.
 int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n, std::size_t& got);
 
 }  // namespace platform

@@ -141,7 +141,7 @@ private:
     uint64_t free_bytes_ = 0;
 };
 
-// The FAT kind of volume_kinds.h.
+// The FAT kind of volume_kinds.h: open_source, the volume handed out as a Volume.
 int mount_fat_volume(std::unique_ptr<SectorSource>& source, std::unique_ptr<Volume>& volume);
 
 }  // namespace platform

@@ -16,7 +16,9 @@
 namespace platform {
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Where a DOS directory of a directory drive lies on the host, with the identities of the
 // directories its path passes through, the drive's own first.
@@ -101,8 +103,7 @@ struct HostDirectory {
     bool usable(const HostEntry& e) const { return root.empty() || walkable(e, place, root); }
 };
 
-int open_host_directory(const std::string& root, std::string_view directory,
-                        HostDirectory& dir) {
+int open_host_directory(const std::string& root, std::string_view directory, HostDirectory& dir) {
     if (root.empty()) {
         // Typed names come upper-cased from the prompts: find the host's own spelling.
         dir.place.host = directory.empty() ? "." : host_path(directory);
@@ -126,7 +127,7 @@ bool has_wildcards(std::string_view pattern) {
 
 // A host file, read by its descriptor at any position.
 class HostFile : public VolumeFile {
-public:
+  public:
     HostFile(std::FILE* stream, uint64_t size) : stream_(stream), size_(size) {}
     ~HostFile() override { std::fclose(stream_); }
     HostFile(const HostFile&) = delete;
@@ -145,7 +146,7 @@ public:
         return DOS_OK;
     }
 
-private:
+  private:
     std::FILE* stream_;
     uint64_t size_;
 };

@@ -21,7 +21,7 @@
 namespace platform {
 
 class HostVolume : public Volume {
-public:
+  public:
     explicit HostVolume(std::string directory) : root_(std::move(directory)) {}
 
     int list_directory(std::string_view dos_dir, std::vector<DosDirEntry>& entries) override;
@@ -34,7 +34,7 @@ public:
     int open_file(std::string_view dos_path, std::unique_ptr<VolumeFile>& file) override;
     int write_label(std::string_view name, uint16_t date, uint16_t time) override;
 
-private:
+  private:
     std::string root_;
 };
 

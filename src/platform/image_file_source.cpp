@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 class ImageFile : public SectorSource {
-public:
+  public:
     ImageFile(int fd, uint64_t size, bool writable) : fd_(fd), size_(size), writable_(writable) {}
     ~ImageFile() override { ::close(fd_); }
     ImageFile(const ImageFile&) = delete;
@@ -28,7 +28,7 @@ public:
     int write(uint64_t offset, const uint8_t* data, std::size_t n) override;
     void forget() override;
 
-private:
+  private:
     int read_host(uint64_t offset, uint8_t* out, std::size_t n);
     bool read_through_block(uint64_t offset, uint8_t* out, std::size_t n);
 

@@ -20,7 +20,7 @@
 namespace platform {
 
 class SectorSource {
-public:
+  public:
     virtual ~SectorSource() = default;
     virtual uint64_t size() const = 0;
     virtual int read(uint64_t offset, uint8_t* out, std::size_t n) = 0;
@@ -40,7 +40,7 @@ inline bool within_source(uint64_t size, uint64_t offset, std::size_t n) {
 
 // A buffer; writes change it when it is writable.
 class MemorySource : public SectorSource {
-public:
+  public:
     MemorySource(std::vector<uint8_t> bytes, bool writable)
         : bytes_(std::move(bytes)), writable_(writable) {}
     uint64_t size() const override { return bytes_.size(); }
@@ -49,7 +49,7 @@ public:
     int write(uint64_t offset, const uint8_t* data, std::size_t n) override;
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     bool writable_;
 };
@@ -57,7 +57,7 @@ private:
 // `length` bytes of another source from `offset`, cut at that source's end: the partition of
 // a partitioned disk. It owns the source it lies in.
 class PartitionSource : public SectorSource {
-public:
+  public:
     PartitionSource(std::unique_ptr<SectorSource> outer, uint64_t offset, uint64_t length);
     uint64_t size() const override { return length_; }
     int read(uint64_t offset, uint8_t* out, std::size_t n) override;
@@ -65,7 +65,7 @@ public:
     int write(uint64_t offset, const uint8_t* data, std::size_t n) override;
     void forget() override { outer_->forget(); }
 
-private:
+  private:
     std::unique_ptr<SectorSource> outer_;
     uint64_t offset_;
     uint64_t length_;

@@ -29,7 +29,8 @@ std::vector<uint8_t> pattern_bytes(std::size_t n) {
 std::string write_file(const std::string& dir, const std::vector<uint8_t>& bytes) {
     const std::string path = dir + "/raw.img";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -53,31 +54,43 @@ TEST(SectorSource, ReadsGiveTheirBytesOrSectorNotFound) {
         EXPECT_EQ(open_image_file(path, false, s), DOS_OK);
         return s;
     };
-    auto memory = [&] { return std::unique_ptr<SectorSource>(new MemorySource(bytes, false)); };
+    auto memory = [&] {
+        return std::unique_ptr<SectorSource>(std::make_unique<MemorySource>(bytes, false));
+    };
     struct Kind {
         const char* name;
         std::function<Made()> make;
     };
     const Kind kinds[] = {
-        {"file", [&] { return Made{file(), 0, whole}; }},
-        {"memory", [&] { return Made{memory(), 0, whole}; }},
+        {"file",
+         [&] {
+             return Made{file(), 0, whole};
+         }},
+        {"memory",
+         [&] {
+             return Made{memory(), 0, whole};
+         }},
         {"partition of a file",
-         [&] { return Made{std::make_unique<PartitionSource>(file(), 1536, 20000), 1536, 20000}; }},
+         [&] {
+             return Made{std::make_unique<PartitionSource>(file(), 1536, 20000), 1536, 20000};
+         }},
         {"partition cut at the end",
          [&] {
              return Made{std::make_unique<PartitionSource>(memory(), 40000, UINT64_MAX), 40000,
                          whole - 40000};
          }},
         {"partition past the end",
-         [&] { return Made{std::make_unique<PartitionSource>(file(), whole + 512, 4096), 0, 0}; }},
+         [&] {
+             return Made{std::make_unique<PartitionSource>(file(), whole + 512, 4096), 0, 0};
+         }},
     };
     struct Read {
         uint64_t offset;
         std::size_t n;
     };
-    const Read reads[] = {{0, 512},     {16384 - 10, 20}, {16383, 1},    {100, 40000},
-                          {512, 0},     {19999, 1},       {19990, 20},   {whole - 1, 1},
-                          {whole, 1},   {whole - 5, 10},  {UINT64_MAX, 2}};
+    const Read reads[] = {{0, 512},   {16384 - 10, 20}, {16383, 1},     {100, 40000},
+                          {512, 0},   {19999, 1},       {19990, 20},    {whole - 1, 1},
+                          {whole, 1}, {whole - 5, 10},  {UINT64_MAX, 2}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         Made made = k.make();

@@ -8,7 +8,8 @@ int Volume::find(std::string_view dos_dir, std::string_view pattern,
                  std::vector<DosDirEntry>& found) {
     const int status = list_directory(dos_dir, found);
     if (status != DOS_OK) return status;
-    std::erase_if(found, [&](const DosDirEntry& e) { return !dos_wildcard_match(pattern, e.name); });
+    std::erase_if(found,
+                  [&](const DosDirEntry& e) { return !dos_wildcard_match(pattern, e.name); });
     return DOS_OK;
 }
 

@@ -51,7 +51,7 @@ struct DriveSpace {
 // A file of a volume opened for reads at any position, so that a reader takes the bytes it
 // needs and never the whole file.
 class VolumeFile {
-public:
+  public:
     virtual ~VolumeFile() = default;
     // As the file's directory entry gives it.
     virtual uint64_t size() const = 0;
@@ -61,7 +61,7 @@ public:
 };
 
 class Volume {
-public:
+  public:
     virtual ~Volume() = default;
 
     // The entries of one directory ("" or "\" for the root, "\DOCS\OLD" below it; "/" also

@@ -36,14 +36,14 @@ struct SectorContainer {
 
 // Adds a kind or a container after those of the tables for as long as it lives.
 class KindRegistration {
-public:
+  public:
     explicit KindRegistration(VolumeKind kind);
     explicit KindRegistration(SectorContainer container);
     ~KindRegistration();
     KindRegistration(const KindRegistration&) = delete;
     KindRegistration& operator=(const KindRegistration&) = delete;
 
-private:
+  private:
     bool is_kind_;
 };
 

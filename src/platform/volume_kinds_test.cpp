@@ -40,7 +40,7 @@ int open_wrapped(std::unique_ptr<SectorSource>& source) {
 // A file system: "DKLFLAT" and a line end, then one line per file of its only directory,
 // the name, a blank and the contents. No label, nothing free, read-only.
 class FlatVolume : public Volume {
-public:
+  public:
     explicit FlatVolume(std::map<std::string, std::string> files, uint64_t bytes)
         : files_(std::move(files)), bytes_(bytes) {}
     int list_directory(std::string_view dos_dir, std::vector<DosDirEntry>& entries) override {
@@ -73,9 +73,9 @@ public:
         return DOS_OK;
     }
 
-private:
+  private:
     class FlatFile : public VolumeFile {
-    public:
+      public:
         explicit FlatFile(std::string contents) : contents_(std::move(contents)) {}
         uint64_t size() const override { return contents_.size(); }
         int read_at(uint64_t offset, uint8_t* out, std::size_t n, std::size_t& got) override {
@@ -84,7 +84,7 @@ private:
             return DOS_OK;
         }
 
-    private:
+      private:
         std::string contents_;
     };
     std::map<std::string, std::string> files_;
@@ -96,8 +96,7 @@ int mount_flat(std::unique_ptr<SectorSource>& source, std::unique_ptr<Volume>& v
     constexpr uint64_t MOST_BYTES = 1 << 16;
     if (source->size() < MAGIC.size() || source->size() > MOST_BYTES) return DOS_UNKNOWN_MEDIA;
     std::string text(source->size(), '\0');
-    const int status =
-        source->read(0, reinterpret_cast<uint8_t*>(text.data()), text.size());
+    const int status = source->read(0, reinterpret_cast<uint8_t*>(text.data()), text.size());
     if (status != DOS_OK) return status;
     if (text.compare(0, MAGIC.size(), MAGIC) != 0) return DOS_UNKNOWN_MEDIA;
     std::map<std::string, std::string> files;
@@ -120,13 +119,15 @@ std::vector<uint8_t> file_bytes(const std::string& path) {
 
 void put_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // What a search of every entry shows, one line an entry.
 std::string listing(const std::string& spec) {
     std::vector<DosDirEntry> found;
-    const int status = drive_find(spec, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY, found);
+    const int status =
+        drive_find(spec, DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM | DOS_ATTR_DIRECTORY, found);
     std::string out = "status " + std::to_string(status) + "\n";
     for (const DosDirEntry& e : found)
         out += e.name + " " + std::to_string(e.attributes) + " " + std::to_string(e.date) + " " +
