@@ -1,23 +1,20 @@
 // DOS drives on Linux. DKLDRIVES maps drive letters to sources, for example
 //   DKLDRIVES='A=~/floppies/*.img,B=/dev/sdb,D=/srv/archive,E=one.img;two.img'
-// A source is a FAT image file or block device (read by our FAT reader), a host directory
-// (shown as DOS would show it, host_directory.h; no label), or a queue of images (a glob
-// pattern or a ';'-separated list), which moves on to its next image at every "insert the
-// next disk" moment but the first and is empty (not ready) past its last. A path that exists
-// is taken as it stands before it is tried as a pattern, so "/srv/dir [x]" names itself.
+// A source is an image file or block device (its volume found by its contents,
+// volume_kinds.h: a FAT volume, read by our FAT reader), a host directory (host_volume.h:
+// shown as DOS would show it, no label), or a queue of images (a glob pattern or a
+// ';'-separated list), which moves on to its next image at every "insert the next disk"
+// moment but the first and is empty (not ready) past its last. A path that exists is taken
+// as it stands before it is tried as a pattern, so "/srv/dir [x]" names itself.
 //
-// In a directory drive, a symbolic link to a directory is walked as a subdirectory only when
-// its target lies outside the drive's directory, does not hold that directory, and is none of
-// the directories the path has passed through; other directory links are left out, so a
-// `current -> .` or `up -> ..` link gives no endless tree. A directory that cannot be read is
-// a read fault, never an empty directory. An unmapped letter is a drive that does not exist, except the current drive
-// C:, which is the current directory. Names without a drive letter are host paths.
+// An unmapped letter is a drive that does not exist, except the current drive C:, which is
+// the current directory. Names without a drive letter are host paths.
 //
 // Every call returns a status of dos_errors.h; DRIVE_ABSENT for a letter that names nothing.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,18 +22,13 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
-#include "platform/fat_volume.h"
 #include "platform/host_directory.h"
+#include "platform/volume.h"
 
 namespace platform {
 
 constexpr int DRIVE_ABSENT = -10;  // DOS answers 0xFFFF from the free-space query
 constexpr char CURRENT_DRIVE = 'C';
-
-struct DriveSpace {
-    uint64_t free_bytes = 0;
-    uint64_t total_bytes = 0;
-};
 
 // The host paths a glob pattern matches, sorted; none when it matches nothing.
 std::vector<std::string> glob_paths(const std::string& pattern);
@@ -87,28 +79,22 @@ int drive_read_file(std::string_view dos_path, std::vector<uint8_t>& data, std::
 class DriveFile {
 public:
     DriveFile() = default;
-    ~DriveFile() { close(); }
     DriveFile(DriveFile&& other) noexcept { *this = std::move(other); }
     DriveFile& operator=(DriveFile&& other) noexcept;
     void close();
-    bool is_open() const { return stream != nullptr || letter != 0; }
+    bool is_open() const { return file_ != nullptr; }
     uint64_t size = 0;  // as the file's directory entry gives it
 
 private:
     friend int drive_open_file(std::string_view dos_path, DriveFile& file);
     friend int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n,
                              std::size_t& got);
-    std::FILE* stream = nullptr;  // a host file, read by its descriptor
-    char letter = 0;  // or a file of the FAT volume of this drive
-    FatFile fat;
+    std::unique_ptr<VolumeFile> file_;
 };
 int drive_open_file(std::string_view dos_path, DriveFile& file);
 // Up to `n` bytes from `offset`; `got` says how many (fewer at the end of the file, or where a
-// FAT chain ends early; on a failure, what was read before it).
+// FAT chain ends early; on a failure, what was read before it). A file of an image answers
+// DOS_NOT_READY once its drive has been reset or moved on to its next disk.
 int drive_read_at(DriveFile& file, uint64_t offset, uint8_t* out, std::size_t n, std::size_t& got);
-
-// DOS wildcard matching of an 8.3 name against an 8.3 pattern ('*' fills its part, '?' is any
-// character or none), without regard to case.
-bool dos_wildcard_match(std::string_view pattern, std::string_view name);
 
 }  // namespace platform

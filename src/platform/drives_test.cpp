@@ -250,6 +250,33 @@ TEST(DrivesFiles, PositionedReadsGiveTheFilesBytesOnImagesAndHostDirectories) {
     }
 }
 
+// A disk reset (a new disk may be in the drive) ends the files opened on an image; a host
+// file is the host's and reads on.
+TEST(DrivesFiles, AResetEndsTheFilesOfAnImageButNotOfAHostDirectory) {
+    TempTree t;
+    t.file("host.txt", "on the host");
+    testing_support::FatImage img(t.root.string(), "a.img", 1440);
+    img.put("IMAGE.TXT", "in the image");
+    testing_support::DriveMap env("A=" + img.path() + ",D=" + t.root.string());
+    DriveFile on_image, on_host;
+    ASSERT_EQ(drive_open_file("A:\\IMAGE.TXT", on_image), DOS_OK);
+    ASSERT_EQ(drive_open_file("D:\\HOST.TXT", on_host), DOS_OK);
+    drive_reset('A');
+    drive_reset('D');
+    uint8_t out[16];
+    std::size_t got = 0;
+    EXPECT_EQ(drive_read_at(on_image, 0, out, sizeof out, got), DOS_NOT_READY);
+    EXPECT_EQ(got, 0u);
+    ASSERT_EQ(drive_read_at(on_host, 0, out, sizeof out, got), DOS_OK);
+    EXPECT_EQ(std::string(out, out + got), "on the host");
+
+    DriveFile moved = std::move(on_host);
+    EXPECT_FALSE(on_host.is_open());
+    EXPECT_EQ(on_host.size, 0u);
+    EXPECT_EQ(moved.size, 11u);
+    EXPECT_EQ(drive_read_at(on_host, 0, out, sizeof out, got), DOS_NOT_READY);
+}
+
 TEST(DrivesFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
     TempTree t;
     ASSERT_EQ(mkfifo((t.root / "pipe").c_str(), 0600), 0);

@@ -1,18 +1,12 @@
 #include "platform/fat_volume.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "common/le_bytes.h"
 #include "common/text.h"
+#include "platform/image_file_source.h"
 
 namespace platform {
 namespace {
@@ -236,6 +230,25 @@ std::vector<std::string_view> path_components(std::string_view path) {
 
 }  // namespace
 
+// A file of the volume for the drive layer. It reaches the volume through the volume's own
+// pointer to itself, so that it follows a move and answers "not ready" after a close.
+class FatVolume::OpenFile : public VolumeFile {
+public:
+    OpenFile(const std::shared_ptr<FatVolume*>& volume, const FatFile& file)
+        : volume_(volume), file_(file) {}
+    uint64_t size() const override { return file_.size; }
+    int read_at(uint64_t offset, uint8_t* out, std::size_t n, std::size_t& got) override {
+        got = 0;
+        const std::shared_ptr<FatVolume*> volume = volume_.lock();
+        if (!volume) return DOS_NOT_READY;
+        return (*volume)->read_at(file_, offset, out, n, got);
+    }
+
+private:
+    std::weak_ptr<FatVolume*> volume_;
+    FatFile file_;
+};
+
 FatVolume::~FatVolume() {
     close();
 }
@@ -247,14 +260,11 @@ FatVolume::FatVolume(FatVolume&& other) noexcept {
 FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
     if (this == &other) return *this;
     close();
-    fd_ = std::exchange(other.fd_, -1);
-    in_memory_ = std::exchange(other.in_memory_, false);
-    writable_ = other.writable_;
-    memory_ = std::move(other.memory_);
-    image_size_ = other.image_size_;
-    volume_end_ = other.volume_end_;
+    source_ = std::move(other.source_);
+    memory_ = std::exchange(other.memory_, nullptr);
+    self_ = std::move(other.self_);
+    if (self_) *self_ = this;
     geo_ = other.geo_;
-    blocks_ = std::move(other.blocks_);
     free_known_ = other.free_known_;
     free_bytes_ = other.free_bytes_;
     other.close();
@@ -262,86 +272,63 @@ FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
 }
 
 void FatVolume::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    in_memory_ = false;
-    writable_ = false;
-    memory_ = {};
-    image_size_ = 0;
-    volume_end_ = 0;
+    source_.reset();
+    memory_ = nullptr;
+    self_.reset();
     geo_ = FatGeometry{};
-    forget_blocks();
     free_known_ = false;
     free_bytes_ = 0;
 }
 
+const std::vector<uint8_t>& FatVolume::image() const {
+    static const std::vector<uint8_t> none;
+    return memory_ ? memory_->bytes() : none;
+}
+
 int FatVolume::open(const std::string& path, bool want_write) {
     close();
-    int fd = want_write ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1;
-    bool read_write = fd >= 0;
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return DOS_NOT_READY;
-
-    struct stat st {};
-    uint64_t size = 0;
-    if (fstat(fd, &st) != 0) {
-        ::close(fd);
-        return DOS_NOT_READY;
-    }
-    if (S_ISREG(st.st_mode)) {
-        size = static_cast<uint64_t>(st.st_size);
-    } else if (S_ISBLK(st.st_mode)) {
-        const off_t end = lseek(fd, 0, SEEK_END);
-        if (end < 0) {
-            ::close(fd);
-            return DOS_NOT_READY;
-        }
-        size = static_cast<uint64_t>(end);
-        int read_only = 0;
-        if (read_write && ioctl(fd, BLKROGET, &read_only) == 0 && read_only) read_write = false;
-    } else {
-        ::close(fd);
-        return DOS_NOT_READY;
-    }
-
-    fd_ = fd;
-    writable_ = read_write;
-    image_size_ = size;
-    const int status = mount();
-    if (status != DOS_OK) close();
-    return status;
+    std::unique_ptr<SectorSource> source;
+    const int status = open_image_file(path, want_write, source);
+    if (status != DOS_OK) return status;
+    return open_source(source);
 }
 
 int FatVolume::open_memory(std::vector<uint8_t> image, bool want_write) {
     close();
-    memory_ = std::move(image);
-    in_memory_ = true;
-    writable_ = want_write;
-    image_size_ = memory_.size();
-    const int status = mount();
-    if (status != DOS_OK) close();
+    auto memory = std::make_unique<MemorySource>(std::move(image), want_write);
+    const MemorySource* buffer = memory.get();
+    std::unique_ptr<SectorSource> source = std::move(memory);
+    const int status = open_source(source);
+    if (status == DOS_OK) memory_ = buffer;
     return status;
 }
 
 // Nothing read while finding the volume is kept: the first listing reads the image as it is
 // then.
-int FatVolume::mount() {
-    const int status = find_volume();
-    forget_blocks();
-    return status;
+int FatVolume::open_source(std::unique_ptr<SectorSource>& source) {
+    close();
+    const int status = find_volume(source);
+    if (source) source->forget();
+    if (status != DOS_OK) {
+        close();
+        return status;
+    }
+    source_->forget();
+    self_ = std::make_shared<FatVolume*>(this);
+    return DOS_OK;
 }
 
 // Finds the volume: sector 0 when it is a FAT boot sector, else the first FAT partition of
-// a partition table there.
-int FatVolume::find_volume() {
-    volume_end_ = image_size_;
+// a partition table there. The image becomes the volume's source only when it holds one.
+int FatVolume::find_volume(std::unique_ptr<SectorSource>& image) {
     uint8_t sector[BOOT_SECTOR_BYTES];
-    int status = read_bytes(0, sector, sizeof sector);
+    int status = image->read(0, sector, sizeof sector);
     if (status != DOS_OK) return status;
 
     FatGeometry g;
     if (parse_boot_sector(sector, g)) {
         geo_ = g;
+        source_ = std::move(image);
         return DOS_OK;
     }
     if (sector[MBR_SIGNATURE] != 0x55 || sector[MBR_SIGNATURE + 1] != 0xAA)
@@ -353,101 +340,28 @@ int FatVolume::find_volume() {
         const uint64_t offset = first * MBR_SECTOR_BYTES;
         const uint64_t count = common::le32(entry + MBR_SECTOR_COUNT);
         uint8_t boot[BOOT_SECTOR_BYTES];
-        status = read_bytes(offset, boot, sizeof boot);
+        status = image->read(offset, boot, sizeof boot);
         if (status != DOS_OK) return status;
         if (!parse_boot_sector(boot, g)) return DOS_UNKNOWN_MEDIA;
         g.volume_offset = offset;
         geo_ = g;
-        if (count != 0) volume_end_ = std::min(image_size_, offset + count * MBR_SECTOR_BYTES);
+        // A sector count of 0 leaves the partition running to the end of the image.
+        source_ = std::make_unique<PartitionSource>(std::move(image), offset,
+                                                    count == 0 ? UINT64_MAX
+                                                               : count * MBR_SECTOR_BYTES);
         return DOS_OK;
     }
     return DOS_UNKNOWN_MEDIA;
 }
 
-// The one place that reads the image: n bytes or an error, never past the volume's end.
-int FatVolume::read_bytes(uint64_t offset, uint8_t* out, std::size_t n) {
-    if (n > volume_end_ || offset > volume_end_ - n) return DOS_SECTOR_NOT_FOUND;
-    if (in_memory_) {
-        std::memcpy(out, memory_.data() + offset, n);
-        return DOS_OK;
-    }
-    if (read_through_block(offset, out, n)) return DOS_OK;
-    return read_host(offset, out, n);
-}
-
-// A read that lies within one aligned block, served from that block, read whole when it is
-// not the one held. False when the read is larger or straddles blocks, or when the whole
-// block cannot be read (a bad sector in it, the image shrinking): the read is then made
-// alone, so it fails or succeeds as it would have without the block.
-bool FatVolume::read_through_block(uint64_t offset, uint8_t* out, std::size_t n) {
-    constexpr uint64_t BLOCK_BYTES = 16 * 1024;
-    const uint64_t start = offset - offset % BLOCK_BYTES;
-    if (offset + n > start + BLOCK_BYTES) return false;
-    CachedBlock* block = &blocks_[0];
-    for (CachedBlock& b : blocks_) {
-        if (b.offset == start) {
-            block = &b;
-            break;
-        }
-        if (b.last_use < block->last_use) block = &b;
-    }
-    block->last_use = ++block_uses_;
-    if (block->offset != start) {
-        block->offset = start;
-        block->bytes.resize(std::min(BLOCK_BYTES, volume_end_ - start));
-        // Kept as unreadable, so that a bad sector of a real disk, which the drive retries
-        // for seconds, costs one failed block read, not one for every sector around it.
-        block->unreadable = read_host(start, block->bytes.data(), block->bytes.size()) != DOS_OK;
-    }
-    if (block->unreadable) return false;
-    std::memcpy(out, block->bytes.data() + (offset - start), n);
-    return true;
-}
-
-void FatVolume::forget_blocks() {
-    for (CachedBlock& b : blocks_) b = CachedBlock{};
-}
-
-int FatVolume::read_host(uint64_t offset, uint8_t* out, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return DOS_READ_FAULT;
-        if (got == 0) return DOS_SECTOR_NOT_FOUND;  // the image shrank under us
-        done += static_cast<std::size_t>(got);
-    }
-    return DOS_OK;
-}
-
-int FatVolume::write_bytes(uint64_t offset, const uint8_t* data, std::size_t n) {
-    if (!writable_) return DOS_WRITE_PROTECT;
-    if (n > volume_end_ || offset > volume_end_ - n) return DOS_SECTOR_NOT_FOUND;
-    forget_blocks();
-    if (in_memory_) {
-        std::memcpy(memory_.data() + offset, data, n);
-        return DOS_OK;
-    }
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put = pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0 && (errno == EROFS || errno == EPERM || errno == EACCES))
-            return DOS_WRITE_PROTECT;
-        if (put <= 0) return DOS_WRITE_FAULT;
-        done += static_cast<std::size_t>(put);
-    }
-    return DOS_OK;
-}
-
 int FatVolume::read_sectors(uint64_t sector, uint32_t count, uint8_t* out) {
     const uint64_t bps = geo_.bytes_per_sector;
-    return read_bytes(geo_.volume_offset + sector * bps, out, std::size_t{count} * bps);
+    return source_->read(sector * bps, out, std::size_t{count} * bps);
 }
 
 int FatVolume::write_sector(uint64_t sector, const uint8_t* data) {
     const uint64_t bps = geo_.bytes_per_sector;
-    return write_bytes(geo_.volume_offset + sector * bps, data, bps);
+    return source_->write(sector * bps, data, bps);
 }
 
 // FAT12 entries are 12 bits, two to three bytes, little-endian: an even cluster takes the
@@ -476,7 +390,7 @@ int FatVolume::fat_entry(uint32_t cluster, uint32_t& value) {
         uint64_t{geo_.reserved_sectors} + uint64_t{geo_.active_fat} * geo_.fat_sectors;
     uint8_t raw[4] = {};
     // An entry may straddle two sectors; the FAT's sectors lie one after the other.
-    const int status = read_bytes(geo_.volume_offset + fat_start * bps + offset, raw, width);
+    const int status = source_->read(fat_start * bps + offset, raw, width);
     if (status != DOS_OK) return status;
     switch (geo_.type) {
         case FatType::fat12:
@@ -639,11 +553,16 @@ uint64_t FatVolume::total_bytes() const {
     return uint64_t{geo_.cluster_count} * geo_.cluster_bytes();
 }
 
+int FatVolume::space(DriveSpace& space) {
+    space.total_bytes = total_bytes();
+    return free_bytes(space.free_bytes);
+}
+
 int FatVolume::read_file(std::string_view dos_path, std::vector<uint8_t>& data,
                          std::size_t max_bytes) {
     data.clear();
     FatFile file;
-    int status = open_file(dos_path, file);
+    int status = find_file(dos_path, file);
     if (status != DOS_OK) return status;
     data.resize(std::min<std::size_t>(file.size, max_bytes));
     std::size_t got = 0;
@@ -652,7 +571,15 @@ int FatVolume::read_file(std::string_view dos_path, std::vector<uint8_t>& data,
     return status;
 }
 
-int FatVolume::open_file(std::string_view dos_path, FatFile& file) {
+int FatVolume::open_file(std::string_view dos_path, std::unique_ptr<VolumeFile>& file) {
+    file.reset();
+    FatFile found;
+    const int status = find_file(dos_path, found);
+    if (status == DOS_OK) file = std::make_unique<OpenFile>(self_, found);
+    return status;
+}
+
+int FatVolume::find_file(std::string_view dos_path, FatFile& file) {
     file = FatFile{};
     if (!is_open()) return DOS_NOT_READY;
     std::vector<std::string_view> parts = path_components(dos_path);
@@ -709,8 +636,7 @@ int FatVolume::read_at(FatFile& file, uint64_t offset, uint8_t* out, std::size_t
             static_cast<std::size_t>(std::min<uint64_t>(n - got, cluster_bytes - within));
         const uint64_t sector =
             geo_.first_data_sector + uint64_t{file.cluster - 2} * geo_.sectors_per_cluster;
-        status = read_bytes(geo_.volume_offset + sector * geo_.bytes_per_sector + within,
-                            out + got, chunk);
+        status = source_->read(sector * geo_.bytes_per_sector + within, out + got, chunk);
         if (status != DOS_OK) return status;
         got += chunk;
         if (got == n || !step()) return status;
@@ -719,7 +645,7 @@ int FatVolume::read_at(FatFile& file, uint64_t offset, uint8_t* out, std::size_t
 
 int FatVolume::write_label(std::string_view name, uint16_t date, uint16_t time) {
     if (!is_open()) return DOS_NOT_READY;
-    if (!writable_) return DOS_WRITE_PROTECT;
+    if (!writable()) return DOS_WRITE_PROTECT;
     if (name.size() > DIR_NAME_BYTES) return DOS_CANNOT_CREATE;
     uint8_t label[DIR_NAME_BYTES];
     std::memset(label, ' ', sizeof label);
@@ -794,6 +720,13 @@ int FatVolume::write_label(std::string_view name, uint16_t date, uint16_t time) 
         std::memcpy(backup.data() + label_at, label, sizeof label);
         status = write_sector(backup_sector, backup.data());
     }
+    return status;
+}
+
+int mount_fat_volume(std::unique_ptr<SectorSource>& source, std::unique_ptr<Volume>& volume) {
+    auto fat = std::make_unique<FatVolume>();
+    const int status = fat->open_source(source);
+    if (status == DOS_OK) volume = std::move(fat);
     return status;
 }
 

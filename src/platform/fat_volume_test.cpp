@@ -437,6 +437,35 @@ TEST_F(FatVolumeTest, MissingNamesAreNotFound) {
     EXPECT_EQ(entries.size(), 3u);
 }
 
+// A file opened for positioned reads goes with its volume when the volume is moved, and is
+// no longer ready once the volume is closed.
+TEST_F(FatVolumeTest, OpenFilesFollowTheirVolumeUntilItCloses) {
+    ASSERT_TRUE(sh("mkfs.fat -C vol.img 1440 >/dev/null\n"
+                   "head -c 3000 /dev/urandom > BIG.DAT; mcopy -i vol.img BIG.DAT ::"));
+    const std::vector<uint8_t> content = read_host_file(path("BIG.DAT"));
+    FatVolume volume;
+    ASSERT_EQ(volume.open(path("vol.img"), false), DOS_OK);
+    std::unique_ptr<VolumeFile> file;
+    EXPECT_EQ(volume.open_file("\\NOPE.DAT", file), DOS_NOT_FOUND);
+    EXPECT_FALSE(file);
+    ASSERT_EQ(volume.open_file("\\BIG.DAT", file), DOS_OK);
+    EXPECT_EQ(file->size(), content.size());
+
+    std::vector<uint8_t> out(1000);
+    std::size_t got = 0;
+    FatVolume moved = std::move(volume);
+    ASSERT_EQ(file->read_at(2500, out.data(), out.size(), got), DOS_OK);
+    ASSERT_EQ(got, 500u);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 500, content.begin() + 2500));
+    ASSERT_EQ(file->read_at(0, out.data(), out.size(), got), DOS_OK);
+    ASSERT_EQ(got, 1000u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), content.begin()));
+
+    moved.close();
+    EXPECT_EQ(file->read_at(0, out.data(), out.size(), got), DOS_NOT_READY);
+    EXPECT_EQ(got, 0u);
+}
+
 // ---- Label writing ------------------------------------------------------------------------
 
 struct LabelCase {

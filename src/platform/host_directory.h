@@ -10,7 +10,7 @@
 // ~1, ~2, ... in the byte order of their host names.
 //
 // Links. A symbolic link to a file is that file; a dangling one is not there. A link to a
-// directory is left out when it leads back into the tree (see drives.h), which the listing
+// directory is left out when it leads back into the tree (see host_volume.h), which the listing
 // cannot know by itself: it tells each entry's identity and whether it is a link.
 #pragma once
 
@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/fat_volume.h"
+#include "platform/volume.h"
 
 namespace platform {
 
