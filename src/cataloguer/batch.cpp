@@ -1,7 +1,5 @@
 #include "cataloguer/batch.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -204,7 +202,7 @@ int index_sources(const Arguments& a) {
     settings.ask_before_replacing = 0;
     settings.auto_comment = 0;
     const char letter = platform::drive_of(settings.first_index_drive.file_spec);
-    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    const bool progress = platform::error_output_is_terminal();
 
     std::vector<std::string> sources;
     bool failed = false;

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "common/text.h"
@@ -96,6 +98,17 @@ std::string resolve_host_path(std::string_view name, const PathLookup& lookup) {
     // A trailing separator names a directory; keep it.
     if (is_separator(name.back()) && !result.empty() && result.back() != '/') result += '/';
     return result;
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+    namespace fs = std::filesystem;
+    const fs::path pa = host_path(a);
+    const fs::path pb = host_path(b);
+    std::error_code ea, eb;
+    if (fs::equivalent(pa, pb, ea)) return true;
+    const fs::path ca = fs::weakly_canonical(pa, ea);
+    const fs::path cb = fs::weakly_canonical(pb, eb);
+    return !ea && !eb && ca == cb;
 }
 
 }  // namespace platform
