@@ -106,8 +106,14 @@ bool same_file(std::string_view a, std::string_view b) {
     const fs::path pb = host_path(b);
     std::error_code ea, eb;
     if (fs::equivalent(pa, pb, ea)) return true;
-    const fs::path ca = fs::weakly_canonical(pa, ea);
-    const fs::path cb = fs::weakly_canonical(pb, eb);
+    // Where a name would be, from the root, so that a new name given bare and one given
+    // through a directory meet.
+    auto place = [](const fs::path& p, std::error_code& error) {
+        const fs::path absolute = fs::absolute(p, error);
+        return error ? absolute : fs::weakly_canonical(absolute, error);
+    };
+    const fs::path ca = place(pa, ea);
+    const fs::path cb = place(pb, eb);
     return !ea && !eb && ca == cb;
 }
 
