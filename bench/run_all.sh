@@ -8,7 +8,7 @@ set -euo pipefail
 build=$(realpath "${1:-build/default}")
 runs=${RUNS:-11}
 compare="$build/bench_compare"
-for tool in mdir unzip identify plocate updatedb.plocate mkfs.fat mcopy zip; do
+for tool in mdir mtype unzip identify plocate updatedb.plocate mkfs.fat mcopy zip; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
 data=$(mktemp -d /tmp/disklore_bench_XXXXXX)
@@ -126,5 +126,6 @@ echo
 echo "batch indexing of a shelf of floppies:"
 "$(dirname "$0")/batch_index.sh" "$build/disklore" 400 "$runs"
 echo
-echo "the database utilities against cat (two extended databases of 500 000 files each):"
+echo "the database utilities against cat (two extended databases of 500 000 files each), then"
+echo "the merge with both on a FAT32 image against mtype:"
 "$build/utilities_streaming" 500000 "$runs"

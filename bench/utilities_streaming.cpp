@@ -3,7 +3,9 @@
 // copies the same input bytes into one file. Each run is a child process of its own, so that
 // its peak resident memory can be read back; runs alternate with cat's. Prints the minimum
 // and median of each, the throughput ratio to cat (goal: at least 0.5) and each utility's
-// peak resident memory at two sizes, which must not grow with the size of the files.
+// peak resident memory at two sizes, which must not grow with the size of the files. Last,
+// the same merge with both inputs on a FAT32 image mapped to B:, read through the FAT reader,
+// against mtools' `mtype` copying the same two files out of the image.
 //   build/default/utilities_streaming [FILES] [ROUNDS]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "dbfile/database_codec.h"
+#include "platform/drives.h"
 #include "utilities/cleave/cleave_records.h"
 #include "utilities/merge/merge_records.h"
 #include "utilities/utility_run.h"
@@ -90,26 +93,27 @@ Outcome in_child(Work work) {
     return o;
 }
 
-// The utilities' own stream buffers.
-std::FILE* open_stream(const std::string& path, const char* mode) {
-    std::FILE* f = std::fopen(path.c_str(), mode);
+// The utilities' own stream buffers for what they write.
+std::FILE* open_output(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     std::setvbuf(f, nullptr, _IOFBF, utilities::STREAM_BUFFER_BYTES);
     return f;
 }
 
-dbfile::Header open_header(std::FILE* f) {
-    dbfile::Header h;
-    dbfile::read_header(f, h);
-    return h;
+// An input as the utilities open it, through the platform's named-file call.
+bool open_database(utilities::InputDatabase& input, const std::string& path) {
+    return utilities::open_input(input, path) == utilities::Opened::OK;
 }
 
 int merge(const std::string& a, const std::string& b, const std::string& out_path) {
+    utilities::InputDatabase inputs[2];
+    if (!open_database(inputs[0], a) || !open_database(inputs[1], b)) return 1;
     utilities::MergeInput in[2];
-    in[0].stream = open_stream(a, "rb");
-    in[1].stream = open_stream(b, "rb");
-    in[0].header = open_header(in[0].stream);
-    in[1].header = open_header(in[1].stream);
-    std::FILE* out = open_stream(out_path, "wb");
+    for (int k = 0; k < 2; ++k) {
+        in[k].stream = inputs[k].stream;
+        in[k].header = inputs[k].header;
+    }
+    std::FILE* out = open_output(out_path);
     const dbfile::Variant v = utilities::merged_variant(in[0].header, in[1].header);
     std::vector<utilities::VolumeName> names;
     bool overflowed = false;
@@ -121,20 +125,26 @@ int merge(const std::string& a, const std::string& b, const std::string& out_pat
 }
 
 int cleave(const std::string& in_path, const std::string& one, const std::string& two) {
-    std::FILE* in = open_stream(in_path, "rb");
-    const dbfile::Header h = open_header(in);
+    utilities::InputDatabase input;
+    if (!open_database(input, in_path)) return 1;
+    const dbfile::Header& h = input.header;
     std::vector<dbfile::DiskEntry> disks(h.disks);
-    for (auto& d : disks) dbfile::read_disk(in, h.variant, d);
+    for (auto& d : disks) dbfile::read_disk(input.stream, h.variant, d);
     std::vector<uint8_t> marks(h.disks);
     for (std::size_t d = 0; d < marks.size(); ++d) marks[d] = d % 2;
-    utilities::CleaveOutput outs[2] = {{open_stream(one, "wb")}, {open_stream(two, "wb")}};
-    if (utilities::cleave_records(in, h, disks, marks, outs) != utilities::CleaveResult::OK)
+    utilities::CleaveOutput outs[2] = {{open_output(one)}, {open_output(two)}};
+    if (utilities::cleave_records(input.stream, h, disks, marks, outs) !=
+        utilities::CleaveResult::OK)
         return 1;
     return (std::fclose(outs[0].stream) != 0) | (std::fclose(outs[1].stream) != 0);
 }
 
+int shell(const std::string& command) {
+    return std::system(command.c_str()) == 0 ? 0 : 1;
+}
+
 int cat(const std::string& files, const std::string& out) {
-    return std::system(("cat " + files + " > " + out).c_str()) == 0 ? 0 : 1;
+    return shell("cat " + files + " > " + out);
 }
 
 double median(std::vector<double> v) {
@@ -151,14 +161,15 @@ struct Series {
     }
 };
 
-void report(const char* what, const Series& ours, const Series& peer) {
+void report(const char* what, const Series& ours, const Series& peer,
+            const char* peer_name = "cat") {
     const double min_ours = *std::min_element(ours.seconds.begin(), ours.seconds.end());
     const double min_peer = *std::min_element(peer.seconds.begin(), peer.seconds.end());
     std::printf(
-        "%-8s min %.3f s median %.3f s | cat min %.3f s median %.3f s | throughput %.2fx cat | "
+        "%-8s min %.3f s median %.3f s | %s min %.3f s median %.3f s | throughput %.2fx %s | "
         "peak %ld KiB\n",
-        what, min_ours, median(ours.seconds), min_peer, median(peer.seconds), min_peer / min_ours,
-        ours.peak_kib);
+        what, min_ours, median(ours.seconds), peer_name, min_peer, median(peer.seconds),
+        min_peer / min_ours, peer_name, ours.peak_kib);
 }
 
 }  // namespace
@@ -188,6 +199,27 @@ int main(int argc, char** argv) {
         report("dkmerge", merges, cat_merges);
         report("dkcleave", cleaves, cat_cleaves);
     }
+
+    // Room for both inputs and the FAT32 structures, in whole MiB.
+    const auto image_kib = (fs::file_size(at("A.DIR")) + fs::file_size(at("B.DIR"))) / 1024 + 8192;
+    const std::string image = at("T.IMG");
+    if (shell("mkfs.fat -F 32 -C " + image + " " + std::to_string(image_kib) + " >/dev/null") ||
+        shell("MTOOLS_SKIP_CHECK=1 mcopy -i " + image + " " + at("A.DIR") + " " + at("B.DIR") +
+              " ::")) {
+        std::fprintf(stderr, "no FAT image could be made (mkfs.fat, mcopy)\n");
+        return 1;
+    }
+    platform::map_drive('B', image);
+    Series merges, mtypes;
+    for (int r = 0; r < rounds; ++r) {
+        merges.add(in_child([&] { return merge("B:\\A.DIR", "B:\\B.DIR", at("M.DIR")); }));
+        mtypes.add(in_child([&] {
+            const std::string mtype = "MTOOLS_SKIP_CHECK=1 mtype -i " + image;
+            return shell("(" + mtype + " ::A.DIR && " + mtype + " ::B.DIR) > " + at("CAT.DIR"));
+        }));
+    }
+    std::printf("the same from a FAT32 image:\n");
+    report("dkmerge", merges, mtypes, "mtype");
     fs::remove_all(dir);
     return 0;
 }

@@ -1,6 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a file includes a header of a room its own room may not include, by the table in
-# src/ROOMS. Run as: cmake -DSRC=<dir with ROOMS and the rooms> -P scripts/check_rooms.cmake
+# src/ROOMS, and when code outside platform/ opens host files or asks about the terminal
+# itself (fopen, std::filesystem, isatty): every named file goes through the platform's one
+# call, so that a name means the same file everywhere. Tests and the testing room may make
+# scratch files as they like.
+# Run as: cmake -DSRC=<dir with ROOMS and the rooms> -P scripts/check_rooms.cmake
 if(NOT SRC)
   message(FATAL_ERROR "usage: cmake -DSRC=<source dir> -P check_rooms.cmake")
 endif()
@@ -30,8 +34,22 @@ foreach(path IN LISTS files)
     continue()
   endif()
   set(allowed ${allowed_${room}})
+  set(is_test FALSE)
   if(path MATCHES "_test\\.cpp$" OR path MATCHES "_test_support\\.h$")
     list(APPEND allowed testing)
+    set(is_test TRUE)
+  endif()
+  if(NOT is_test AND NOT room STREQUAL "platform" AND NOT room STREQUAL "testing")
+    file(STRINGS "${SRC}/${path}" calls
+         REGEX "(^|[^A-Za-z0-9_])(fopen|isatty)[ \t]*\\(|std::filesystem|<filesystem>")
+    foreach(line IN LISTS calls)
+      if(NOT line MATCHES "^[ \t]*//")
+        string(STRIP "${line}" line)
+        message(SEND_ERROR
+                "${path}: only platform/ may use fopen, isatty, std::filesystem: ${line}")
+        math(EXPR violations "${violations} + 1")
+      endif()
+    endforeach()
   endif()
   file(STRINGS "${SRC}/${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS includes)
@@ -44,5 +62,5 @@ foreach(path IN LISTS files)
   endforeach()
 endforeach()
 if(violations GREATER 0)
-  message(FATAL_ERROR "${violations} include(s) break the rooms of src/ROOMS")
+  message(FATAL_ERROR "${violations} line(s) break the rooms of src/ROOMS")
 endif()

@@ -1,7 +1,5 @@
 #include "cataloguer/batch.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -23,7 +21,6 @@
 #include "platform/critical_error.h"
 #include "platform/drive_files.h"
 #include "platform/drives.h"
-#include "platform/host_path.h"
 #include "platform/process.h"
 #include "platform/regular_file.h"
 #include "platform/unattended_terminal.h"
@@ -143,21 +140,29 @@ int start_unattended(const Arguments& a) {
     return 0;
 }
 
+// Why a named file did not open, from the status of platform::open_named_file.
+std::string not_opened(int status) {
+    if (platform::is_critical_error(status))
+        return std::string(platform::critical_error_name(status)) + " error reading disk";
+    return status == platform::DRIVE_ABSENT ? "no such drive" : "cannot be opened";
+}
+
 // Loads the database when it exists; 0, or 1 when it is missing (and `required`) or cannot
 // be read, which leaves it untouched.
 int load(bool required) {
     const std::string& name = program.database_name;
-    const std::string host = platform::host_path(name);
-    if (!platform::file_exists(host)) {
+    int status = platform::DOS_OK;
+    std::FILE* in = platform::open_named_file(name, status).release();
+    if (status == platform::DOS_NOT_FOUND) {
         if (!required) return 0;
         std::fprintf(stderr, "disklore: %s: no such database\n", name.c_str());
         return EXIT_FAILED;
     }
-    std::FILE* in = platform::open_named_file(name).release();
     messages.clear();
     if (!in || load_database(in, name) != 0) {
+        const std::string why = messages.empty() ? not_opened(status) : messages.back();
         std::fprintf(stderr, "disklore: %s: cannot be loaded (%s); nothing was written\n",
-                     name.c_str(), messages.empty() ? "cannot be opened" : messages.back().c_str());
+                     name.c_str(), why.c_str());
         return EXIT_FAILED;
     }
     return 0;
@@ -197,7 +202,7 @@ int index_sources(const Arguments& a) {
     settings.ask_before_replacing = 0;
     settings.auto_comment = 0;
     const char letter = platform::drive_of(settings.first_index_drive.file_spec);
-    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    const bool progress = platform::error_output_is_terminal();
 
     std::vector<std::string> sources;
     bool failed = false;

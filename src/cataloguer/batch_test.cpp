@@ -208,6 +208,37 @@ TEST_F(Batch, ADatabaseThatCannotBeLoadedIsLeftAsItWas) {
     EXPECT_FALSE(fs::exists(dir_.path + "/DISKLORE.BAK"));
 }
 
+// A database named on a drive mapped to a FAT image is read through the FAT reader, as the
+// menus' load reads it; a save into the image is refused as on a write-protected disk.
+TEST_F(Batch, ADatabaseOnAnImageDriveIsReadAndNeverWritten) {
+    ASSERT_EQ(run("--index one.img two.img --database T.DIR").status, 0);
+    const Outcome on_host = run("--volumes --database T.DIR");
+    ASSERT_EQ(on_host.status, 0) << on_host.err;
+    FatImage store(dir_.path, "store.img", 1440, "STORE");
+    store.put("T.DIR", file_bytes(dir_.path + "/T.DIR"));
+    const std::string image = file_bytes(store.path());
+    ScopedEnv drives("DKLDRIVES", ("B=" + store.path()).c_str());
+
+    const Outcome o = run("--volumes --database 'B:\\T.DIR'");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, on_host.out);
+    EXPECT_EQ(o.err, "");
+    const Outcome found = run("--find '*.TXT' --database T.DIR");
+    EXPECT_NE(found.out.find("README"), std::string::npos) << found.out;
+    EXPECT_EQ(run("--find '*.TXT' --database 'b:/t.dir'").out, found.out);
+
+    const Outcome save = run("--index three.img --database 'B:\\T.DIR'");
+    EXPECT_EQ(save.status, 1);
+    EXPECT_EQ(save.out, "THREE\t1\t0\t4\n");
+    EXPECT_EQ(save.err,
+              "disklore: B:\\T.DIR: not saved (Can't write, check disk for write protection)\n");
+    EXPECT_EQ(file_bytes(store.path()), image);
+
+    const Outcome missing = run("--volumes --database 'B:\\NONE.DIR'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "disklore: B:\\NONE.DIR: no such database\n");
+}
+
 TEST_F(Batch, ExitStatuses) {
     const struct {
         const char* args;

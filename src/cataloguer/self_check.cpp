@@ -1,20 +1,17 @@
 #include "cataloguer/self_check.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "common/le_bytes.h"
 #include "console/prompts.h"
+#include "platform/drive_files.h"
 #include "platform/process.h"
+#include "platform/regular_file.h"
 
 namespace cataloguer {
 
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // ELF header fields (64-bit / 32-bit little-endian layouts).
 constexpr int EI_CLASS = 4;
@@ -24,7 +21,7 @@ constexpr int ELFCLASS32 = 1, ELFCLASS64 = 2, ELFDATA2LSB = 1;
 }  // namespace
 
 std::string check_executable(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+    const platform::ReadStream f(platform::open_regular_file(path));
     if (!f) return "cannot be opened";
     uint8_t h[64] = {};
     size_t got = std::fread(h, 1, sizeof h, f.get());

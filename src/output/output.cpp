@@ -167,7 +167,7 @@ int open_stream(const std::string& name) {
             stream.pipe = true;
         } else {
             shown = target.where;
-            stream.printer = std::fopen(platform::host_path(target.where).c_str(), "w");
+            stream.printer = platform::open_port_file(target.where);
         }
         opened = stream.printer != nullptr;
         // A printer that cannot take a byte is offline; find out now, not pages later.

@@ -20,6 +20,7 @@ constexpr int DOS_READ_FAULT = 11;
 constexpr int DOS_OK = -1;
 constexpr int DOS_NOT_FOUND = -2;      // no such file or directory on the disk
 constexpr int DOS_CANNOT_CREATE = -3;  // no free directory slot, or a name DOS refuses
+constexpr int DOS_ACCESS_DENIED = -4;  // a name that is no file to open, or may not be read
 
 inline bool is_critical_error(int status) {
     return status >= 0;

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "common/text.h"
@@ -96,6 +98,23 @@ std::string resolve_host_path(std::string_view name, const PathLookup& lookup) {
     // A trailing separator names a directory; keep it.
     if (is_separator(name.back()) && !result.empty() && result.back() != '/') result += '/';
     return result;
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+    namespace fs = std::filesystem;
+    const fs::path pa = host_path(a);
+    const fs::path pb = host_path(b);
+    std::error_code ea, eb;
+    if (fs::equivalent(pa, pb, ea)) return true;
+    // Where a name would be, from the root, so that a new name given bare and one given
+    // through a directory meet.
+    auto place = [](const fs::path& p, std::error_code& error) {
+        const fs::path absolute = fs::absolute(p, error);
+        return error ? absolute : fs::weakly_canonical(absolute, error);
+    };
+    const fs::path ca = place(pa, ea);
+    const fs::path cb = place(pb, eb);
+    return !ea && !eb && ca == cb;
 }
 
 }  // namespace platform

@@ -28,6 +28,11 @@ std::string host_path(std::string_view name);
 // True when a name starts with a drive letter and a colon.
 bool has_drive_letter(std::string_view name);
 
+// Whether two typed names are one file: one existing file under both host paths, or, where
+// they need not exist yet, the same place. An output written over its own input would
+// destroy the input while it is read.
+bool same_file(std::string_view a, std::string_view b);
+
 // What the resolution asks of the file system, so that it can also run over a tree held in
 // memory: whether a path names an entry (a link counts as itself), and the names in a
 // directory (false when it cannot be read).

@@ -100,5 +100,27 @@ TEST_F(HostPath, AbsolutePathsResolveFromTheRoot) {
     EXPECT_TRUE(fs::exists(host_path(base + "/data/disklore.dir")));
 }
 
+// One file under two names: the same existing file however it is reached, or the same place
+// for names that do not exist yet; never two files that merely look alike.
+TEST_F(HostPath, SameFileByWhatTheNamesLeadTo) {
+    fs::create_symlink("Data/Disklore.dir", "link.dir");
+    testing_support::ScopedEnv drives("DKLDRIVES", "D=" + (dir_ / "Data").string());
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"DATA\\DISKLORE.DIR", "data/disklore.dir", true},
+        {"DATA\\DISKLORE.DIR", "link.dir", true},
+        {"DATA\\DISKLORE.DIR", "D:\\DISKLORE.DIR", true},
+        {"DATA\\DISKLORE.DIR", "DATA\\OLD\\..\\DISKLORE.DIR", true},
+        {"NEW.DIR", "./new.dir", false},  // a new file keeps its case: two names
+        {"NEW.DIR", "Data/../NEW.DIR", true},
+        {"a.txt", "A.TXT", false},  // two files that differ in case only
+        {"DATA\\DISKLORE.DIR", "DATA\\OLD\\CAT.DIR", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(same_file(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
 }  // namespace
 }  // namespace platform

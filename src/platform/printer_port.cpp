@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "platform/dos.h"
+#include "platform/host_path.h"
 
 namespace platform {
 
@@ -69,6 +70,10 @@ PrinterTarget printer_target(std::string_view port) {
     for (char c : port) t.where += common::upper_ascii(c);
     t.fallback = true;
     return t;
+}
+
+std::FILE* open_port_file(const std::string& name) {
+    return std::fopen(host_path(name).c_str(), "w");
 }
 
 std::FILE* open_pipe(const std::string& command) {

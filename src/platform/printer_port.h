@@ -29,6 +29,10 @@ bool program_on_path(std::string_view name);
 // the program. Nothing when the pipe could not be set up.
 std::FILE* open_pipe(const std::string& command);
 
+// The file a port is mapped to (a typed name, host_path.h), emptied and open for writing;
+// nothing when it cannot be opened.
+std::FILE* open_port_file(const std::string& name);
+
 // Closes the pipe and waits for the command: 0 when the command ran and exited with status 0,
 // 1 otherwise.
 int close_pipe(std::FILE* pipe);

@@ -1,5 +1,7 @@
 #include "platform/unattended_terminal.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +22,10 @@ int UnattendedTerminal::read_byte(int timeout_ms) {
     }
     escape_next_ = !escape_next_;
     return escape_next_ ? 'N' : 27;
+}
+
+bool error_output_is_terminal() {
+    return isatty(STDERR_FILENO) != 0;
 }
 
 }  // namespace platform

@@ -20,4 +20,7 @@ private:
     long answered_ = 0;
 };
 
+// Whether standard error is a terminal, where someone may watch a run's progress.
+bool error_output_is_terminal();
+
 }  // namespace platform

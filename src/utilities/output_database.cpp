@@ -1,26 +1,11 @@
 #include "utilities/output_database.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "config/program.h"
 #include "platform/host_path.h"
 #include "platform/replacement_patch.h"
 #include "utilities/utility_run.h"
 
 namespace utilities {
-
-bool same_file(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    const fs::path pa = platform::host_path(a);
-    const fs::path pb = platform::host_path(b);
-    std::error_code ea, eb;
-    if (fs::equivalent(pa, pb, ea)) return true;
-    // Neither name need exist yet: compare where they would be.
-    const fs::path ca = fs::weakly_canonical(pa, ea);
-    const fs::path cb = fs::weakly_canonical(pb, eb);
-    return !ea && !eb && ca == cb;
-}
 
 int create_output(OutputDatabase& output, const std::string& name) {
     output.name = name;

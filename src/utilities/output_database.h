@@ -17,10 +17,6 @@ struct OutputDatabase {
     std::FILE* stream() const { return file.stream; }
 };
 
-// Whether two names are one file: the same host path, or one existing file under two names.
-// An output written over its own input would destroy the input while it is read.
-bool same_file(const std::string& a, const std::string& b);
-
 // Starts writing `name`; 0, or 1 when no file can be created there.
 int create_output(OutputDatabase& output, const std::string& name);
 

@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "console/prompts.h"
 #include "console/screen.h"
-#include "platform/host_path.h"
+#include "platform/drive_files.h"
 #include "platform/terminal.h"
 
 namespace utilities {
@@ -55,7 +55,7 @@ InputDatabase::~InputDatabase() {
 Opened open_input(InputDatabase& input, const std::string& name) {
     if (input.stream) std::fclose(input.stream);
     input.name = name;
-    input.stream = std::fopen(platform::host_path(name).c_str(), "rb");
+    input.stream = platform::open_named_file(name).release();
     if (!input.stream) return Opened::CANNOT_OPEN;
     std::setvbuf(input.stream, nullptr, _IOFBF, STREAM_BUFFER_BYTES);
     std::string magic;

@@ -9,6 +9,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "output/output.h"
+#include "platform/host_path.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "select/file_picker.h"
@@ -55,13 +56,13 @@ int choose_outputs(const std::string& input, std::string (&names)[2]) {
         if (console::edit_escaped) return 1;
         // Mend: an output over the input would destroy it while it is read, and two outputs
         // under one name would leave only one of the halves.
-        if (same_file(names[which], input)) {
+        if (platform::same_file(names[which], input)) {
             hit_any_key(
                 names[which] + " is the input database; each output needs a name of its own",
                 console::HIT_NO_BEEP);
             continue;
         }
-        if (which == 1 && same_file(names[1], names[0])) {
+        if (which == 1 && platform::same_file(names[1], names[0])) {
             hit_any_key(
                 names[1] + " is already the first output; the second needs a name of its own",
                 console::HIT_NO_BEEP);

@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "output/output.h"
 #include "platform/dos.h"
+#include "platform/host_path.h"
 #include "platform/memory.h"
 #include "platform/process.h"
 #include "select/file_picker.h"
@@ -142,7 +143,7 @@ int run_dkmerge(int argc, char** argv) {
             return end_run(EXIT_FAILED, DONE);
         ask_output = true;
         // Mend: the output written over an input would destroy that input as it is read.
-        if (same_file(names[2], names[0]) || same_file(names[2], names[1])) {
+        if (platform::same_file(names[2], names[0]) || platform::same_file(names[2], names[1])) {
             hit_any_key(names[2] + " is an input database; the output needs a name of its own",
                         console::HIT_NO_BEEP);
             continue;

@@ -8,6 +8,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "output/output.h"
+#include "platform/host_path.h"
 #include "platform/process.h"
 #include "select/file_picker.h"
 #include "setup/program_start.h"
@@ -68,7 +69,7 @@ int choose_output_name(const std::string& input, std::string& name) {
         console::ask_database_file_name(1, name);
         if (console::edit_escaped) return 1;
         // Mend: writing the copy over its own input would destroy the input as it is read.
-        if (same_file(name, input)) {
+        if (platform::same_file(name, input)) {
             hit_any_key(name + " is the input database; the output needs a name of its own",
                         console::HIT_NO_BEEP);
             continue;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/drives.h"
 #include "testing/database_bytes.h"
+#include "testing/fat_images.h"
 #include "utilities/utility_run.h"
 #include "utilities/utility_test_support.h"
 
@@ -139,6 +141,40 @@ TEST(Dkstamp, RefusesTheInputAsItsOutput) {
     EXPECT_TRUE(run.said("CAT.DIR is the input database; the output needs a name of its own"));
     EXPECT_EQ(dir.read("CAT.DIR"), original);
     EXPECT_EQ(dir.read("NEW.DIR"), stamped(false).bytes);
+}
+
+// An input on a drive mapped to a FAT image is read through the FAT reader (a large one over
+// many stream buffers and clusters); the output offered beside it, on the image, is refused,
+// and one typed as a host name is written as from the same input on the host.
+TEST(Dkstamp, ReadsAnInputOnAnImageDrive) {
+    DatabaseBytes large;
+    large.header(1, 2, 4000).disk("BIG", 1457664, 1000, 4000, 1, 0x2A21, 'N');
+    large.subdir(0, "Root").subdir(0, "\\DOCS");
+    for (int i = 0; i < 4000; ++i)
+        large.file("F" + std::to_string(i), "TXT", 1, 2, i, 0, i % 2,
+                   "comment " + std::to_string(i));
+    for (const std::string& input : {unstamped(false).bytes, large.bytes}) {
+        WorkDir dir;
+        dir.write("CAT.DIR", input);
+        UtilityRun from_host;
+        ASSERT_EQ(from_host(run_dkstamp, {"*", dir / "CAT.DIR"}, ACCEPT), 0);
+        testing_support::FatImage image(dir.path, "t.img", 1440);
+        image.put("T.DIR", input);
+        const std::string image_bytes = dir.read("t.img");
+        platform::map_drive('B', dir / "t.img");
+
+        UtilityRun offered;
+        EXPECT_EQ(offered(run_dkstamp, {"*", "B:\\T.DIR"}, "<Enter><Enter><Enter>"), 1);
+        EXPECT_TRUE(offered.said("Can't open output file B:\\ID-ADDED.DIR"));
+        EXPECT_EQ(dir.read("t.img"), image_bytes);
+
+        UtilityRun typed;
+        EXPECT_EQ(typed(run_dkstamp, {"*", "B:\\T.DIR"}, "<Enter><Home><Ctrl-End>OUT.DIR<Enter>"),
+                  0);
+        EXPECT_FALSE(typed.keys_left());
+        EXPECT_EQ(dir.read("OUT.DIR"), dir.read("ID-ADDED.DIR"));
+        EXPECT_EQ(dir.read("t.img"), image_bytes);
+    }
 }
 
 // Inputs that stop the run, each with its message; no output file is left.
