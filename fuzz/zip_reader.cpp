@@ -22,8 +22,8 @@
 #include "extract/archive_driver.h"
 #include "extract/archive_members.h"
 #include "extract/arj.h"
-#include "extract/lzh.h"
 #include "extract/extractor.h"
+#include "extract/lzh.h"
 #include "extract/sfx.h"
 #include "extract/zip.h"
 #include "platform/dos_errors.h"
@@ -47,7 +47,7 @@ int read_disk(std::string_view, std::vector<uint8_t>& data, bool& complete) {
 }
 
 extract::ParseResult position_only(extract::MemberFile& file, extract::MemberSink&,
-                                  const extract::ParseOptions&) {
+                                   const extract::ParseOptions&) {
     uint64_t length = 0;
     extract::file_length(file, length);
     check(file.position < length);
@@ -55,12 +55,12 @@ extract::ParseResult position_only(extract::MemberFile& file, extract::MemberSin
 }
 
 // The searches of programs, with a parser that only looks at where they left the file.
-const extract::ArchiveFormat ARJ_SEARCH{"arjadd", extract::ARJ_CORRUPTED, position_only,
-                                        extract::Makes::members, {}, nullptr,
-                                        extract::find_arj_in_program};
-const extract::ArchiveFormat LZH_SEARCH{"lzhadd", extract::LZH_CORRUPTED, position_only,
-                                        extract::Makes::members, {}, nullptr,
-                                        extract::find_lzh_in_program};
+const extract::ArchiveFormat ARJ_SEARCH{
+    "arjadd", extract::ARJ_CORRUPTED,      position_only, extract::Makes::members, {},
+    nullptr,  extract::find_arj_in_program};
+const extract::ArchiveFormat LZH_SEARCH{
+    "lzhadd", extract::LZH_CORRUPTED,      position_only, extract::Makes::members, {},
+    nullptr,  extract::find_lzh_in_program};
 
 bool prepared = false;
 

@@ -109,8 +109,7 @@ ParseResult read_pkpak_comments(ArcReader& a, uint64_t after_end) {
     if (position == after_end + PKPAK_BLOCK) {
         uint8_t text[PKPAK_BLOCK];
         if (read_bytes(a.file, text, sizeof text) != sizeof text) return ParseResult::done;
-        if (const ParseResult status = attach(a, 0, text, sizeof text);
-            status != ParseResult::done)
+        if (const ParseResult status = attach(a, 0, text, sizeof text); status != ParseResult::done)
             return status;
     }
     if (!skip_bytes(a.file, PKPAK_BLOCK)) return ParseResult::done;

@@ -115,13 +115,19 @@ class CatalogSink final : public MemberSink {
 
 ExtractResult result_of(ParseResult result) {
     switch (result) {
-        case ParseResult::done: return EXTRACT_DONE;
-        case ParseResult::not_mine: return EXTRACT_NOT_MINE;
-        case ParseResult::skipped: return EXTRACT_SKIPPED;
-        case ParseResult::cannot_open: return EXTRACT_CANNOT_OPEN;
-        case ParseResult::stopped: return EXTRACT_STOPPED;
+        case ParseResult::done:
+            return EXTRACT_DONE;
+        case ParseResult::not_mine:
+            return EXTRACT_NOT_MINE;
+        case ParseResult::skipped:
+            return EXTRACT_SKIPPED;
+        case ParseResult::cannot_open:
+            return EXTRACT_CANNOT_OPEN;
+        case ParseResult::stopped:
+            return EXTRACT_STOPPED;
         case ParseResult::corrupted:
-        case ParseResult::unknown_header: return EXTRACT_CORRUPTED;
+        case ParseResult::unknown_header:
+            return EXTRACT_CORRUPTED;
     }
     return EXTRACT_CORRUPTED;
 }

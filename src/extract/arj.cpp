@@ -166,9 +166,10 @@ ParseResult parse_arj(MemberFile& file, MemberSink& sink, const ParseOptions& op
 }
 
 // Low memory stops this reader but leaves stopping the indexing to the walk's own check.
-const ArchiveFormat ARJ_FORMAT{"arjadd", ARJ_CORRUPTED, parse_arj, Makes::members, {},
-                               is_arj_extension, nullptr, LowMemory::stops_reader};
-const ArchiveFormat ARJ_IN_PROGRAM{"arjadd", ARJ_CORRUPTED, parse_arj, Makes::members, {},
-                                   nullptr, find_arj_in_program, LowMemory::stops_reader};
+const ArchiveFormat ARJ_FORMAT{"arjadd", ARJ_CORRUPTED,    parse_arj, Makes::members,
+                               {},       is_arj_extension, nullptr,   LowMemory::stops_reader};
+const ArchiveFormat ARJ_IN_PROGRAM{
+    "arjadd", ARJ_CORRUPTED, parse_arj,           Makes::members,
+    {},       nullptr,       find_arj_in_program, LowMemory::stops_reader};
 
 }  // namespace extract

@@ -39,7 +39,8 @@ ParseResult parse_hyper(MemberFile& file, MemberSink& sink, const ParseOptions&)
         uint8_t header[HEADER];
         const std::size_t got = read_bytes(file, header, sizeof header);
         uint64_t length = 0;
-        if (got == 0 && file_length(file, length) && file.position >= length) return ParseResult::done;
+        if (got == 0 && file_length(file, length) && file.position >= length)
+            return ParseResult::done;
         if (got != sizeof header) return ParseResult::corrupted;
         const uint8_t* s = header + SIGNATURE;
         if (!((s[0] == 'H' && s[1] == 'P') || (s[0] == 'S' && s[1] == 'T')))
@@ -60,7 +61,6 @@ ParseResult parse_hyper(MemberFile& file, MemberSink& sink, const ParseOptions&)
         if (!skip_bytes(file, le32(header + COMPRESSED_SIZE))) return ParseResult::corrupted;
     }
 }
-
 
 const ArchiveFormat HYPER_FORMAT{"hypadd", HYPER_CORRUPTED, parse_hyper};
 

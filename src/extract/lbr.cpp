@@ -106,7 +106,6 @@ ParseResult parse_lbr(MemberFile& file, MemberSink& sink, const ParseOptions&) {
     return ParseResult::done;
 }
 
-
 const ArchiveFormat LBR_FORMAT{"lbradd", LBR_NOT_VALID, parse_lbr};
 
 }  // namespace extract

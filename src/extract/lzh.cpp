@@ -157,7 +157,8 @@ ParseResult parse_lzh(MemberFile& file, MemberSink& sink, const ParseOptions&) {
 
 const ArchiveFormat LZH_FORMAT{"lzhadd", LZH_CORRUPTED, parse_lzh, Makes::members,
                                LZH_UNKNOWN_LEVEL};
-const ArchiveFormat LZH_IN_PROGRAM{"lzhadd", LZH_CORRUPTED, parse_lzh, Makes::members,
-                                   LZH_UNKNOWN_LEVEL, nullptr, find_lzh_in_program};
+const ArchiveFormat LZH_IN_PROGRAM{"lzhadd",           LZH_CORRUPTED,     parse_lzh,
+                                   Makes::members,     LZH_UNKNOWN_LEVEL, nullptr,
+                                   find_lzh_in_program};
 
 }  // namespace extract

@@ -14,10 +14,9 @@ std::size_t read_from_drive(MemberFile& file, uint8_t* out, std::size_t n) {
     while (got < n && file.position < file.drive.size) {
         const uint64_t buffer_end = file.buffer_start + file.buffer.size();
         if (file.position >= file.buffer_start && file.position < buffer_end) {
-            const std::size_t take = static_cast<std::size_t>(
-                std::min<uint64_t>(n - got, buffer_end - file.position));
-            std::memcpy(out + got, file.buffer.data() + (file.position - file.buffer_start),
-                        take);
+            const std::size_t take =
+                static_cast<std::size_t>(std::min<uint64_t>(n - got, buffer_end - file.position));
+            std::memcpy(out + got, file.buffer.data() + (file.position - file.buffer_start), take);
             got += take;
             file.position += take;
             continue;

@@ -89,7 +89,7 @@ MemberFile file_of(const Bytes& bytes) {
     return file;
 }
 
-const std::vector<std::string> MEMBERS_ZIP = {"README.TXT", "CHANGES.HISTORY", "lower.txt",
+const std::vector<std::string> MEMBERS_ZIP = {"README.TXT", "CHANGES.HISTORY",   "lower.txt",
                                               "NOEXT",      "LONGFILENAME.TEXT", "my.file.tar.gz"};
 
 class SinkTest : public ::testing::Test {
@@ -184,7 +184,7 @@ TEST_F(SinkTest, LzhLevelsGiveTheSameMembersAndAnUnknownLevelIsItsOwnResult) {
         MemberFile file = file_of(hand_built::fixture("lzh", name));
         EXPECT_EQ(parse_lzh(file, lzh, options), ParseResult::done) << name;
         EXPECT_EQ(lzh.names(), (std::vector<std::string>{"README.TXT", "lower.txt", "NOEXT",
-                                                          "GUIDE.DOC", "NUMBERS.DAT"}))
+                                                         "GUIDE.DOC", "NUMBERS.DAT"}))
             << name;
         EXPECT_TRUE(lzh.events.empty()) << name;  // no comments, no memory checks
     }

@@ -138,8 +138,8 @@ bool find_end_record(MemberFile& file, uint64_t& at) {
 
 // The comment of a member or of the archive: at most MAX_COMMENT_TEXT of its `length` bytes
 // are read into `text`; `left` is what remains of it to skip. False for a short read.
-bool read_comment(ZipReader& z, uint16_t length, uint8_t (&text)[MAX_COMMENT_TEXT],
-                  std::size_t& n, uint32_t& left) {
+bool read_comment(ZipReader& z, uint16_t length, uint8_t (&text)[MAX_COMMENT_TEXT], std::size_t& n,
+                  uint32_t& left) {
     n = length < MAX_COMMENT_TEXT ? length : MAX_COMMENT_TEXT;
     left = length - static_cast<uint32_t>(n);
     return read_spanning(z, text, n) == n;
@@ -232,9 +232,12 @@ ParseResult parse_zip(MemberFile& file, MemberSink& sink, const ParseOptions& op
             return ParseResult::corrupted;
     } else {
         switch (sink.change_disk(Disk::previous, z.file)) {
-            case DiskChange::declined: return ParseResult::skipped;
-            case DiskChange::cannot_open: return ParseResult::cannot_open;
-            case DiskChange::changed: break;
+            case DiskChange::declined:
+                return ParseResult::skipped;
+            case DiskChange::cannot_open:
+                return ParseResult::cannot_open;
+            case DiskChange::changed:
+                break;
         }
         if (!seek_to(z.file, le32(end + END_DIRECTORY_OFFSET))) return ParseResult::corrupted;
         z.spanning = true;

@@ -78,8 +78,8 @@ ParseResult parse_zoo(MemberFile& file, MemberSink& sink, const ParseOptions& op
     uint8_t text[MAX_COMMENT_TEXT];
     if (options.comments && le16(header + ARCHIVE_COMMENT_LENGTH) > 0) {
         std::span<const uint8_t> comment;
-        if (!read_comment(file, le32(header + ARCHIVE_COMMENT), le16(header + ARCHIVE_COMMENT_LENGTH),
-                          text, comment))
+        if (!read_comment(file, le32(header + ARCHIVE_COMMENT),
+                          le16(header + ARCHIVE_COMMENT_LENGTH), text, comment))
             return ParseResult::corrupted;
         if (sink.set_archive_comment(comment) == Flow::stop) return ParseResult::stopped;
     }
