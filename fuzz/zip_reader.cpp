@@ -19,8 +19,11 @@
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
+#include "extract/archive_driver.h"
 #include "extract/archive_members.h"
+#include "extract/arj.h"
 #include "extract/extractor.h"
+#include "extract/lzh.h"
 #include "extract/sfx.h"
 #include "extract/zip.h"
 #include "platform/dos_errors.h"
@@ -43,12 +46,21 @@ int read_disk(std::string_view, std::vector<uint8_t>& data, bool& complete) {
     return platform::DOS_OK;
 }
 
-int position_only(std::string_view, std::string_view, uint16_t, extract::MemberFile& file) {
+extract::ParseResult position_only(extract::MemberFile& file, extract::MemberSink&,
+                                   const extract::ParseOptions&) {
     uint64_t length = 0;
     extract::file_length(file, length);
     check(file.position < length);
-    return extract::EXTRACT_DONE;
+    return extract::ParseResult::done;
 }
+
+// The searches of programs, with a parser that only looks at where they left the file.
+const extract::ArchiveFormat ARJ_SEARCH{
+    "arjadd", extract::ARJ_CORRUPTED,      position_only, extract::Makes::members, {},
+    nullptr,  extract::find_arj_in_program};
+const extract::ArchiveFormat LZH_SEARCH{
+    "lzhadd", extract::LZH_CORRUPTED,      position_only, extract::Makes::members, {},
+    nullptr,  extract::find_lzh_in_program};
 
 bool prepared = false;
 
@@ -99,19 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check(catalog::count_file() == 0);
 
     const uint16_t setting = (options & 0x04) ? 2 : 1;
-    int status = 0;
+    extract::ExtractResult status = extract::EXTRACT_DONE;
     switch (reader) {
         case 0:
         case 1:
             status = extract::zipadd("A:\\*.*", reader == 0 ? "A.ZIP" : "A.EXE", setting);
             break;
         case 2:
-            status = extract::sfx_extract("A:\\*.*", "A.EXE", setting, extract::find_arj_in_program,
-                                          position_only);
+            status = extract::extract_archive("A:\\*.*", "A.EXE", setting, ARJ_SEARCH);
             break;
         default:
-            status = extract::sfx_extract("A:\\*.*", "A.EXE", setting, extract::find_lzh_in_program,
-                                          position_only);
+            status = extract::extract_archive("A:\\*.*", "A.EXE", setting, LZH_SEARCH);
     }
 
     check(status == 0 || (status >= 2 && status <= 6));

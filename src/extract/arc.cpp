@@ -1,25 +1,17 @@
 #include "extract/arc.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "common/le_bytes.h"
-#include "config/settings.h"
-#include "console/keyboard.h"
-#include "extract/archive_members.h"
-#include "extract/extractor.h"
 
 namespace extract {
 
 namespace {
 
-using catalog::catalog;
 using common::le16;
 using common::le32;
-using config::settings;
-
-constexpr const char* ROUTINE = "arcadd";
 
 // An entry, repeated once per member; type 0 (with nothing after it) ends the archive:
 //
@@ -67,117 +59,110 @@ bool pkpak_signature(const uint8_t* b) {
 }
 
 struct ArcReader {
-    MemberFile file;
-    uint16_t archive = 0;
-    uint16_t setting = 1;
+    MemberFile& file;
+    MemberSink& sink;
+    std::size_t members = 0;  // handed to the sink
 };
 
-// One comment as the record's: 0, or EXTRACT_STOPPED out of memory.
-int attach(catalog::FileRecord& record, const uint8_t* text, std::size_t length) {
-    return set_comment_from_text(record, text, length, ROUTINE) == 0 ? 0 : EXTRACT_STOPPED;
+// One comment as the archive's (0) or its n-th member's: done, or stopped out of memory.
+ParseResult attach(ArcReader& a, std::size_t n, const uint8_t* text, std::size_t length) {
+    const std::span<const uint8_t> comment(text, length);
+    const Flow flow =
+        n == 0 ? a.sink.set_archive_comment(comment) : a.sink.set_member_comment(n, comment);
+    return flow == Flow::go_on ? ParseResult::done : ParseResult::stopped;
 }
 
-int read_pak_comments(ArcReader& a) {
+ParseResult read_pak_comments(ArcReader& a) {
     for (;;) {
         uint8_t record[PAK_RECORD];
         if (read_bytes(a.file, record, sizeof record) != sizeof record || record[0] != PAK_MARKER ||
             record[1] == PAK_END)
-            return 0;
+            return ParseResult::done;
         const uint32_t length = le32(record + 4);
         uint32_t left = length;
         if (record[1] == PAK_COMMENT) {
             uint8_t text[MAX_COMMENT_TEXT];
             const std::size_t n = std::min<std::size_t>(length, MAX_COMMENT_TEXT);
-            if (read_bytes(a.file, text, n) != n) return EXTRACT_CORRUPTED;
+            if (read_bytes(a.file, text, n) != n) return ParseResult::corrupted;
             left -= static_cast<uint32_t>(n);
             // Only the archive itself or one of its own members: a number past them names
             // nothing that was recorded here.
-            const uint32_t target = uint32_t{a.archive} + le16(record + 2);
-            if (target < catalog.nf) {
-                if (const int status = attach(catalog.files[target], text, n); status != 0)
+            const std::size_t target = le16(record + 2);
+            if (target <= a.members) {
+                if (const ParseResult status = attach(a, target, text, n);
+                    status != ParseResult::done)
                     return status;
             }
         }
-        if (!skip_bytes(a.file, left)) return 0;
+        if (!skip_bytes(a.file, left)) return ParseResult::done;
     }
 }
 
-int read_pkpak_comments(ArcReader& a, uint64_t after_end) {
+ParseResult read_pkpak_comments(ArcReader& a, uint64_t after_end) {
     uint8_t block[PKPAK_BLOCK];
     for (;;) {  // each read moves on, so the end of the file ends the search
-        if (read_bytes(a.file, block, sizeof block) != sizeof block) return 0;
+        if (read_bytes(a.file, block, sizeof block) != sizeof block) return ParseResult::done;
         if (pkpak_signature(block)) break;
     }
     const uint32_t position = le32(block + PKPAK_POSITION);
     seek_to(a.file, static_cast<int64_t>(after_end));
     if (position == after_end + PKPAK_BLOCK) {
         uint8_t text[PKPAK_BLOCK];
-        if (read_bytes(a.file, text, sizeof text) != sizeof text) return 0;
-        if (const int status = attach(catalog.files[a.archive], text, sizeof text); status != 0)
+        if (read_bytes(a.file, text, sizeof text) != sizeof text) return ParseResult::done;
+        if (const ParseResult status = attach(a, 0, text, sizeof text); status != ParseResult::done)
             return status;
     }
-    if (!skip_bytes(a.file, PKPAK_BLOCK)) return 0;
-    for (uint32_t member = uint32_t{a.archive} + 1; member < catalog.nf; ++member) {
+    if (!skip_bytes(a.file, PKPAK_BLOCK)) return ParseResult::done;
+    for (std::size_t member = 1; member <= a.members; ++member) {
         if (read_bytes(a.file, block, sizeof block) != sizeof block || pkpak_signature(block))
-            return 0;
-        if (const int status = attach(catalog.files[member], block, sizeof block); status != 0)
+            return ParseResult::done;
+        if (const ParseResult status = attach(a, member, block, sizeof block);
+            status != ParseResult::done)
             return status;
     }
-    return 0;
+    return ParseResult::done;
 }
 
-int read_comments(ArcReader& a) {
+ParseResult read_comments(ArcReader& a) {
     const uint64_t after_end = a.file.position;
     uint8_t first[PAK_RECORD];
-    if (read_bytes(a.file, first, sizeof first) == 0) return 0;  // nothing after the end
+    if (read_bytes(a.file, first, sizeof first) == 0) return ParseResult::done;  // nothing after
     seek_to(a.file, static_cast<int64_t>(after_end));
     if (first[0] == PAK_MARKER) return read_pak_comments(a);
     return read_pkpak_comments(a, after_end);
 }
 
-int list_arc(ArcReader& a) {
-    if (!archive_record(a.archive)) return EXTRACT_NOT_MINE;  // nothing to hang members on
+}  // namespace
+
+ParseResult parse_arc(MemberFile& file, MemberSink& sink, const ParseOptions& options) {
+    ArcReader a{file, sink};
     for (;;) {
         uint8_t mark[2];
-        if (read_bytes(a.file, mark, 1) != 1 || mark[0] != MARKER) return EXTRACT_CORRUPTED;
+        if (read_bytes(a.file, mark, 1) != 1 || mark[0] != MARKER) return ParseResult::corrupted;
         if (read_bytes(a.file, mark + 1, 1) != 1 || mark[1] >= FIRST_REFUSED_TYPE)
-            return EXTRACT_CORRUPTED;
+            return ParseResult::corrupted;
         if (mark[1] == 0) break;
         uint8_t header[HEADER];
         const std::size_t size = mark[1] == 1 ? OLD_HEADER : HEADER;
-        if (read_bytes(a.file, header, size) != size) return EXTRACT_CORRUPTED;
+        if (read_bytes(a.file, header, size) != size) return ParseResult::corrupted;
         const uint32_t compressed = le32(header + COMPRESSED_SIZE);
-        if (a.setting != ONLY_COMMENTS) {
+        if (!options.only_comments) {
             const auto* name = reinterpret_cast<const char*>(header);
-            const std::string_view stored(name, std::find(name, name + NAME_FIELD, '\0') - name);
-            const uint32_t original = mark[1] == 1 ? compressed : le32(header + UNCOMPRESSED_SIZE);
-            if (!new_member(a.archive, stored, le16(header + DATE), le16(header + TIME),
-                            original)) {
-                console::indexing_stopped = 1;  // no room left in the arrays
-                return EXTRACT_STOPPED;
-            }
-            if (commit_member() != 0) return EXTRACT_STOPPED;
+            Member member;
+            member.name = std::string_view(name, std::find(name, name + NAME_FIELD, '\0') - name);
+            member.date = le16(header + DATE);
+            member.time = le16(header + TIME);
+            member.size = mark[1] == 1 ? compressed : le32(header + UNCOMPRESSED_SIZE);
+            if (sink.add_member(member) == Flow::stop) return ParseResult::stopped;
+            ++a.members;
         }
-        if (memory_check() != 0) return EXTRACT_STOPPED;
-        if (!skip_bytes(a.file, compressed)) return EXTRACT_CORRUPTED;
+        if (sink.check_memory() == Flow::stop) return ParseResult::stopped;
+        if (!skip_bytes(a.file, compressed)) return ParseResult::corrupted;
     }
-    if (!settings.extract_archive_comments) return EXTRACT_DONE;
-    const int status = read_comments(a);
-    return status == 0 ? EXTRACT_DONE : status;
+    if (!options.comments) return ParseResult::done;
+    return read_comments(a);
 }
 
-}  // namespace
-
-int arcadd(std::string_view search_spec, std::string_view file_name, uint16_t setting) {
-    if (const int status = ask_extract(file_name); status != 0) return status;
-    ArcReader a;
-    a.setting = setting;
-    if (const int status = open_member_file(search_spec, file_name, a.file); status != 0)
-        return status;
-    const int status = list_arc(a);
-    close_member_file(a.file);
-    if (status == EXTRACT_CORRUPTED) return report_corrupted(search_spec, file_name, ARC_CORRUPTED);
-    return status;
-}
+const ArchiveFormat ARC_FORMAT{"arcadd", ARC_CORRUPTED, parse_arc};
 
 }  // namespace extract

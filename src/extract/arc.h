@@ -4,15 +4,19 @@
 // after the end marker.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "extract/archive_driver.h"
+#include "extract/member_sink.h"
 
 namespace extract {
 
-// The setting is 1, or 2 for "Only comments" (no member records; the archive comment still).
-// Returns an ExtractResult.
-int arcadd(std::string_view search_spec, std::string_view file_name, uint16_t setting);
+// With only_comments no member records; the archive comment still.
+ParseResult parse_arc(MemberFile& file, MemberSink& sink, const ParseOptions& options);
 
 constexpr std::string_view ARC_CORRUPTED = " is corrupted or not an ARC archive\n";
+
+extern const ArchiveFormat ARC_FORMAT;
+inline constexpr auto& arcadd = extract_with<ARC_FORMAT>;
 
 }  // namespace extract

@@ -51,36 +51,13 @@ int load(MemberFile& file, bool report) {
     return 0;
 }
 
-// Reads from the drive's file: through the buffer, or straight into `out` for a read as
-// large as the buffer.
-std::size_t read_from_drive(MemberFile& file, uint8_t* out, std::size_t n) {
-    std::size_t got = 0;
-    while (got < n && file.position < file.drive.size) {
-        const uint64_t buffer_end = file.buffer_start + file.buffer.size();
-        if (file.position >= file.buffer_start && file.position < buffer_end) {
-            const std::size_t take = static_cast<std::size_t>(
-                std::min<uint64_t>(n - got, buffer_end - file.position));
-            std::memcpy(out + got, file.buffer.data() + (file.position - file.buffer_start),
-                        take);
-            got += take;
-            file.position += take;
-            continue;
-        }
-        std::size_t read = 0;
-        if (n - got >= MEMBER_READ_BUFFER) {
-            platform::drive_read_at(file.drive, file.position, out + got, n - got, read);
-            got += read;
-            file.position += read;
-        } else {
-            file.buffer.resize(MEMBER_READ_BUFFER);
-            platform::drive_read_at(file.drive, file.position, file.buffer.data(),
-                                    file.buffer.size(), read);
-            file.buffer.resize(read);
-            file.buffer_start = file.position;
-        }
-        if (read == 0) break;  // the disk holds less than the directory says, or failed
-    }
-    return got;
+// Whether a copy of a text of `length` characters fits in free memory; when it does not,
+// "Out of memory in <routine>" and indexing stops.
+bool copy_fits(std::size_t length, const char* routine) {
+    if (platform::memory_for(length + 1)) return true;
+    console::hit_any_key(std::string("Out of memory in ") + routine, 0);
+    console::indexing_stopped = 1;
+    return false;
 }
 
 }  // namespace
@@ -89,50 +66,6 @@ void show_on_message_line(std::string_view text) {
     console::message_line();
     console::put_text(text, console::DEST_SCREEN);
     console::screen.work_area_used = true;
-}
-
-void close_member_file(MemberFile& file) {
-    file.drive.close();
-    file.buffer.clear();
-    file.buffer.shrink_to_fit();
-    file.buffer_start = 0;
-    file.data.clear();
-    file.data.shrink_to_fit();
-    file.complete = true;
-    file.position = 0;
-}
-
-std::size_t read_bytes(MemberFile& file, uint8_t* out, std::size_t n) {
-    if (file.drive.is_open()) return read_from_drive(file, out, n);
-    if (file.position >= file.data.size()) return 0;
-    const std::size_t available = file.data.size() - static_cast<std::size_t>(file.position);
-    const std::size_t got = std::min(n, available);
-    std::memcpy(out, file.data.data() + file.position, got);
-    file.position += got;
-    return got;
-}
-
-bool seek_to(MemberFile& file, int64_t position) {
-    if (position < 0) return false;
-    uint64_t length = 0;
-    if (!file_length(file, length) && static_cast<uint64_t>(position) > length) return false;
-    file.position = static_cast<uint64_t>(position);
-    return true;
-}
-
-bool skip_bytes(MemberFile& file, uint64_t n) {
-    // Positions stay far below the overflow of a signed 64-bit number: n is at most 32 bits.
-    if (n > UINT32_MAX || file.position > (uint64_t{1} << 40)) return false;
-    return seek_to(file, static_cast<int64_t>(file.position + n));
-}
-
-bool file_length(const MemberFile& file, uint64_t& length) {
-    if (file.drive.is_open()) {
-        length = file.drive.size;
-        return true;
-    }
-    length = file.data.size();
-    return file.complete;
 }
 
 std::string_view directory_of(std::string_view search_spec) {
@@ -162,14 +95,14 @@ int report_corrupted(std::string_view search_spec, std::string_view file_name,
     return EXTRACT_CORRUPTED;
 }
 
-bool archive_record(uint16_t& number) {
+bool archive_record(catalog::FileNumber& number) {
     if (catalog.nf == 0 || catalog.nf > catalog.files.size()) return false;
-    number = static_cast<uint16_t>(catalog.nf - 1);
+    number = catalog.nf - 1u;
     return true;
 }
 
-bool new_member(uint16_t archive, std::string_view bare_name, uint16_t date, uint16_t time,
-                uint32_t size) {
+bool new_member(catalog::FileNumber archive, std::string_view bare_name, uint16_t date,
+                uint16_t time, uint32_t size) {
     if (catalog.nf >= catalog.files.size() || archive >= catalog.nf) return false;
     const std::size_t dot = bare_name.find('.');
     catalog::FileRecord& member = catalog.files[catalog.nf];
@@ -228,12 +161,21 @@ int set_comment_from_text(catalog::FileRecord& record, const uint8_t* text, std:
                           const char* routine) {
     std::string comment = comment_from_text(text, length);
     if (comment.empty()) return 0;
-    if (!platform::memory_for(comment.size() + 1)) {
-        console::hit_any_key(std::string("Out of memory in ") + routine, 0);
-        console::indexing_stopped = 1;
-        return 1;
-    }
+    if (!copy_fits(comment.size(), routine)) return 1;
     record.comment = std::move(comment);
+    return 0;
+}
+
+int set_image_category(catalog::FileRecord& record, std::string_view text, const char* routine) {
+    text = text.substr(0, settings.longest_category);
+    // A cut through ", monochrome" would leave a dangling separator.
+    while (!text.empty() && (text.back() == ' ' || text.back() == ',')) text.remove_suffix(1);
+    if (text.empty()) {
+        record.category.reset();
+        return 0;
+    }
+    if (!copy_fits(text.size(), routine)) return 1;
+    record.category = std::string(text);
     return 0;
 }
 

@@ -1,8 +1,7 @@
-// What every archive reader shares: the question before a file is read, opening the file as a
-// bounded cursor over its bytes, member records under the archive's own record, comments
-// taken from archive text, the corrupted-file report and the memory checks. The readers of
-// the formats (zip.h, sfx.h, ...) are built from these and return the ExtractResult codes of
-// extractor.h.
+// The catalogue's and the console's side of reading a file (archive_driver.cpp is built from
+// these): the question before a file is read, opening the file as a bounded cursor over its
+// bytes (member_file.h), member records under the archive's own record, comments taken from
+// archive text, image categories, the corrupted-file report and the memory checks.
 //
 // The archive's own record is the one the walk committed last (catalog.nf - 1) just before it
 // called the extractor; members are made at catalog.nf and committed with count_file, so they
@@ -16,40 +15,10 @@
 #include <vector>
 
 #include "catalog/catalog.h"
-#include "platform/drives.h"
+#include "catalog/record_numbers.h"
+#include "extract/member_file.h"
 
 namespace extract {
-
-// The bytes of a drive's file a reader holds at once: reads in order are served from them,
-// and a read elsewhere fills them afresh. Whatever the file's size, this is what it costs.
-constexpr std::size_t MEMBER_READ_BUFFER = 4096;
-
-// Archive comment text handed to set_comment_from_text is never longer than this.
-constexpr std::size_t MAX_COMMENT_TEXT = 1023;
-
-// One open archive and a position. Every read is bounded by the file: a reader asks for n
-// bytes and is told how many it got. The position may lie past the end, as a DOS seek may;
-// reads there get nothing. The bytes come from the drive's file when it is open, read where
-// the reader asks; otherwise from `data`, bytes a member_file_reader handed out.
-struct MemberFile {
-    std::string full_name;  // the DOS name it was opened by ("A:\DOCS\NOTES.ZIP")
-    uint64_t position = 0;
-    platform::DriveFile drive;
-    std::vector<uint8_t> buffer;  // at most MEMBER_READ_BUFFER bytes of the drive's file
-    uint64_t buffer_start = 0;    // from here on
-    std::vector<uint8_t> data;
-    bool complete = true;  // data holds the whole file
-};
-
-// Copies up to n bytes from the position on into `out` and moves on by what it copied.
-std::size_t read_bytes(MemberFile& file, uint8_t* out, std::size_t n);
-// Moves to an absolute position; false for a negative one, or one past what an incomplete
-// file holds.
-bool seek_to(MemberFile& file, int64_t position);
-// Moves on by n bytes from the position (the same rules).
-bool skip_bytes(MemberFile& file, uint64_t n);
-// The file's length, or false when the file is incomplete and its end is unknown.
-bool file_length(const MemberFile& file, uint64_t& length);
 
 // Where open_member_file gets a file's bytes when set: a dos_errors.h status, the bytes and
 // whether they are the whole file. Tests and the fuzz targets put in a function that hands
@@ -73,8 +42,6 @@ int open_member_file(std::string_view search_spec, std::string_view file_name, M
 // Reads the same full name again, from its start (the user has changed the disk). 0, or
 // EXTRACT_CANNOT_OPEN, after the same message when `report` is set.
 int reopen_member_file(MemberFile& file, bool report);
-// Drops the bytes: reads from now on get nothing.
-void close_member_file(MemberFile& file);
 
 // Starts a new line in the message area and shows the text there.
 void show_on_message_line(std::string_view text);
@@ -86,14 +53,14 @@ int report_corrupted(std::string_view search_spec, std::string_view file_name,
 
 // The record number of the archive's own record; false when there is none (no arrays, or
 // nothing committed), so that a reader has nothing to hang members on.
-bool archive_record(uint16_t& number);
+bool archive_record(catalog::FileNumber& number);
 
 // Fills a fresh member record at catalog.nf (not yet counted): `bare_name` is the member's
 // name with its path already removed; upper-cased and split at its first '.' into at most 8
 // name and 3 extension characters. disk is the archive's disk, marked as a member, parent the
 // archive's record number. False when the array is full (nothing to fill).
-bool new_member(uint16_t archive, std::string_view bare_name, uint16_t date, uint16_t time,
-                uint32_t size);
+bool new_member(catalog::FileNumber archive, std::string_view bare_name, uint16_t date,
+                uint16_t time, uint32_t size);
 // Commits the member made by new_member: 0, or EXTRACT_STOPPED at the file limit (count_file
 // has shown the message and stopped indexing).
 int commit_member();
@@ -108,6 +75,12 @@ int memory_check();
 // stopped when the copy does not fit in free memory.
 int set_comment_from_text(catalog::FileRecord& record, const uint8_t* text, std::size_t length,
                           const char* routine);
+
+// The text as the record's category, replacing whatever it had (such as the auto-category):
+// cut to "Longest allowed category" with the blanks and commas the cut leaves at its end
+// dropped; nothing left gives none. 0, or 1 after "Out of memory in <routine>" with indexing
+// stopped when the copy does not fit in free memory (the old category then stays).
+int set_image_category(catalog::FileRecord& record, std::string_view text, const char* routine);
 
 // The collapsing and cutting of set_comment_from_text alone: what the comment would be.
 std::string comment_from_text(const uint8_t* text, std::size_t length);

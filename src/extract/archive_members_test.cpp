@@ -167,7 +167,7 @@ TEST_F(ArchiveMembersTest, FileLimitRefusesTheMember) {
 }
 
 TEST_F(ArchiveMembersTest, NoArchiveRecordMeansNothingToHangMembersOn) {
-    uint16_t number = 99;
+    catalog::FileNumber number = 99;
     EXPECT_FALSE(archive_record(number));
     cat.add_archive("ARCHIVE", "ZIP", 10, 0, 3);
     EXPECT_TRUE(archive_record(number));

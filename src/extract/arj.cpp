@@ -1,33 +1,21 @@
 #include "extract/arj.h"
 
 #include <algorithm>
-#include <csignal>
 #include <ctime>
+#include <span>
 #include <string_view>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "common/le_bytes.h"
-#include "common/memory_limits.h"
-#include "config/settings.h"
-#include "console/keyboard.h"
-#include "console/prompts.h"
-#include "extract/extractor.h"
-#include "extract/lzh.h"
 #include "extract/sfx.h"
 #include "platform/dos.h"
-#include "platform/memory.h"
 
 namespace extract {
 
 namespace {
 
-using catalog::catalog;
 using common::le16;
 using common::le32;
-using config::settings;
-
-constexpr const char* ROUTINE = "arjadd";
 
 // Every header, the main header first, then one per file; a basic header size of 0 ends the
 // archive:
@@ -66,8 +54,8 @@ constexpr uint8_t CONTINUED = 0x08;
 
 struct ArjReader {
     MemberFile& file;
-    uint16_t archive = 0;
-    uint16_t setting = 1;
+    MemberSink& sink;
+    const ParseOptions& options;
 };
 
 // The NUL-terminated text at `at` of the header, ended by the header's end when it has no NUL.
@@ -78,49 +66,47 @@ std::string_view text_at(const std::vector<uint8_t>& header, std::size_t at) {
     return std::string_view(begin, std::find(begin, end, '\0') - begin);
 }
 
-// The id and basic header at the position: 0 with `header` empty at the end of the archive.
-int read_header(ArjReader& a, std::vector<uint8_t>& header) {
+// The id and basic header at the position: done with `header` empty at the end of the
+// archive.
+ParseResult read_header(ArjReader& a, std::vector<uint8_t>& header) {
     uint8_t start[HEADER_START];
     if (read_bytes(a.file, start, sizeof start) != sizeof start || start[0] != ID_0 ||
         start[1] != ID_1)
-        return EXTRACT_CORRUPTED;
+        return ParseResult::corrupted;
     header.resize(le16(start + 2));
-    if (header.empty()) return 0;
-    if (read_bytes(a.file, header.data(), header.size()) != header.size()) return EXTRACT_CORRUPTED;
+    if (header.empty()) return ParseResult::done;
+    if (read_bytes(a.file, header.data(), header.size()) != header.size())
+        return ParseResult::corrupted;
     // The fields read lie in the fixed part, and the fixed part in the header.
-    if (header[0] < FIXED_PART_MIN || header[0] > header.size()) return EXTRACT_CORRUPTED;
-    return 0;
+    if (header[0] < FIXED_PART_MIN || header[0] > header.size()) return ParseResult::corrupted;
+    return ParseResult::done;
 }
 
 // Past the basic header's check value and the extended headers, to the compressed data.
-int skip_extended_headers(ArjReader& a) {
-    if (!skip_bytes(a.file, CHECK_VALUE)) return EXTRACT_CORRUPTED;
+ParseResult skip_extended_headers(ArjReader& a) {
+    if (!skip_bytes(a.file, CHECK_VALUE)) return ParseResult::corrupted;
     for (;;) {  // each size read moves on, so the end of the file ends the walk
         uint8_t size[2];
-        if (read_bytes(a.file, size, sizeof size) != sizeof size) return EXTRACT_CORRUPTED;
-        if (le16(size) == 0) return 0;
-        if (!skip_bytes(a.file, le16(size) + CHECK_VALUE)) return EXTRACT_CORRUPTED;
+        if (read_bytes(a.file, size, sizeof size) != sizeof size) return ParseResult::corrupted;
+        if (le16(size) == 0) return ParseResult::done;
+        if (!skip_bytes(a.file, le16(size) + CHECK_VALUE)) return ParseResult::corrupted;
     }
 }
 
-int attach(catalog::FileRecord& record, std::string_view text) {
-    // This reader's out-of-memory exit leaves the walk to stop indexing by its own check.
-    const auto stopped = console::indexing_stopped;
-    const int status = set_comment_from_text(record, reinterpret_cast<const uint8_t*>(text.data()),
-                                             std::min(text.size(), MAX_COMMENT_TEXT), ROUTINE);
-    console::indexing_stopped = stopped;
-    return status == 0 ? 0 : EXTRACT_STOPPED;
+std::span<const uint8_t> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
 // One file header: its member record unless the file goes on in the next volume.
-int read_member(ArjReader& a, const std::vector<uint8_t>& header) {
+ParseResult read_member(ArjReader& a, const std::vector<uint8_t>& header) {
     const uint8_t fixed = header[0];
     const uint8_t flags = header[FLAGS];
-    if (flags & CONTINUES) return 0;  // recorded from the volume where it ends
+    if (flags & CONTINUES) return ParseResult::done;  // recorded from the volume where it ends
     const std::string_view path = text_at(header, fixed);
     const std::size_t position =
         std::min<std::size_t>(le16(header.data() + NAME_POSITION), path.size());
-    const std::string_view name = path.substr(position).substr(0, MAX_COMMENT_TEXT);
+    Member member;
+    member.name = path.substr(position).substr(0, MAX_COMMENT_TEXT);
     uint16_t date = le16(header.data() + STAMP + 2);
     uint16_t time = le16(header.data() + STAMP);
     // arj on Unix stamps its files with the Unix time; as a DOS stamp it would be nonsense.
@@ -133,51 +119,11 @@ int read_member(ArjReader& a, const std::vector<uint8_t>& header) {
     // in the file makes up the rest.
     if ((flags & CONTINUED) && fixed >= PART_POSITION + 4)
         size += le32(header.data() + PART_POSITION);
-    if (!new_member(a.archive, name, date, time, size)) {
-        console::indexing_stopped = 1;  // no room left in the arrays
-        return EXTRACT_STOPPED;
-    }
-    if (settings.extract_archive_comments) {
-        const std::string_view comment = text_at(header, fixed + path.size() + 1);
-        if (!comment.empty() && attach(catalog.files[catalog.nf], comment) != 0) {
-            catalog.files[catalog.nf] = catalog::FileRecord{};  // not committed
-            return EXTRACT_STOPPED;
-        }
-    }
-    return commit_member() == 0 ? 0 : EXTRACT_STOPPED;
-}
-
-// After each header: below the memory reserve the reader stops, but leaves stopping the
-// indexing to the walk.
-int arj_memory_check() {
-    if (platform::free_memory() >= common::ALMOST_OUT_OF_MEMORY_BYTES) return 0;
-    console::hit_any_key("Almost out of memory, directory partially processed", 0);
-    return EXTRACT_STOPPED;
-}
-
-int list_arj(ArjReader& a) {
-    if (!archive_record(a.archive)) return EXTRACT_NOT_MINE;
-    std::vector<uint8_t> header;
-    if (const int status = read_header(a, header); status != 0) return status;
-    if (header.empty()) return EXTRACT_CORRUPTED;  // no main header
-    if (settings.extract_archive_comments) {
-        const std::size_t name_end = header[0] + text_at(header, header[0]).size() + 1;
-        if (header.size() > name_end + 1) {
-            const std::string_view comment = text_at(header, name_end);
-            if (attach(catalog.files[a.archive], comment) != 0) return EXTRACT_STOPPED;
-        }
-    }
-    if (a.setting == ONLY_COMMENTS) return EXTRACT_DONE;
-    uint32_t compressed = 0;  // the main header has no data
-    for (;;) {
-        if (const int status = skip_extended_headers(a); status != 0) return status;
-        if (!skip_bytes(a.file, compressed)) return EXTRACT_CORRUPTED;
-        if (const int status = read_header(a, header); status != 0) return status;
-        if (header.empty()) return EXTRACT_DONE;
-        compressed = le32(header.data() + COMPRESSED_SIZE);
-        if (const int status = read_member(a, header); status != 0) return status;
-        if (arj_memory_check() != 0) return EXTRACT_STOPPED;
-    }
+    member.date = date;
+    member.time = time;
+    member.size = size;
+    if (a.options.comments) member.comment = bytes_of(text_at(header, fixed + path.size() + 1));
+    return a.sink.add_member(member) == Flow::go_on ? ParseResult::done : ParseResult::stopped;
 }
 
 }  // namespace
@@ -191,27 +137,39 @@ bool is_arj_extension(std::string_view file_name) {
     return ext[1] >= '0' && ext[1] <= '9' && ext[2] >= '0' && ext[2] <= '9';
 }
 
-int read_arj_archive(std::string_view search_spec, std::string_view file_name, uint16_t setting,
-                     MemberFile& file) {
-    ArjReader a{file, 0, setting};
-    const int status = list_arj(a);
-    if (status == EXTRACT_CORRUPTED) return report_corrupted(search_spec, file_name, ARJ_CORRUPTED);
-    return status;
-}
-
-int arjadd(std::string_view search_spec, std::string_view file_name, uint16_t setting) {
-    if (!is_arj_extension(file_name)) return EXTRACT_NOT_MINE;
-    if (const int status = ask_extract(file_name); status != 0) return status;
-    MemberFile file;
-    if (const int status = open_member_file(search_spec, file_name, file); status != 0)
+ParseResult parse_arj(MemberFile& file, MemberSink& sink, const ParseOptions& options) {
+    ArjReader a{file, sink, options};
+    std::vector<uint8_t> header;
+    if (const ParseResult status = read_header(a, header); status != ParseResult::done)
         return status;
-    const int status = read_arj_archive(search_spec, file_name, setting, file);
-    close_member_file(file);
-    return status;
+    if (header.empty()) return ParseResult::corrupted;  // no main header
+    if (options.comments) {
+        const std::size_t name_end = header[0] + text_at(header, header[0]).size() + 1;
+        if (header.size() > name_end + 1 &&
+            sink.set_archive_comment(bytes_of(text_at(header, name_end))) == Flow::stop)
+            return ParseResult::stopped;
+    }
+    if (options.only_comments) return ParseResult::done;
+    uint32_t compressed = 0;  // the main header has no data
+    for (;;) {
+        if (const ParseResult status = skip_extended_headers(a); status != ParseResult::done)
+            return status;
+        if (!skip_bytes(a.file, compressed)) return ParseResult::corrupted;
+        if (const ParseResult status = read_header(a, header); status != ParseResult::done)
+            return status;
+        if (header.empty()) return ParseResult::done;
+        compressed = le32(header.data() + COMPRESSED_SIZE);
+        if (const ParseResult status = read_member(a, header); status != ParseResult::done)
+            return status;
+        if (sink.check_memory() == Flow::stop) return ParseResult::stopped;
+    }
 }
 
-int arjsfx(std::string_view search_spec, std::string_view file_name, uint16_t setting) {
-    return sfx_extract(search_spec, file_name, setting, find_arj_in_program, read_arj_archive);
-}
+// Low memory stops this reader but leaves stopping the indexing to the walk's own check.
+const ArchiveFormat ARJ_FORMAT{"arjadd", ARJ_CORRUPTED,    parse_arj, Makes::members,
+                               {},       is_arj_extension, nullptr,   LowMemory::stops_reader};
+const ArchiveFormat ARJ_IN_PROGRAM{
+    "arjadd", ARJ_CORRUPTED, parse_arj,           Makes::members,
+    {},       nullptr,       find_arj_in_program, LowMemory::stops_reader};
 
 }  // namespace extract

@@ -6,24 +6,26 @@
 #include <cstdint>
 #include <string_view>
 
-#include "extract/archive_members.h"
+#include "extract/archive_driver.h"
+#include "extract/member_sink.h"
 
 namespace extract {
 
-// The extractor of the "A??" entry: EXTRACT_NOT_MINE at once, without a question, unless the
-// extension is "ARJ" or "A" and two digits. The setting is 1, or 2 for "Only comments" (the
-// archive comment only). Returns an ExtractResult.
-int arjadd(std::string_view search_spec, std::string_view file_name, uint16_t setting);
-// The ARJ entry of sfx_table: the archive searched for in a program (sfx.h).
-int arjsfx(std::string_view search_spec, std::string_view file_name, uint16_t setting);
-// The archive from the file's position on (its main header), the file opened by the caller
-// (and closed by it).
-int read_arj_archive(std::string_view search_spec, std::string_view file_name, uint16_t setting,
-                     MemberFile& file);
+// The archive from the file's position on (its main header). With only_comments the archive
+// comment only.
+ParseResult parse_arj(MemberFile& file, MemberSink& sink, const ParseOptions& options);
 
 // Whether a file of this name is an ARJ archive or volume by its extension.
 bool is_arj_extension(std::string_view file_name);
 
 constexpr std::string_view ARJ_CORRUPTED = " is corrupted or not an ARJ archive\n";
+
+// The extractor of the "A??" entry: EXTRACT_NOT_MINE at once, without a question, unless the
+// extension is "ARJ" or "A" and two digits. And the ARJ entry of sfx_table: the archive
+// searched for in a program (sfx.h).
+extern const ArchiveFormat ARJ_FORMAT;
+extern const ArchiveFormat ARJ_IN_PROGRAM;
+inline constexpr auto& arjadd = extract_with<ARJ_FORMAT>;
+inline constexpr auto& arjsfx = extract_with<ARJ_IN_PROGRAM>;
 
 }  // namespace extract

@@ -78,9 +78,6 @@ int bmp_text(MemberFile& image, std::string& text) {
     return 0;
 }
 
-int bmpadd(std::string_view search_spec, std::string_view file_name, uint16_t) {
-    static const ImageFormat format{"bmpadd", BMP_CORRUPTED, bmp_text};
-    return image_extract(search_spec, file_name, format);
-}
+const ArchiveFormat BMP_FORMAT{"bmpadd", BMP_CORRUPTED, parse_image<bmp_text>, Makes::category};
 
 }  // namespace extract

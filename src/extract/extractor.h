@@ -25,8 +25,9 @@ enum ExtractResult : int {
 // An extractor is called right after the walk committed the file's own record (file count
 // less one) with the directory's search specification ("A:\DOCS\*.*"), the file's name as
 // the directory gave it ("NOTES.ZIP") and the entry's setting (1 on, 2 "Only comments").
-using Extractor = int (*)(std::string_view search_spec, std::string_view file_name,
-                          uint16_t setting);
+// Each format's is its ArchiveFormat record run by the driver (archive_driver.h).
+using Extractor = ExtractResult (*)(std::string_view search_spec, std::string_view file_name,
+                                    uint16_t setting);
 
 // The setting value that asks for archive comments only, no members.
 constexpr uint16_t ONLY_COMMENTS = 2;

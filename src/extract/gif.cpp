@@ -102,9 +102,6 @@ int gif_text(MemberFile& image, std::string& text) {
     }
 }
 
-int gifadd(std::string_view search_spec, std::string_view file_name, uint16_t) {
-    static const ImageFormat format{"gifadd", GIF_CORRUPTED, gif_text};
-    return image_extract(search_spec, file_name, format);
-}
+const ArchiveFormat GIF_FORMAT{"gifadd", GIF_CORRUPTED, parse_image<gif_text>, Makes::category};
 
 }  // namespace extract

@@ -3,11 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "common/le_bytes.h"
-#include "console/keyboard.h"
-#include "extract/archive_members.h"
-#include "extract/extractor.h"
 
 namespace extract {
 
@@ -36,47 +32,36 @@ constexpr std::size_t TIME = 12;
 constexpr std::size_t DATE = 14;
 constexpr std::size_t NAME_LENGTH = 21;
 
-int list_hyper(MemberFile& file) {
-    uint16_t archive = 0;
-    if (!archive_record(archive)) return EXTRACT_NOT_MINE;
+}  // namespace
+
+ParseResult parse_hyper(MemberFile& file, MemberSink& sink, const ParseOptions&) {
     for (;;) {
         uint8_t header[HEADER];
         const std::size_t got = read_bytes(file, header, sizeof header);
         uint64_t length = 0;
-        if (got == 0 && file_length(file, length) && file.position >= length) return EXTRACT_DONE;
-        if (got != sizeof header) return EXTRACT_CORRUPTED;
+        if (got == 0 && file_length(file, length) && file.position >= length)
+            return ParseResult::done;
+        if (got != sizeof header) return ParseResult::corrupted;
         const uint8_t* s = header + SIGNATURE;
         if (!((s[0] == 'H' && s[1] == 'P') || (s[0] == 'S' && s[1] == 'T')))
-            return EXTRACT_CORRUPTED;
+            return ParseResult::corrupted;
         std::string name(header[NAME_LENGTH], '\0');
         if (read_bytes(file, reinterpret_cast<uint8_t*>(name.data()), name.size()) != name.size())
-            return EXTRACT_CORRUPTED;
+            return ParseResult::corrupted;
         const std::size_t backslash = name.rfind('\\');
         const std::string_view bare = backslash == std::string::npos
                                           ? std::string_view(name)
                                           : std::string_view(name).substr(backslash + 1);
-        if (!new_member(archive, bare, le16(header + DATE), le16(header + TIME),
-                        le32(header + UNCOMPRESSED_SIZE))) {
-            console::indexing_stopped = 1;  // no room left in the arrays
-            return EXTRACT_STOPPED;
-        }
-        if (commit_member() != 0) return EXTRACT_STOPPED;
-        if (!skip_bytes(file, le32(header + COMPRESSED_SIZE))) return EXTRACT_CORRUPTED;
+        Member member;
+        member.name = bare;
+        member.date = le16(header + DATE);
+        member.time = le16(header + TIME);
+        member.size = le32(header + UNCOMPRESSED_SIZE);
+        if (sink.add_member(member) == Flow::stop) return ParseResult::stopped;
+        if (!skip_bytes(file, le32(header + COMPRESSED_SIZE))) return ParseResult::corrupted;
     }
 }
 
-}  // namespace
-
-int hypadd(std::string_view search_spec, std::string_view file_name, uint16_t) {
-    if (const int status = ask_extract(file_name); status != 0) return status;
-    MemberFile file;
-    if (const int status = open_member_file(search_spec, file_name, file); status != 0)
-        return status;
-    const int status = list_hyper(file);
-    close_member_file(file);
-    if (status == EXTRACT_CORRUPTED)
-        return report_corrupted(search_spec, file_name, HYPER_CORRUPTED);
-    return status;
-}
+const ArchiveFormat HYPER_FORMAT{"hypadd", HYPER_CORRUPTED, parse_hyper};
 
 }  // namespace extract

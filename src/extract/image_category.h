@@ -1,45 +1,33 @@
-// What the five image readers (gif.h, bmp.h, pcx.h, jpg.h, tif.h) share: one run of an image
-// extractor around a format's header reader, the category that run gives the image file's
-// own record, the colour count and the byte helpers of their headers.
+// What the five image readers (gif.h, bmp.h, pcx.h, jpg.h, tif.h) share: the form of a
+// format's header reader, the parser that hands its text to the sink as the file's category,
+// the colour count and the byte helpers of their headers.
 //
-// An image extractor makes no records: the text of the picture's size and colours replaces
-// the category of the record the walk committed last (catalog.nf - 1), the image file's own.
+// An image reader makes no records: the text of the picture's size and colours replaces the
+// category of the image file's own record (the sink's set_category).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "catalog/catalog.h"
-#include "extract/archive_members.h"
+#include "extract/member_file.h"
+#include "extract/member_sink.h"
 
 namespace extract {
 
 // A format's header reader: the category text of the image whose bytes `image` holds, read
-// from its position on through the bounded reads of archive_members.h. 0 and the text, or 1
+// from its position on through the bounded reads of member_file.h. 0 and the text, or 1
 // when the bytes are corrupted or not of the format (nothing shown). The readers are entries
-// of their own, so that tests and the fuzz target hand them bytes without a drive.
+// of their own, so that tests and the fuzz target hand them bytes without a sink.
 using ImageReader = int (*)(MemberFile& image, std::string& text);
 
-struct ImageFormat {
-    const char* routine;         // "gifadd", as the out-of-memory message names it
-    std::string_view corrupted;  // " is corrupted or not a GIF image\n"
-    ImageReader read;
-};
-
-// The extractor of one format: the question, the file opened, its header read, and then the
-// text as the file's category or the corrupted-file report. An ExtractResult: EXTRACT_DONE,
-// EXTRACT_SKIPPED, EXTRACT_CANNOT_OPEN, EXTRACT_CORRUPTED, or EXTRACT_STOPPED after running
-// out of memory or when memory is low after the copy.
-int image_extract(std::string_view search_spec, std::string_view file_name,
-                  const ImageFormat& format);
-
-// The text as the record's category, replacing whatever it had (such as the auto-category):
-// cut to "Longest allowed category" with the blanks and commas the cut leaves at its end
-// dropped; nothing left gives none. 0, or 1 after "Out of memory in <routine>" with indexing
-// stopped when the copy does not fit in free memory (the old category then stays).
-int set_image_category(catalog::FileRecord& record, std::string_view text, const char* routine);
+// The parser of an image format: the header reader's text handed to the sink.
+template <ImageReader READ>
+ParseResult parse_image(MemberFile& image, MemberSink& sink, const ParseOptions&) {
+    std::string text;
+    if (READ(image, text) != 0) return ParseResult::corrupted;
+    return sink.set_category(text) == Flow::go_on ? ParseResult::done : ParseResult::stopped;
+}
 
 // The number of colours `bits` bits tell apart, 2 to the power of bits. Reckoned in 64 bits, so
 // that 32 bits (true colour with alpha) and 48 bits (16 per channel) still give their count;

@@ -66,9 +66,6 @@ int jpg_text(MemberFile& image, std::string& text) {
     }
 }
 
-int jpgadd(std::string_view search_spec, std::string_view file_name, uint16_t) {
-    static const ImageFormat format{"jpgadd", JPG_CORRUPTED, jpg_text};
-    return image_extract(search_spec, file_name, format);
-}
+const ArchiveFormat JPG_FORMAT{"jpgadd", JPG_CORRUPTED, parse_image<jpg_text>, Makes::category};
 
 }  // namespace extract

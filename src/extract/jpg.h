@@ -6,12 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "extract/archive_members.h"
+#include "extract/archive_driver.h"
+#include "extract/member_file.h"
 
 namespace extract {
-
-// The extractor of "JPG" files: the text as the file's category (image_category.h).
-int jpgadd(std::string_view search_spec, std::string_view file_name, uint16_t setting);
 
 // The text ("640x480x24 bits", "100x200x8 bits, monochrome") of the picture whose bytes
 // `image` holds: 0, or 1 when it is corrupted or not a baseline JPEG (a progressive one has
@@ -19,5 +17,9 @@ int jpgadd(std::string_view search_spec, std::string_view file_name, uint16_t se
 int jpg_text(MemberFile& image, std::string& text);
 
 constexpr std::string_view JPG_CORRUPTED = " is corrupted or not a JPG image\n";
+
+// The extractor of "JPG" files: the text as the file's category.
+extern const ArchiveFormat JPG_FORMAT;
+inline constexpr auto& jpgadd = extract_with<JPG_FORMAT>;
 
 }  // namespace extract

@@ -4,18 +4,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "common/le_bytes.h"
-#include "console/keyboard.h"
-#include "extract/archive_members.h"
-#include "extract/extractor.h"
 #include "extract/lzh.h"
 
 namespace extract {
 
 namespace {
 
-using catalog::catalog;
 using common::le16;
 
 // Directory entry, 32 bytes; the first describes the directory itself (index 0, its length
@@ -60,46 +55,6 @@ std::string_view trimmed(const uint8_t* field, std::size_t n) {
     return std::string_view(reinterpret_cast<const char*>(field), n);
 }
 
-int list_lbr(MemberFile& file) {
-    uint16_t archive = 0;
-    if (!archive_record(archive)) return EXTRACT_NOT_MINE;
-    uint8_t entry[ENTRY];
-    if (read_bytes(file, entry, sizeof entry) != sizeof entry || entry[0] != IN_USE ||
-        le16(entry + INDEX) != 0 || le16(entry + LENGTH) == 0)
-        return EXTRACT_CORRUPTED;
-    const bool text_dates = std::memcmp(entry + NAME, TEXT_DATED_DIRECTORY, 11) == 0;
-    if (!text_dates && std::memcmp(entry + NAME, ORDINARY_DIRECTORY, 11) != 0)
-        return EXTRACT_CORRUPTED;
-    const uint32_t entries = uint32_t{le16(entry + LENGTH)} * ENTRIES_PER_SECTOR;
-    for (uint32_t i = 1; i < entries; ++i) {
-        if (read_bytes(file, entry, sizeof entry) != sizeof entry) return EXTRACT_CORRUPTED;
-        if (entry[0] == EMPTY) break;
-        if (entry[0] != IN_USE) continue;
-        uint16_t date = 0;
-        uint16_t time = 0;
-        if (text_dates) {
-            lbr_text_stamp(entry + TEXT_STAMP, date, time);
-        } else {
-            date = dos_date_of_days(CPM_DAY_ZERO + le16(entry + CPM_DATE));
-            time = le16(entry + TIME);
-        }
-        // A pad count larger than the member is a damaged entry; it leaves the size at 0.
-        const int64_t size = int64_t{le16(entry + LENGTH)} * SECTOR - entry[PAD];
-        if (!new_member(archive, "", date, time, size > 0 ? static_cast<uint32_t>(size) : 0)) {
-            console::indexing_stopped = 1;  // no room left in the arrays
-            return EXTRACT_STOPPED;
-        }
-        // The name as it stands in the directory, not converted.
-        catalog::FileRecord& member = catalog.files[catalog.nf];
-        const std::string_view name = trimmed(entry + NAME, NAME_FIELD);
-        const std::string_view ext = trimmed(entry + EXT, EXT_FIELD);
-        std::memcpy(member.name, name.data(), name.size());
-        std::memcpy(member.ext, ext.data(), ext.size());
-        if (commit_member() != 0) return EXTRACT_STOPPED;
-    }
-    return EXTRACT_DONE;
-}
-
 }  // namespace
 
 void lbr_text_stamp(const uint8_t* text16, uint16_t& date, uint16_t& time) {
@@ -115,15 +70,42 @@ void lbr_text_stamp(const uint8_t* text16, uint16_t& date, uint16_t& time) {
         static_cast<uint16_t>((hour & 0x1F) << 11 | (minute & 0x3F) << 5 | ((second / 2) & 0x1F));
 }
 
-int lbradd(std::string_view search_spec, std::string_view file_name, uint16_t) {
-    if (const int status = ask_extract(file_name); status != 0) return status;
-    MemberFile file;
-    if (const int status = open_member_file(search_spec, file_name, file); status != 0)
-        return status;
-    const int status = list_lbr(file);
-    close_member_file(file);
-    if (status == EXTRACT_CORRUPTED) return report_corrupted(search_spec, file_name, LBR_NOT_VALID);
-    return status;
+ParseResult parse_lbr(MemberFile& file, MemberSink& sink, const ParseOptions&) {
+    uint8_t entry[ENTRY];
+    if (read_bytes(file, entry, sizeof entry) != sizeof entry || entry[0] != IN_USE ||
+        le16(entry + INDEX) != 0 || le16(entry + LENGTH) == 0)
+        return ParseResult::corrupted;
+    const bool text_dates = std::memcmp(entry + NAME, TEXT_DATED_DIRECTORY, 11) == 0;
+    if (!text_dates && std::memcmp(entry + NAME, ORDINARY_DIRECTORY, 11) != 0)
+        return ParseResult::corrupted;
+    const uint32_t entries = uint32_t{le16(entry + LENGTH)} * ENTRIES_PER_SECTOR;
+    for (uint32_t i = 1; i < entries; ++i) {
+        if (read_bytes(file, entry, sizeof entry) != sizeof entry) return ParseResult::corrupted;
+        if (entry[0] == EMPTY) break;
+        if (entry[0] != IN_USE) continue;
+        uint16_t date = 0;
+        uint16_t time = 0;
+        if (text_dates) {
+            lbr_text_stamp(entry + TEXT_STAMP, date, time);
+        } else {
+            date = dos_date_of_days(CPM_DAY_ZERO + le16(entry + CPM_DATE));
+            time = le16(entry + TIME);
+        }
+        // A pad count larger than the member is a damaged entry; it leaves the size at 0.
+        const int64_t size = int64_t{le16(entry + LENGTH)} * SECTOR - entry[PAD];
+        Member member;
+        // The name as it stands in the directory, not converted.
+        member.as_stored = true;
+        member.name = trimmed(entry + NAME, NAME_FIELD);
+        member.ext = trimmed(entry + EXT, EXT_FIELD);
+        member.date = date;
+        member.time = time;
+        member.size = size > 0 ? static_cast<uint32_t>(size) : 0;
+        if (sink.add_member(member) == Flow::stop) return ParseResult::stopped;
+    }
+    return ParseResult::done;
 }
+
+const ArchiveFormat LBR_FORMAT{"lbradd", LBR_NOT_VALID, parse_lbr};
 
 }  // namespace extract

@@ -6,12 +6,18 @@
 #include <cstdint>
 #include <string_view>
 
+#include "extract/archive_driver.h"
+#include "extract/member_sink.h"
+
 namespace extract {
 
-// On or off only. Returns an ExtractResult.
-int lbradd(std::string_view search_spec, std::string_view file_name, uint16_t setting);
+// On or off only: no comments.
+ParseResult parse_lbr(MemberFile& file, MemberSink& sink, const ParseOptions& options);
 
 constexpr std::string_view LBR_NOT_VALID = " is not a valid Novosielski .LBR file\n";
+
+extern const ArchiveFormat LBR_FORMAT;
+inline constexpr auto& lbradd = extract_with<LBR_FORMAT>;
 
 // "mm/dd/yyhh:mm:ss" as a DOS date and time. The two-digit year counts from 1900, and from
 // 2000 below 80.

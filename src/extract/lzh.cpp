@@ -4,11 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "common/le_bytes.h"
-#include "console/keyboard.h"
-#include "console/screen.h"
-#include "extract/extractor.h"
 #include "extract/sfx.h"
 
 namespace extract {
@@ -53,18 +49,6 @@ constexpr std::size_t EXTENSION_OVERHEAD = 3;  // type byte and the next size
 constexpr uint8_t EXTENSION_FILE_NAME = 1;
 constexpr std::size_t MAX_NAME = 255;
 
-int report(std::string_view search_spec, std::string_view file_name, int status) {
-    if (status == EXTRACT_CORRUPTED) return report_corrupted(search_spec, file_name, LZH_CORRUPTED);
-    if (status == -1) {  // the level message goes on the line as it stands
-        console::put_text(std::string(directory_of(search_spec)) + std::string(file_name) +
-                              std::string(LZH_UNKNOWN_LEVEL),
-                          console::DEST_SCREEN);
-        console::screen.work_area_used = true;
-        return EXTRACT_CORRUPTED;
-    }
-    return status;
-}
-
 // The name of a level-2 header from its file-name extended header, wherever it stands among
 // the others (lha puts a CRC header first). `header` holds the whole header of `size` bytes.
 bool level2_name(const std::string& header, std::string& name) {
@@ -84,64 +68,6 @@ bool level2_name(const std::string& header, std::string& name) {
         next = le16(ext + next - 2);
     }
     return false;
-}
-
-int list_lzh(MemberFile& file) {
-    uint16_t archive = 0;
-    if (!archive_record(archive)) return EXTRACT_NOT_MINE;
-    for (;;) {
-        const uint64_t start = file.position;
-        uint8_t head[1 + HEADER_BLOCK];
-        if (read_bytes(file, head, 1) != 1) return EXTRACT_CORRUPTED;  // no end byte
-        if (head[0] == 0) return EXTRACT_DONE;
-        if (read_bytes(file, head + 1, HEADER_BLOCK) != HEADER_BLOCK) return EXTRACT_CORRUPTED;
-        const uint8_t level = head[LEVEL];
-        const uint32_t compressed = le32(head + COMPRESSED_SIZE);
-        std::string name;
-        uint64_t next = 0;
-        uint16_t date = 0;
-        uint16_t time = 0;
-        if (level == 0 || level == 1) {
-            const std::size_t length = head[NAME_LENGTH];
-            // The header ends where its size byte says. Unix LHa puts an extended area (its
-            // 'U' block of mode, owners and time) after the name's fields and counts it in.
-            const std::size_t header_end = 2 + std::size_t{head[0]};
-            const std::size_t name_fields =
-                1 + HEADER_BLOCK + length + (level == 0 ? LEVEL0_AFTER_NAME : LEVEL1_AFTER_NAME);
-            if (name_fields > header_end) return EXTRACT_CORRUPTED;
-            name.resize(length);
-            if (read_bytes(file, reinterpret_cast<uint8_t*>(name.data()), length) != length)
-                return EXTRACT_CORRUPTED;
-            time = le16(head + STAMP);
-            date = le16(head + STAMP + 2);
-            next = start + header_end + compressed;
-        } else if (level == 2) {
-            // The whole 16-bit size: a header past 255 bytes (a long path) is common.
-            const std::size_t size = le16(head);
-            if (size < LEVEL2_FIRST_EXTENSION) return EXTRACT_CORRUPTED;
-            std::string header(size, '\0');
-            std::copy(head, head + sizeof head, header.begin());
-            const std::size_t rest = size - sizeof head;
-            if (read_bytes(file, reinterpret_cast<uint8_t*>(header.data()) + sizeof head, rest) !=
-                    rest ||
-                !level2_name(header, name))
-                return EXTRACT_CORRUPTED;
-            dos_stamp_of_unix_time(le32(head + STAMP), date, time);
-            next = start + size + compressed;
-        } else {
-            return -1;
-        }
-        const std::size_t backslash = name.rfind('\\');
-        const std::string_view bare = backslash == std::string::npos
-                                          ? std::string_view(name)
-                                          : std::string_view(name).substr(backslash + 1);
-        if (!new_member(archive, bare, date, time, le32(head + UNCOMPRESSED_SIZE))) {
-            console::indexing_stopped = 1;  // no room left in the arrays
-            return EXTRACT_STOPPED;
-        }
-        if (commit_member() != 0) return EXTRACT_STOPPED;
-        if (!seek_to(file, static_cast<int64_t>(next))) return EXTRACT_CORRUPTED;
-    }
 }
 
 }  // namespace
@@ -172,23 +98,67 @@ void dos_stamp_of_unix_time(uint32_t seconds, uint16_t& date, uint16_t& time) {
         static_cast<uint16_t>((in_day / 3600) << 11 | (in_day / 60 % 60) << 5 | (in_day % 60) / 2);
 }
 
-int read_lzh_archive(std::string_view search_spec, std::string_view file_name, uint16_t,
-                     MemberFile& file) {
-    return report(search_spec, file_name, list_lzh(file));
+ParseResult parse_lzh(MemberFile& file, MemberSink& sink, const ParseOptions&) {
+    for (;;) {
+        const uint64_t start = file.position;
+        uint8_t head[1 + HEADER_BLOCK];
+        if (read_bytes(file, head, 1) != 1) return ParseResult::corrupted;  // no end byte
+        if (head[0] == 0) return ParseResult::done;
+        if (read_bytes(file, head + 1, HEADER_BLOCK) != HEADER_BLOCK) return ParseResult::corrupted;
+        const uint8_t level = head[LEVEL];
+        const uint32_t compressed = le32(head + COMPRESSED_SIZE);
+        std::string name;
+        uint64_t next = 0;
+        uint16_t date = 0;
+        uint16_t time = 0;
+        if (level == 0 || level == 1) {
+            const std::size_t length = head[NAME_LENGTH];
+            // The header ends where its size byte says. Unix LHa puts an extended area (its
+            // 'U' block of mode, owners and time) after the name's fields and counts it in.
+            const std::size_t header_end = 2 + std::size_t{head[0]};
+            const std::size_t name_fields =
+                1 + HEADER_BLOCK + length + (level == 0 ? LEVEL0_AFTER_NAME : LEVEL1_AFTER_NAME);
+            if (name_fields > header_end) return ParseResult::corrupted;
+            name.resize(length);
+            if (read_bytes(file, reinterpret_cast<uint8_t*>(name.data()), length) != length)
+                return ParseResult::corrupted;
+            time = le16(head + STAMP);
+            date = le16(head + STAMP + 2);
+            next = start + header_end + compressed;
+        } else if (level == 2) {
+            // The whole 16-bit size: a header past 255 bytes (a long path) is common.
+            const std::size_t size = le16(head);
+            if (size < LEVEL2_FIRST_EXTENSION) return ParseResult::corrupted;
+            std::string header(size, '\0');
+            std::copy(head, head + sizeof head, header.begin());
+            const std::size_t rest = size - sizeof head;
+            if (read_bytes(file, reinterpret_cast<uint8_t*>(header.data()) + sizeof head, rest) !=
+                    rest ||
+                !level2_name(header, name))
+                return ParseResult::corrupted;
+            dos_stamp_of_unix_time(le32(head + STAMP), date, time);
+            next = start + size + compressed;
+        } else {
+            return ParseResult::unknown_header;
+        }
+        const std::size_t backslash = name.rfind('\\');
+        const std::string_view bare = backslash == std::string::npos
+                                          ? std::string_view(name)
+                                          : std::string_view(name).substr(backslash + 1);
+        Member member;
+        member.name = bare;
+        member.date = date;
+        member.time = time;
+        member.size = le32(head + UNCOMPRESSED_SIZE);
+        if (sink.add_member(member) == Flow::stop) return ParseResult::stopped;
+        if (!seek_to(file, static_cast<int64_t>(next))) return ParseResult::corrupted;
+    }
 }
 
-int lzhadd(std::string_view search_spec, std::string_view file_name, uint16_t setting) {
-    if (const int status = ask_extract(file_name); status != 0) return status;
-    MemberFile file;
-    if (const int status = open_member_file(search_spec, file_name, file); status != 0)
-        return status;
-    const int status = read_lzh_archive(search_spec, file_name, setting, file);
-    close_member_file(file);
-    return status;
-}
-
-int lzhsfx(std::string_view search_spec, std::string_view file_name, uint16_t setting) {
-    return sfx_extract(search_spec, file_name, setting, find_lzh_in_program, read_lzh_archive);
-}
+const ArchiveFormat LZH_FORMAT{"lzhadd", LZH_CORRUPTED, parse_lzh, Makes::members,
+                               LZH_UNKNOWN_LEVEL};
+const ArchiveFormat LZH_IN_PROGRAM{"lzhadd",           LZH_CORRUPTED,     parse_lzh,
+                                   Makes::members,     LZH_UNKNOWN_LEVEL, nullptr,
+                                   find_lzh_in_program};
 
 }  // namespace extract

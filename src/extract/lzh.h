@@ -7,21 +7,25 @@
 #include <cstdint>
 #include <string_view>
 
-#include "extract/archive_members.h"
+#include "extract/archive_driver.h"
+#include "extract/member_sink.h"
 
 namespace extract {
 
-// On or off only. Returns an ExtractResult.
-int lzhadd(std::string_view search_spec, std::string_view file_name, uint16_t setting);
-// The LZH entry of sfx_table: the archive searched for in a program (sfx.h).
-int lzhsfx(std::string_view search_spec, std::string_view file_name, uint16_t setting);
-// The headers from the file's position on, the file opened by the caller (and closed by it).
-int read_lzh_archive(std::string_view search_spec, std::string_view file_name, uint16_t setting,
-                     MemberFile& file);
+// The headers from the file's position on; unknown_header for a level past 2. On or off
+// only: no comments.
+ParseResult parse_lzh(MemberFile& file, MemberSink& sink, const ParseOptions& options);
 
 constexpr std::string_view LZH_CORRUPTED = " is corrupted or not an LZH archive\n";
 constexpr std::string_view LZH_UNKNOWN_LEVEL =
     " header format not recognized or not an LZH archive\n";
+
+// LZH and LZS files, and the LZH entry of sfx_table: the archive searched for in a program
+// (sfx.h).
+extern const ArchiveFormat LZH_FORMAT;
+extern const ArchiveFormat LZH_IN_PROGRAM;
+inline constexpr auto& lzhadd = extract_with<LZH_FORMAT>;
+inline constexpr auto& lzhsfx = extract_with<LZH_IN_PROGRAM>;
 
 // 1 January 1980 00:00:00 universal time, the first moment a DOS date can hold.
 constexpr uint32_t DOS_EPOCH_UNIX = 315532800;

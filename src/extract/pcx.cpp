@@ -71,9 +71,6 @@ int pcx_text(MemberFile& image, std::string& text) {
     return 0;
 }
 
-int pcxadd(std::string_view search_spec, std::string_view file_name, uint16_t) {
-    static const ImageFormat format{"pcxadd", PCX_CORRUPTED, pcx_text};
-    return image_extract(search_spec, file_name, format);
-}
+const ArchiveFormat PCX_FORMAT{"pcxadd", PCX_CORRUPTED, parse_image<pcx_text>, Makes::category};
 
 }  // namespace extract

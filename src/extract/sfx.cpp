@@ -4,7 +4,6 @@
 
 #include "common/crc32.h"
 #include "common/le_bytes.h"
-#include "extract/extractor.h"
 
 namespace extract {
 
@@ -86,22 +85,6 @@ bool find_lzh_in_program(MemberFile& file, uint64_t& start) {
         }
     }
     return false;
-}
-
-int sfx_extract(std::string_view search_spec, std::string_view file_name, uint16_t setting,
-                ArchiveFinder find, EmbeddedArchiveReader read) {
-    if (const int status = ask_extract(file_name); status != 0) return status;
-    MemberFile file;
-    if (const int status = open_member_file(search_spec, file_name, file); status != 0)
-        return status;
-    uint64_t start = 0;
-    if (!find(file, start) || !seek_to(file, static_cast<int64_t>(start))) {
-        close_member_file(file);
-        return EXTRACT_NOT_MINE;
-    }
-    const int status = read(search_spec, file_name, setting, file);
-    close_member_file(file);
-    return status;
 }
 
 }  // namespace extract

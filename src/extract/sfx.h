@@ -1,18 +1,20 @@
 // Archives inside self-extracting programs ("EXE" files, offered to sfx_table in its order).
 //
-// ZIP needs no search of its own: zipadd finds the end record near the end of the file and
+// ZIP needs no search of its own: its parser finds the end record near the end of the file and
 // counts the central directory back from it, so the program in front does not matter, and it
-// answers EXTRACT_NOT_MINE silently for a file whose extension does not begin with "Z". It is
+// answers not_mine silently for a file whose extension does not begin with "Z". zipadd is
 // sfx_table's ZIP entry as it stands.
 //
 // ARJ and LZH archives are found by a forward search from the start of the program, up to a
-// limit; the format's reader then takes the open file from where the archive begins.
+// limit (the `find` of their ArchiveFormat for programs); after the question and the opening,
+// no archive found is not_mine without a message, else the format's parser takes the open file
+// from where the archive begins.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "extract/archive_members.h"
+#include "extract/member_file.h"
 
 namespace extract {
 
@@ -29,19 +31,5 @@ constexpr uint64_t LZH_SEARCH_LIMIT = 4000;
 // format's limit. The file's position is left anywhere.
 bool find_arj_in_program(MemberFile& file, uint64_t& start);
 bool find_lzh_in_program(MemberFile& file, uint64_t& start);
-
-using ArchiveFinder = bool (*)(MemberFile& file, uint64_t& start);
-
-// A format's reader taking over an open file positioned where the archive begins (the main
-// header of ARJ, the first header of LZH); it returns an ExtractResult and reports
-// corruption itself, as its plain-archive extractor does.
-using EmbeddedArchiveReader = int (*)(std::string_view search_spec, std::string_view file_name,
-                                      uint16_t setting, MemberFile& file);
-
-// The self-extracting search of one format: ask_extract (so the question comes before it is
-// known whether the program holds such an archive), open_member_file, then `find`; no archive
-// closes the file and gives EXTRACT_NOT_MINE without a message, else `read` takes over.
-int sfx_extract(std::string_view search_spec, std::string_view file_name, uint16_t setting,
-                ArchiveFinder find, EmbeddedArchiveReader read);
 
 }  // namespace extract

@@ -179,18 +179,23 @@ TEST_F(SfxTest, OtherMethodLettersAreFoundToo) {
     EXPECT_EQ(start, 18u);
 }
 
-// Stands in for a format's reader: notes where it was handed the file.
+// Stands in for a format's parser: notes where it was handed the file.
 struct ReaderCalls {
     static inline int calls = 0;
     static inline uint64_t position = 0;
-    static inline uint16_t setting = 0;
-    static int read(std::string_view, std::string_view, uint16_t s, MemberFile& file) {
+    static inline bool only_comments = false;
+    static ParseResult read(MemberFile& file, MemberSink&, const ParseOptions& options) {
         ++calls;
         position = file.position;
-        setting = s;
-        return EXTRACT_DONE;
+        only_comments = options.only_comments;
+        return ParseResult::done;
     }
 };
+
+// A format of programs that the search leads to the stand-in parser.
+ArchiveFormat searching(ArchiveFinder find) {
+    return {"sfxtest", " is corrupted\n", ReaderCalls::read, Makes::members, {}, nullptr, find};
+}
 
 TEST_F(SfxTest, FoundArchiveIsHandedToItsReaderAtItsStart) {
     Bytes program = program_of(8000);
@@ -198,11 +203,11 @@ TEST_F(SfxTest, FoundArchiveIsHandedToItsReaderAtItsStart) {
     files.add("A:\\GAME.EXE", program);
     cat.add_archive("GAME", "EXE", 8000);
     ReaderCalls::calls = 0;
-    EXPECT_EQ(sfx_extract("A:\\*.*", "GAME.EXE", 2, find_arj_in_program, ReaderCalls::read),
+    EXPECT_EQ(extract_archive("A:\\*.*", "GAME.EXE", 2, searching(find_arj_in_program)),
               EXTRACT_DONE);
     EXPECT_EQ(ReaderCalls::calls, 1);
     EXPECT_EQ(ReaderCalls::position, 5000u);
-    EXPECT_EQ(ReaderCalls::setting, 2);
+    EXPECT_TRUE(ReaderCalls::only_comments);
 }
 
 TEST_F(SfxTest, ProgramWithoutArchiveIsNotMineAfterTheQuestion) {
@@ -211,7 +216,7 @@ TEST_F(SfxTest, ProgramWithoutArchiveIsNotMineAfterTheQuestion) {
     cat.add_archive("GAME", "EXE", 8000);
     ReaderCalls::calls = 0;
     console.term.keys("y");
-    EXPECT_EQ(sfx_extract("A:\\*.*", "GAME.EXE", 1, find_lzh_in_program, ReaderCalls::read),
+    EXPECT_EQ(extract_archive("A:\\*.*", "GAME.EXE", 1, searching(find_lzh_in_program)),
               EXTRACT_NOT_MINE);
     EXPECT_EQ(ReaderCalls::calls, 0);
     EXPECT_EQ(files.opens("A:\\GAME.EXE"), 1);
@@ -224,7 +229,7 @@ TEST_F(SfxTest, DecliningTheQuestionOpensNothing) {
     files.add("A:\\GAME.EXE", program_of(8000));
     cat.add_archive("GAME", "EXE", 8000);
     console.term.keys("n");
-    EXPECT_EQ(sfx_extract("A:\\*.*", "GAME.EXE", 1, find_arj_in_program, ReaderCalls::read),
+    EXPECT_EQ(extract_archive("A:\\*.*", "GAME.EXE", 1, searching(find_arj_in_program)),
               EXTRACT_SKIPPED);
     EXPECT_EQ(files.opens("A:\\GAME.EXE"), 0);
 }
@@ -272,7 +277,7 @@ TEST_F(SfxTest, ArjProgramIsNotMineForTheOtherReaders) {
     files.add("A:\\ARJSFX.EXE", program);
     cat.add_archive("ARJSFX", "EXE", 12000);
     ReaderCalls::calls = 0;
-    EXPECT_EQ(sfx_extract("A:\\*.*", "ARJSFX.EXE", 1, find_lzh_in_program, ReaderCalls::read),
+    EXPECT_EQ(extract_archive("A:\\*.*", "ARJSFX.EXE", 1, searching(find_lzh_in_program)),
               EXTRACT_NOT_MINE);
     EXPECT_EQ(zipadd("A:\\*.*", "ARJSFX.EXE", 1), EXTRACT_NOT_MINE);
     EXPECT_EQ(ReaderCalls::calls, 0);

@@ -130,9 +130,6 @@ int tif_text(MemberFile& image, std::string& text) {
     return 0;
 }
 
-int tifadd(std::string_view search_spec, std::string_view file_name, uint16_t) {
-    static const ImageFormat format{"tifadd", TIF_CORRUPTED, tif_text};
-    return image_extract(search_spec, file_name, format);
-}
+const ArchiveFormat TIF_FORMAT{"tifadd", TIF_CORRUPTED, parse_image<tif_text>, Makes::category};
 
 }  // namespace extract

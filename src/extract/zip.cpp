@@ -1,26 +1,13 @@
 #include "extract/zip.h"
 
-#include <string>
-
-#include "catalog/catalog.h"
 #include "common/le_bytes.h"
-#include "config/settings.h"
-#include "console/keyboard.h"
-#include "console/screen.h"
-#include "extract/archive_members.h"
-#include "extract/extractor.h"
-#include "platform/drives.h"
 
 namespace extract {
 
 namespace {
 
-using catalog::catalog;
 using common::le16;
 using common::le32;
-using config::settings;
-
-constexpr const char* ROUTINE = "zipadd";
 
 // End of central directory record, the last record of the archive:
 //
@@ -75,34 +62,17 @@ bool signature_at(const uint8_t* p, uint8_t third, uint8_t fourth) {
 
 // The archive being read, and whether its central directory runs on into the next disk.
 struct ZipReader {
-    std::string_view search_spec;
-    std::string_view file_name;
-    MemberFile file;
+    MemberFile& file;
+    MemberSink& sink;
+    const ParseOptions& options;
     bool spanning = false;
 };
 
-// Waits for the user after a spanning prompt: true for the space bar, after which the disk
-// in the drive is the one wanted (an image queue moves on to its next image).
-bool disk_changed(ZipReader& z, std::string_view where, std::string_view otherwise) {
-    show_on_message_line("ZIP file directory for " + std::string(z.file_name) +
-                         " spans disks, insert " + std::string(where) + " disk\n");
-    console::put_prompt(otherwise);
-    if (console::get_key() != ' ') return false;
-    platform::drive_next_disk(platform::drive_of(z.file.full_name));
-    return true;
-}
-
 // The one change to the next disk of a spanning archive: true when the same file on the next
-// disk is open at its start. Declining, or a file that cannot be read there, stops indexing.
+// disk is open at its start.
 bool next_disk(ZipReader& z) {
-    close_member_file(z.file);
     z.spanning = false;
-    if (!disk_changed(z, "next", "Hit space when ready, any other to stop indexing: ") ||
-        reopen_member_file(z.file, false) != 0) {
-        console::indexing_stopped = 1;
-        return false;
-    }
-    return true;
+    return z.sink.change_disk(Disk::next, z.file) == DiskChange::changed;
 }
 
 // Every read of a header, name or comment. While the archive spans disks, a short read is the
@@ -167,119 +137,114 @@ bool find_end_record(MemberFile& file, uint64_t& at) {
 }
 
 // The comment of a member or of the archive: at most MAX_COMMENT_TEXT of its `length` bytes
-// are read; `left` is what remains of it to skip. 0, EXTRACT_CORRUPTED for a short read, or
-// EXTRACT_STOPPED after running out of memory.
-int read_comment(ZipReader& z, uint16_t length, catalog::FileRecord& record, uint32_t& left) {
-    uint8_t text[MAX_COMMENT_TEXT];
-    const std::size_t n = length < MAX_COMMENT_TEXT ? length : MAX_COMMENT_TEXT;
+// are read into `text`; `left` is what remains of it to skip. False for a short read.
+bool read_comment(ZipReader& z, uint16_t length, uint8_t (&text)[MAX_COMMENT_TEXT], std::size_t& n,
+                  uint32_t& left) {
+    n = length < MAX_COMMENT_TEXT ? length : MAX_COMMENT_TEXT;
     left = length - static_cast<uint32_t>(n);
-    if (read_spanning(z, text, n) != n) return EXTRACT_CORRUPTED;
-    return set_comment_from_text(record, text, n, ROUTINE) == 0 ? 0 : EXTRACT_STOPPED;
+    return read_spanning(z, text, n) == n;
 }
 
 // One central-directory file header, whose first 46 bytes are in `header`.
-int read_file_header(ZipReader& z, const uint8_t* header, uint16_t setting, uint16_t archive) {
+ParseResult read_file_header(ZipReader& z, const uint8_t* header) {
     const std::size_t name_length = le16(header + CENTRAL_NAME_LENGTH);
-    if (name_length > MAX_NAME) return EXTRACT_CORRUPTED;
+    if (name_length > MAX_NAME) return ParseResult::corrupted;
     uint8_t name[MAX_NAME];
-    if (read_spanning(z, name, name_length) != name_length) return EXTRACT_CORRUPTED;
-    if (!skip_spanning(z, le16(header + CENTRAL_EXTRA_LENGTH))) return EXTRACT_CORRUPTED;
+    if (read_spanning(z, name, name_length) != name_length) return ParseResult::corrupted;
+    if (!skip_spanning(z, le16(header + CENTRAL_EXTRA_LENGTH))) return ParseResult::corrupted;
 
     const uint16_t comment_length = le16(header + CENTRAL_COMMENT_LENGTH);
     uint32_t comment_left = comment_length;
-    if (setting != ONLY_COMMENTS) {
+    if (!z.options.only_comments) {
         std::string_view stored(reinterpret_cast<const char*>(name), name_length);
         const std::size_t slash = stored.rfind('/');
         const std::string_view bare =
             slash == std::string_view::npos ? stored : stored.substr(slash + 1);
         if (!bare.empty()) {  // a directory entry makes no record
-            if (!new_member(archive, bare, le16(header + CENTRAL_DATE), le16(header + CENTRAL_TIME),
-                            le32(header + CENTRAL_UNCOMPRESSED_SIZE))) {
-                console::indexing_stopped = 1;  // no room left in the arrays
-                return EXTRACT_STOPPED;
+            Member member;
+            member.name = bare;
+            member.date = le16(header + CENTRAL_DATE);
+            member.time = le16(header + CENTRAL_TIME);
+            member.size = le32(header + CENTRAL_UNCOMPRESSED_SIZE);
+            uint8_t text[MAX_COMMENT_TEXT];
+            if (z.options.comments && comment_length != 0) {
+                std::size_t n = 0;
+                if (!read_comment(z, comment_length, text, n, comment_left))
+                    return ParseResult::corrupted;
+                member.comment = std::span<const uint8_t>(text, n);
             }
-            if (settings.extract_archive_comments && comment_length != 0) {
-                const int status =
-                    read_comment(z, comment_length, catalog.files[catalog.nf], comment_left);
-                if (status != 0) {
-                    catalog.files[catalog.nf] = catalog::FileRecord{};  // not committed
-                    return status;
-                }
-            }
-            if (commit_member() != 0) return EXTRACT_STOPPED;
+            if (z.sink.add_member(member) == Flow::stop) return ParseResult::stopped;
         }
     }
-    if (!skip_spanning(z, comment_left)) return EXTRACT_CORRUPTED;
-    return memory_check();
+    if (!skip_spanning(z, comment_left)) return ParseResult::corrupted;
+    return z.sink.check_memory() == Flow::go_on ? ParseResult::done : ParseResult::stopped;
 }
 
 // The central directory from the reader's position on, up to the end record.
-int read_directory(ZipReader& z, uint16_t setting, uint16_t archive, uint16_t comment_length) {
+ParseResult read_directory(ZipReader& z, uint16_t comment_length) {
     for (;;) {
         uint8_t header[CENTRAL_HEADER_SIZE];
         const std::size_t got = read_spanning(z, header, sizeof header);
-        if (got < 4 || header[0] != 'P' || header[1] != 'K') return EXTRACT_CORRUPTED;
+        if (got < 4 || header[0] != 'P' || header[1] != 'K') return ParseResult::corrupted;
         if (signature_at(header, 1, 2)) {
-            if (got < CENTRAL_HEADER_SIZE) return EXTRACT_CORRUPTED;
-            const int status = read_file_header(z, header, setting, archive);
-            if (status != 0) return status;
+            if (got < CENTRAL_HEADER_SIZE) return ParseResult::corrupted;
+            const ParseResult status = read_file_header(z, header);
+            if (status != ParseResult::done) return status;
             continue;
         }
-        if (!signature_at(header, 5, 6)) return EXTRACT_CORRUPTED;
-        if (settings.extract_archive_comments && comment_length != 0) {
+        if (!signature_at(header, 5, 6)) return ParseResult::corrupted;
+        if (z.options.comments && comment_length != 0) {
             // Counted from where this read began, which after a change of disk lies on the
             // disk before: its comment is then as far into this disk as it reaches past.
             const int64_t record =
                 static_cast<int64_t>(z.file.position) - static_cast<int64_t>(got);
             if (!seek_to(z.file, record + static_cast<int64_t>(END_COMMENT)))
-                return EXTRACT_CORRUPTED;
+                return ParseResult::corrupted;
+            uint8_t text[MAX_COMMENT_TEXT];
+            std::size_t n = 0;
             uint32_t left = 0;
-            return read_comment(z, comment_length, catalog.files[archive], left);
+            if (!read_comment(z, comment_length, text, n, left)) return ParseResult::corrupted;
+            if (z.sink.set_archive_comment(std::span<const uint8_t>(text, n)) == Flow::stop)
+                return ParseResult::stopped;
         }
-        return EXTRACT_DONE;
+        return ParseResult::done;
     }
 }
 
-int list_zip(ZipReader& z, uint16_t setting) {
-    uint16_t archive = 0;
-    if (!archive_record(archive)) return EXTRACT_NOT_MINE;  // nothing to hang members on
-    const bool named_zip = (catalog.files[archive].ext[0] & ~0x20) == 'Z';
+}  // namespace
+
+ParseResult parse_zip(MemberFile& file, MemberSink& sink, const ParseOptions& options) {
+    ZipReader z{file, sink, options};
+    const bool named_zip = !options.ext.empty() && (options.ext[0] & ~0x20) == 'Z';
 
     uint64_t at = 0;
     uint8_t end[END_RECORD_SIZE];
     if (!find_end_record(z.file, at) || !seek_to(z.file, static_cast<int64_t>(at)) ||
         read_bytes(z.file, end, sizeof end) != sizeof end) {
-        if (named_zip) return EXTRACT_CORRUPTED;
-        return EXTRACT_NOT_MINE;
+        if (named_zip) return ParseResult::corrupted;
+        return ParseResult::not_mine;
     }
     const uint16_t comment_length = le16(end + END_COMMENT_LENGTH);
     const uint32_t directory_size = le32(end + END_DIRECTORY_SIZE);
 
     if (le16(end + END_THIS_DISK) == le16(end + END_DIRECTORY_DISK)) {
         if (!seek_to(z.file, static_cast<int64_t>(at) - static_cast<int64_t>(directory_size)))
-            return EXTRACT_CORRUPTED;
+            return ParseResult::corrupted;
     } else {
-        close_member_file(z.file);
-        if (!disk_changed(z, "previous", "Hit space when ready, any other to skip this ZIP file: "))
-            return EXTRACT_SKIPPED;
-        if (reopen_member_file(z.file, true) != 0) return EXTRACT_CANNOT_OPEN;
-        if (!seek_to(z.file, le32(end + END_DIRECTORY_OFFSET))) return EXTRACT_CORRUPTED;
+        switch (sink.change_disk(Disk::previous, z.file)) {
+            case DiskChange::declined:
+                return ParseResult::skipped;
+            case DiskChange::cannot_open:
+                return ParseResult::cannot_open;
+            case DiskChange::changed:
+                break;
+        }
+        if (!seek_to(z.file, le32(end + END_DIRECTORY_OFFSET))) return ParseResult::corrupted;
         z.spanning = true;
     }
-    return read_directory(z, setting, archive, comment_length);
+    return read_directory(z, comment_length);
 }
 
-}  // namespace
-
-int zipadd(std::string_view search_spec, std::string_view file_name, uint16_t setting) {
-    if (const int status = ask_extract(file_name); status != 0) return status;
-    ZipReader z{search_spec, file_name, {}, false};
-    if (const int status = open_member_file(search_spec, file_name, z.file); status != 0)
-        return status;
-    const int status = list_zip(z, setting);
-    close_member_file(z.file);
-    if (status == EXTRACT_CORRUPTED) return report_corrupted(search_spec, file_name, ZIP_CORRUPTED);
-    return status;
-}
+const ArchiveFormat ZIP_FORMAT{"zipadd", ZIP_CORRUPTED, parse_zip};
 
 }  // namespace extract

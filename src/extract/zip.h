@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "extract/archive_driver.h"
+#include "extract/member_sink.h"
+
 namespace extract {
 
-// The extractor of "ZIP" files and of programs ("EXE", through sfx_table). The setting is 1,
-// or 2 for "Only comments" (no member records; the archive comment still). Returns an
-// ExtractResult: EXTRACT_NOT_MINE, silently, for a file without an end record unless its
-// extension begins with "Z".
-int zipadd(std::string_view search_spec, std::string_view file_name, uint16_t setting);
+// The parser of "ZIP" files and of programs ("EXE", through sfx_table). With only_comments no
+// member records, the archive comment still. not_mine, silently, for a file without an end
+// record unless its extension begins with "Z".
+ParseResult parse_zip(MemberFile& file, MemberSink& sink, const ParseOptions& options);
 
 // The message that follows the path and name of a file that is not a good ZIP archive.
 constexpr std::string_view ZIP_CORRUPTED =
@@ -26,5 +28,8 @@ constexpr std::string_view ZIP_CORRUPTED =
 constexpr uint32_t ZIP_SEARCH_BLOCK = 512;
 constexpr uint32_t ZIP_SEARCH_STEP = 508;
 constexpr int ZIP_SEARCH_BLOCKS = 8;
+
+extern const ArchiveFormat ZIP_FORMAT;
+inline constexpr auto& zipadd = extract_with<ZIP_FORMAT>;
 
 }  // namespace extract

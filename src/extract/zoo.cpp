@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <string_view>
 
-#include "catalog/catalog.h"
 #include "common/le_bytes.h"
-#include "config/settings.h"
-#include "console/keyboard.h"
-#include "extract/archive_members.h"
-#include "extract/extractor.h"
 
 namespace extract {
 
 namespace {
 
-using catalog::catalog;
 using common::le16;
 using common::le32;
-using config::settings;
-
-constexpr const char* ROUTINE = "zooadd";
 
 // Archive header, at the start of the file:
 //
@@ -68,28 +59,29 @@ bool tag_at(const uint8_t* p) {
     return p[0] == 0xDC && p[1] == 0xA7 && p[2] == 0xC4 && p[3] == 0xFD;
 }
 
-// The comment of `length` bytes at `position` as the record's: 0, EXTRACT_CORRUPTED when it
-// cannot be read, EXTRACT_STOPPED out of memory.
-int read_comment(MemberFile& file, uint32_t position, uint16_t length,
-                 catalog::FileRecord& record) {
-    uint8_t text[MAX_COMMENT_TEXT];
+// The comment of `length` bytes at `position` into `text`: its bytes, or false when it
+// cannot be read.
+bool read_comment(MemberFile& file, uint32_t position, uint16_t length,
+                  uint8_t (&text)[MAX_COMMENT_TEXT], std::span<const uint8_t>& comment) {
     const std::size_t n = std::min<std::size_t>(length, MAX_COMMENT_TEXT);
-    if (!seek_to(file, position) || read_bytes(file, text, n) != n) return EXTRACT_CORRUPTED;
-    return set_comment_from_text(record, text, n, ROUTINE) == 0 ? 0 : EXTRACT_STOPPED;
+    if (!seek_to(file, position) || read_bytes(file, text, n) != n) return false;
+    comment = std::span<const uint8_t>(text, n);
+    return true;
 }
 
-int list_zoo(MemberFile& file, uint16_t setting) {
-    uint16_t archive = 0;
-    if (!archive_record(archive)) return EXTRACT_NOT_MINE;
+}  // namespace
+
+ParseResult parse_zoo(MemberFile& file, MemberSink& sink, const ParseOptions& options) {
     uint8_t header[ARCHIVE_HEADER];
     if (read_bytes(file, header, sizeof header) != sizeof header || !tag_at(header + ARCHIVE_TAG))
-        return EXTRACT_CORRUPTED;
-    if (settings.extract_archive_comments && le16(header + ARCHIVE_COMMENT_LENGTH) > 0) {
-        if (const int status =
-                read_comment(file, le32(header + ARCHIVE_COMMENT),
-                             le16(header + ARCHIVE_COMMENT_LENGTH), catalog.files[archive]);
-            status != 0)
-            return status;
+        return ParseResult::corrupted;
+    uint8_t text[MAX_COMMENT_TEXT];
+    if (options.comments && le16(header + ARCHIVE_COMMENT_LENGTH) > 0) {
+        std::span<const uint8_t> comment;
+        if (!read_comment(file, le32(header + ARCHIVE_COMMENT),
+                          le16(header + ARCHIVE_COMMENT_LENGTH), text, comment))
+            return ParseResult::corrupted;
+        if (sink.set_archive_comment(comment) == Flow::stop) return ParseResult::stopped;
     }
     // The chain may lead back to an entry already read; no archive holds more entries than
     // fit side by side in its file.
@@ -101,42 +93,25 @@ int list_zoo(MemberFile& file, uint16_t setting) {
         uint8_t entry[ENTRY];
         if (entries > most_entries || !seek_to(file, position) ||
             read_bytes(file, entry, sizeof entry) != sizeof entry || !tag_at(entry))
-            return EXTRACT_CORRUPTED;
-        if (le32(entry + DATA_POSITION) == 0) return EXTRACT_DONE;
+            return ParseResult::corrupted;
+        if (le32(entry + DATA_POSITION) == 0) return ParseResult::done;
         position = le32(entry + NEXT_ENTRY);
-        if (entry[DELETED] || setting == ONLY_COMMENTS) continue;
+        if (entry[DELETED] || options.only_comments) continue;
         const auto* name = reinterpret_cast<const char*>(entry + NAME);
-        const std::string_view stored(name, std::find(name, name + NAME_FIELD, '\0') - name);
-        if (!new_member(archive, stored, le16(entry + DATE), le16(entry + TIME),
-                        le32(entry + UNCOMPRESSED_SIZE))) {
-            console::indexing_stopped = 1;  // no room left in the arrays
-            return EXTRACT_STOPPED;
-        }
-        if (settings.extract_archive_comments && le16(entry + COMMENT_LENGTH) > 0) {
-            if (const int status =
-                    read_comment(file, le32(entry + COMMENT), le16(entry + COMMENT_LENGTH),
-                                 catalog.files[catalog.nf]);
-                status != 0) {
-                catalog.files[catalog.nf] = catalog::FileRecord{};  // not committed
-                return status;
-            }
-        }
-        if (commit_member() != 0) return EXTRACT_STOPPED;
-        if (memory_check() != 0) return EXTRACT_STOPPED;
+        Member member;
+        member.name = std::string_view(name, std::find(name, name + NAME_FIELD, '\0') - name);
+        member.date = le16(entry + DATE);
+        member.time = le16(entry + TIME);
+        member.size = le32(entry + UNCOMPRESSED_SIZE);
+        if (options.comments && le16(entry + COMMENT_LENGTH) > 0 &&
+            !read_comment(file, le32(entry + COMMENT), le16(entry + COMMENT_LENGTH), text,
+                          member.comment))
+            return ParseResult::corrupted;
+        if (sink.add_member(member) == Flow::stop) return ParseResult::stopped;
+        if (sink.check_memory() == Flow::stop) return ParseResult::stopped;
     }
 }
 
-}  // namespace
-
-int zooadd(std::string_view search_spec, std::string_view file_name, uint16_t setting) {
-    if (const int status = ask_extract(file_name); status != 0) return status;
-    MemberFile file;
-    if (const int status = open_member_file(search_spec, file_name, file); status != 0)
-        return status;
-    const int status = list_zoo(file, setting);
-    close_member_file(file);
-    if (status == EXTRACT_CORRUPTED) return report_corrupted(search_spec, file_name, ZOO_CORRUPTED);
-    return status;
-}
+const ArchiveFormat ZOO_FORMAT{"zooadd", ZOO_CORRUPTED, parse_zoo};
 
 }  // namespace extract

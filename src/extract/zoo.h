@@ -2,15 +2,19 @@
 // out deleted entries; takes the archive's and the entries' comments.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "extract/archive_driver.h"
+#include "extract/member_sink.h"
 
 namespace extract {
 
-// The setting is 1, or 2 for "Only comments" (the archive comment only). Returns an
-// ExtractResult.
-int zooadd(std::string_view search_spec, std::string_view file_name, uint16_t setting);
+// With only_comments the archive comment only.
+ParseResult parse_zoo(MemberFile& file, MemberSink& sink, const ParseOptions& options);
 
 constexpr std::string_view ZOO_CORRUPTED = " is corrupted or not a ZOO archive\n";
+
+extern const ArchiveFormat ZOO_FORMAT;
+inline constexpr auto& zooadd = extract_with<ZOO_FORMAT>;
 
 }  // namespace extract

@@ -192,21 +192,21 @@ std::string noted(const char* who, std::string_view spec, std::string_view name,
     return std::string(who) + " " + std::string(spec) + " " + std::string(name) + " " +
            std::to_string(setting) + " own=" + own.name + "." + own.ext;
 }
-int zip_stand_in(std::string_view spec, std::string_view name, uint16_t setting) {
+extract::ExtractResult zip_stand_in(std::string_view spec, std::string_view name, uint16_t setting) {
     calls.push_back(noted("ZIP", spec, name, setting));
     return extract::EXTRACT_DONE;
 }
-int arc_stand_in(std::string_view spec, std::string_view name, uint16_t setting) {
+extract::ExtractResult arc_stand_in(std::string_view spec, std::string_view name, uint16_t setting) {
     calls.push_back(noted("ARC", spec, name, setting));
     return extract::EXTRACT_DONE;
 }
-int volumes_stand_in(std::string_view spec, std::string_view name, uint16_t setting) {
+extract::ExtractResult volumes_stand_in(std::string_view spec, std::string_view name, uint16_t setting) {
     calls.push_back(noted("A??", spec, name, setting));
     return extract::EXTRACT_DONE;
 }
 // Each self-extracting reader knows only programs whose name begins with its own letter.
 template <char LETTER>
-int sfx_stand_in(std::string_view spec, std::string_view name, uint16_t setting) {
+extract::ExtractResult sfx_stand_in(std::string_view spec, std::string_view name, uint16_t setting) {
     calls.push_back(noted((std::string("sfx-") + LETTER).c_str(), spec, name, setting));
     return name[0] == LETTER ? extract::EXTRACT_DONE : extract::EXTRACT_NOT_MINE;
 }

@@ -313,7 +313,7 @@ struct Member {
 std::vector<Member> archive_members;
 
 // Adds the members as an archive reader does: right after the archive's own record.
-int member_stand_in(std::string_view, std::string_view, uint16_t) {
+extract::ExtractResult member_stand_in(std::string_view, std::string_view, uint16_t) {
     const uint16_t archive = static_cast<uint16_t>(catalog.nf - 1);
     for (const Member& m : archive_members) {
         catalog::FileRecord& f = catalog.files[catalog.nf];
@@ -325,9 +325,9 @@ int member_stand_in(std::string_view, std::string_view, uint16_t) {
         f.disk = catalog.nv;
         f.member = true;
         f.parent = archive;
-        if (catalog::count_file() != 0) return 6;
+        if (catalog::count_file() != 0) return extract::EXTRACT_STOPPED;
     }
-    return 0;
+    return extract::EXTRACT_DONE;
 }
 
 // Puts the stand-in reader into the ZIP and ARC entries and the originals back.
