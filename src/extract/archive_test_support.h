@@ -127,8 +127,8 @@ class ArchiveCatalog {
     }
     // Commits the archive's own record ("NOTES", "ZIP") on disk `disk` after `before` plain
     // records of the same disk. Returns its number.
-    uint16_t add_archive(const std::string& name, const std::string& ext, uint32_t size,
-                         uint16_t disk = 0, int before = 0) {
+    catalog::FileNumber add_archive(const std::string& name, const std::string& ext, uint32_t size,
+                                    catalog::DiskNumber disk = 0, int before = 0) {
         catalog::Catalog& c = catalog::catalog;
         c.nv = disk;
         for (int i = 0; i <= before; ++i) {
@@ -142,12 +142,12 @@ class ArchiveCatalog {
             f.disk = disk;
             EXPECT_EQ(catalog::count_file(), 0);
         }
-        return static_cast<uint16_t>(c.nf - 1);
+        return c.nf - 1;
     }
 };
 
 // "NAME.EXT" (or "NAME") of every record after `archive`.
-inline std::vector<std::string> members_after(uint16_t archive) {
+inline std::vector<std::string> members_after(catalog::FileNumber archive) {
     std::vector<std::string> out;
     for (uint16_t i = archive + 1; i < catalog::catalog.nf; ++i) {
         const catalog::FileRecord& f = catalog::catalog.files[i];

@@ -230,12 +230,13 @@ TEST(NewFormat, AParserAndItsRecordAreReadIntoTheCatalogueByTheDriver) {
     const Extractor namadd = extract_with<NAM_FORMAT>;
 
     files.add("A:\\TOOLS.NAM", bytes_of("readme.txt 12\nlongfilename.c 7\nEND\n"));
-    const uint16_t archive = cat.add_archive("TOOLS", "NAM", 40, 2);
+    const catalog::FileNumber archive = cat.add_archive("TOOLS", "NAM", 40, 2);
     EXPECT_EQ(namadd("A:\\*.*", "TOOLS.NAM", 1), EXTRACT_DONE);
     EXPECT_EQ(test_support::members_after(archive),
               (std::vector<std::string>{"README.TXT", "LONGFILE.C"}));
     EXPECT_EQ(catalog::catalog.files[archive + 2].size, 7u);
-    EXPECT_EQ(catalog::catalog.files[archive + 2].disk, catalog::MEMBER_BIT | 2);
+    EXPECT_TRUE(catalog::catalog.files[archive + 2].member);
+    EXPECT_EQ(catalog::catalog.files[archive + 2].disk, 2u);
     EXPECT_EQ(catalog::catalog.files[archive + 2].parent, archive);
 
     files.add("A:\\BAD.NAM", bytes_of("noblank\n"));
