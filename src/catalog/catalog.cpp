@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "common/program_state.h"
 #include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -21,6 +22,7 @@ namespace catalog {
 using config::format_number;
 
 Catalog catalog;
+const common::StateReset reset_catalog{[] { catalog = Catalog{}; }};
 
 namespace {
 

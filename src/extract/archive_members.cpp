@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -16,6 +17,7 @@
 namespace extract {
 
 MemberFileReader member_file_reader = nullptr;
+const common::StateReset reset_member_file_reader{[] { member_file_reader = nullptr; }};
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "catalog/catalog.h"
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -19,6 +20,7 @@
 namespace indexing {
 
 WalkState walk;
+const common::StateReset reset_walk{[] { walk = WalkState{}; }};
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "catalog/catalog.h"
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 #include "config/program.h"
 #include "common/text.h"
 #include "config/settings.h"
@@ -26,6 +27,7 @@
 namespace indexing {
 
 void (*comment_editor)(int mode) = nullptr;
+const common::StateReset reset_comment_editor{[] { comment_editor = nullptr; }};
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -53,6 +54,7 @@ constexpr int NARROWEST_COLUMN = 14;
 
 // Remembered from one use to the next.
 int column_count = 2;
+const common::StateReset reset_column_count{[] { column_count = 2; }};
 
 bool via_dos() {
     return settings.dos_calls_for_prompts != 0;

@@ -23,7 +23,9 @@ using catalog::MEMBER_BIT;
 // with the category "docs". Disk "BETA" (2): REPORT.TXT, without comment.
 class Select : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { build_catalog(); }
+    // Also after a ScriptedConsole, which starts the program afresh.
+    static void build_catalog() {
         reset();
         catalog::Catalog& c = catalog::catalog;
         c.disks.resize(3);
@@ -98,6 +100,7 @@ TEST_F(Select, OptionPromptSelectsByTheTypedOptions) {
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         criteria = SelectionCriteria{};
         console.term.keys(c.script);
         EXPECT_EQ(select_files(SELECT_PROMPT), c.result) << c.script;
@@ -111,6 +114,7 @@ TEST_F(Select, OptionPromptSelectsByTheTypedOptions) {
 // as a copy.
 TEST_F(Select, TheConfiguredOptionListIsShownInThePrompt) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     config::settings.selection_list = "3";
     criteria = SelectionCriteria{};
     console.term.keys("<Enter>A<Enter>");
@@ -145,6 +149,7 @@ TEST_F(Select, RefusedListsAskAgainAndEscCancels) {
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         criteria = SelectionCriteria{};
         selection.entries[0] = 7;
         selection.count = 1;
@@ -160,6 +165,7 @@ TEST_F(Select, RefusedListsAskAgainAndEscCancels) {
 
 TEST_F(Select, PreviousSubsetCanBeNarrowedOrExtended) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     console.term.keys("3<Enter>A<Enter>");
     ASSERT_EQ(select_files(SELECT_PROMPT), 0);
     ASSERT_EQ(selected(), (std::vector<uint16_t>{5, 6, 7}));
@@ -190,6 +196,7 @@ TEST_F(Select, PreviousSubsetCanBeNarrowedOrExtended) {
 
 TEST_F(Select, ListingsExcludeIdEntriesWhateverTheOptions) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     criteria.exclude_id_entries = true;
     console.term.keys("<Enter>");
     ASSERT_EQ(select_files(SELECT_PROMPT), 0);
@@ -207,6 +214,7 @@ TEST_F(Select, StoredModeAsksOnlyTheStoredOptions) {
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         criteria = SelectionCriteria{};
         criteria.options = {17};
         selection.entries[0] = 7;
@@ -219,6 +227,7 @@ TEST_F(Select, StoredModeAsksOnlyTheStoredOptions) {
         EXPECT_FALSE(console.term.input_left()) << c.script;
     }
     testing_support::ScriptedConsole console;
+    build_catalog();
     selection.subset_valid = false;
     criteria.options = {18};  // no subset: refused without asking again
     EXPECT_EQ(select_files(SELECT_STORED), 1);
@@ -227,6 +236,7 @@ TEST_F(Select, StoredModeAsksOnlyTheStoredOptions) {
 
 TEST_F(Select, QuickFindKeepsItsFileSpecsForTheNextSearch) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     criteria.options = {1};
     console.term.keys("NOTES.*<Enter><Enter>");
     ASSERT_EQ(select_files(SELECT_STORED), 0);

@@ -47,7 +47,9 @@ FileRecord& add_file(const char* name, const char* ext, uint16_t disk, uint16_t 
 // disk "DISK 10" holds \A\MID.ZIP (member CORE.H). Both disks start with a ".ID" entry.
 class Sort : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { build_catalog(); }
+    // Also after a ScriptedConsole, which starts the program afresh.
+    static void build_catalog() {
         reset();
         catalog::Catalog& c = catalog::catalog;
         c.disks.resize(2);
@@ -180,6 +182,7 @@ TEST_F(Sort, KeyPrompt) {
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         config::settings.stable_sorts = 1;
         set_keys(c.stored);
         set_order(unchanged);
@@ -193,6 +196,7 @@ TEST_F(Sort, KeyPrompt) {
 
 TEST_F(Sort, TheConfiguredSortKeysAreShownInThePrompt) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     config::settings.stable_sorts = 1;
     config::settings.sort_keys = "-6";
     const std::vector<uint16_t> unchanged = {8, 7, 6, 5, 4, 3, 2, 1, 0};
@@ -210,6 +214,7 @@ TEST_F(Sort, TheConfiguredSortKeysAreShownInThePrompt) {
 
 TEST_F(Sort, KeyPromptStoresTheTypedKeys) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     console.term.keys("-6, 1<Enter>");
     ASSERT_EQ(sort_files(0), 0);
     ASSERT_EQ(sort_keys.count, 2);
