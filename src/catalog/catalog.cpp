@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "catalog/selection_list.h"
+#include "common/program_state.h"
 #include "config/settings.h"
 #include "platform/memory.h"
 
 namespace catalog {
 
 Catalog catalog;
+const common::StateReset reset_catalog{[] { catalog = Catalog{}; }};
 
 namespace {
 

@@ -1,8 +1,11 @@
 #include "catalog/selection_list.h"
 
+#include "common/program_state.h"
+
 namespace selection {
 
 SelectionList selection;
+const common::StateReset reset_selection{[] { selection = SelectionList{}; }};
 
 void allocate_selection_list(catalog::FileNumber capacity) {
     selection.entries.assign(capacity, 0);

@@ -77,21 +77,13 @@ bool seen_after_a_command(std::string_view text) {
 // changes a limit.
 class ConfigMenus : public ::testing::Test {
   protected:
+    // The console, built before this body runs and destroyed after the test, starts and ends
+    // the program state afresh: the menus' remembered items, the dispatcher, the catalog.
     ConfigMenus() {
-        for (MenuItem* m : ALL_MENUS) start_items_.push_back(m[0].bar_offset);
-        reset_catalog();
         EXPECT_EQ(catalog::allocate_catalog(), 0);
         console::command_dispatcher = dispatch_and_look;
         screens_after_commands.clear();
         commands_run.clear();
-    }
-    ~ConfigMenus() override {
-        // The tables are program-wide and remember their item between runs.
-        for (size_t i = 0; i < start_items_.size(); ++i)
-            ALL_MENUS[i][0].bar_offset = start_items_[i];
-        console::command_dispatcher = nullptr;
-        reset_catalog();
-        settings = Settings{};
     }
     static void reset_catalog() {
         catalog = catalog::Catalog{};
@@ -106,9 +98,6 @@ class ConfigMenus : public ::testing::Test {
     }
 
     ScriptedConsole c;
-
-  private:
-    std::vector<uint8_t> start_items_;
 };
 
 TEST_F(ConfigMenus, EachMenuDrawsItsItemsAndValuesWhereTheyBelong) {

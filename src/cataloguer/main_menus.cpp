@@ -125,4 +125,6 @@ MenuItem listing_menu[] = {
     last_item(return_item(-2, 12, 17, 18, 10, 18)),
 };
 
+const MenuStarts main_menu_starts{main_menu, indexing_menu, listing_menu};
+
 }  // namespace cataloguer

@@ -83,19 +83,13 @@ std::string roles(int plain, int hot, int n) {
 
 class MainMenu : public ::testing::Test {
   protected:
+    // The console, built before this body runs and destroyed after the test, starts and ends
+    // the program state afresh: the menus' remembered items, the hooks, the settings.
     MainMenu() {
         reset();
-        saved_status_check_ = console::menu_status_check;
-        console::menu_status_check = nullptr;
         console::command_dispatcher = record_command;
     }
-    ~MainMenu() override {
-        reset();
-        settings = config::Settings{};
-        console::command_dispatcher = nullptr;
-        console::menu_status_check = saved_status_check_;
-    }
-    // The tables are program-wide and remember their item between runs.
+    // Between the cases of one test: the tables remember their item from one run to the next.
     static void reset() {
         main_menu[0].bar_offset = 3;
         indexing_menu[0].bar_offset = 1;
@@ -110,9 +104,6 @@ class MainMenu : public ::testing::Test {
     }
 
     ScriptedConsole c;
-
-  private:
-    void (*saved_status_check_)() = nullptr;
 };
 
 TEST_F(MainMenu, EachMenuDrawsItsTitleItemsValuesAndFrame) {

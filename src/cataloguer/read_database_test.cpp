@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "console/screen.h"
 #include "cataloguer/database_test_support.h"
 #include "catalog/selection_list.h"
+#include "testing/scoped_env.h"
 
 namespace cataloguer {
 namespace {
@@ -612,8 +612,6 @@ TEST_F(ReadDatabase, FilesWithoutAnyDiskAreDamage) {
 
 // DKLMEMORY stands for the heap the load draws on: the input buffer first, then every text.
 TEST_F(ReadDatabase, OutOfMemory) {
-    const char* saved = std::getenv("DKLMEMORY");
-    const std::string saved_value = saved ? saved : "";
     struct Case {
         const char* memory;
         bool merge;
@@ -627,12 +625,10 @@ TEST_F(ReadDatabase, OutOfMemory) {
         DatabaseBytes b;
         b.header(1, 1, 3).disk("D", 0, 0, 3, 0, 0, 'N').subdir(0, "Root");
         for (int i = 0; i < 3; ++i) b.file("F", "TXT", 0, 0, 0, 0, 0, std::string(30, 'x'));
-        setenv("DKLMEMORY", k.memory, 1);
-        load(b.bytes, k.merge ? "Y " : " ");
-        if (saved)
-            setenv("DKLMEMORY", saved_value.c_str(), 1);
-        else
-            unsetenv("DKLMEMORY");
+        {
+            testing_support::ScopedEnv memory("DKLMEMORY", k.memory);
+            load(b.bytes, k.merge ? "Y " : " ");
+        }
         EXPECT_EQ(snapshot(), k.merge ? before : EMPTY);
         EXPECT_NE(screen_text().find("Out of memory in routine getdkl, quit and restart "
                                      "recommended - hit any key"),

@@ -9,6 +9,7 @@
 #include "cataloguer/commands.h"
 #include "cataloguer/main_menus.h"
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 #include "config/program.h"
 #include "cataloguer/self_check.h"
 #include "cataloguer/shell_prompt.h"
@@ -40,6 +41,7 @@ using config::RELEASE_DATE;
 using config::EDITION_TEXT;
 
 StartupState startup_state;
+const common::StateReset reset_startup_state{[] { startup_state = StartupState{}; }};
 
 using namespace console;
 using config::settings;

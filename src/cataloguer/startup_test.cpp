@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 using namespace cataloguer;
@@ -18,6 +19,7 @@ using catalog::allocate_catalog;
 using config::program;
 using config::ProgramState;
 using config::today_packed;
+using testing_support::ScopedEnv;
 using testing_support::ScriptedConsole;
 using testing_support::screen_row;
 
@@ -32,15 +34,11 @@ struct Names {
 
 Names start_in_work(std::vector<std::string> args, const char* dklidir = nullptr) {
     program = ProgramState{};
-    if (dklidir)
-        setenv("DKLIDIR", dklidir, 1);
-    else
-        unsetenv("DKLIDIR");
-    unsetenv("DKLICNF");
+    ScopedEnv data_directory("DKLIDIR", dklidir);
+    ScopedEnv no_config_name("DKLICNF", nullptr);
     std::vector<char*> argv = {const_cast<char*>("disklore")};
     for (auto& a : args) argv.push_back(a.data());
     choose_file_names(static_cast<int>(argv.size()), argv.data(), std::string("C:\\WORK\\"));
-    unsetenv("DKLIDIR");
     return {program.config_name, program.database_name, program.no_prompt};
 }
 
@@ -87,8 +85,8 @@ TEST(StartupFileNames, UnknownDirectoryIsReportedAndNamesStayValid) {
     ScriptedConsole con;
     startup_state = StartupState{};
     program = ProgramState{};
-    unsetenv("DKLICNF");
-    unsetenv("DKLIDIR");
+    ScopedEnv no_config_name("DKLICNF", nullptr);
+    ScopedEnv no_data_directory("DKLIDIR", nullptr);
     char* argv[] = {const_cast<char*>("disklore")};
     con.term.keys(" ");
     choose_file_names(1, argv, std::nullopt);
@@ -166,24 +164,21 @@ TEST(StartupQuit, QuestionsByWhatIsUnsaved) {
 TEST(StartupShell, PromptChangesOnlyOnce) {
     ScriptedConsole con;
     startup_state = StartupState{};
-    setenv("COMSPEC", "/bin/true", 1);
-    setenv("PROMPT", "$p$g", 1);
+    ScopedEnv shell("COMSPEC", "/bin/true");
+    ScopedEnv prompt("PROMPT", "$p$g");
     config::settings.change_dos_prompt = 1;
     push_to_dos();
     EXPECT_STREQ(std::getenv("PROMPT"), "type EXIT to return to Disklore$_$p$g");
     push_to_dos();
     EXPECT_STREQ(std::getenv("PROMPT"), "type EXIT to return to Disklore$_$p$g");
-    unsetenv("COMSPEC");
-    unsetenv("PROMPT");
 }
 
 TEST(StartupShell, ProcessorThatCannotRunIsReported) {
     ScriptedConsole con;
     startup_state = StartupState{};
-    setenv("COMSPEC", "/nonexistent/command.com", 1);
+    ScopedEnv shell("COMSPEC", "/nonexistent/command.com");
     con.term.keys(" ");
     push_to_dos();
-    unsetenv("COMSPEC");
     // The message fills the last row exactly, so the screen has scrolled under it.
     bool shown = false;
     for (int r = 0; r < 25; ++r)
@@ -199,16 +194,16 @@ TEST(StartupMenuCheck, NoDatabaseOnceAndLowMemoryWarning) {
     config::settings.max_files_setting = 10;
     config::settings.max_subdirs_setting = 10;
     config::settings.max_disks_setting = 10;
-    unsetenv("DKLMEMORY");
+    ScopedEnv memory("DKLMEMORY", nullptr);
     allocate_catalog();
-    setenv("DKLMEMORY", "3000", 1);  // the heap has run low since
+    memory.set("3000");  // the heap has run low since
     console::user_break = 1;
     menu_check();
     EXPECT_EQ(screen_row(0), "No database loaded");
     EXPECT_EQ(screen_row(24), "Warning, only 3000 bytes of memory left");
     EXPECT_FALSE(console::user_break);
     console::clear_screen(console::DEST_SCREEN);
-    unsetenv("DKLMEMORY");
+    memory.set(nullptr);
     menu_check();
     EXPECT_EQ(screen_row(0), "");  // said once a run
     EXPECT_EQ(screen_row(24), "");

@@ -10,6 +10,7 @@
 #include "catalog/catalog_notices.h"
 #include "catalog/selection_list.h"
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -67,6 +68,7 @@ constexpr HelpRow KEY_HELP[] = {
 
 // Function keys (false) or keyboard macros (true); kept from one run to the next.
 bool macro_help = false;
+const common::StateReset reset_macro_help{[] { macro_help = false; }};
 
 struct Editor {
     std::string comment;  // the new fields the user edits

@@ -23,7 +23,6 @@ using config::settings;
 class AutoComment : public ::testing::Test {
   protected:
     AutoComment() : console(0), image(scratch.path, "a.img", 1440, "ALPHA") {
-        reset();
         settings.max_files_setting = 100;
         settings.max_subdirs_setting = 20;
         settings.max_disks_setting = 10;
@@ -36,14 +35,6 @@ class AutoComment : public ::testing::Test {
         image.mkdir("DOCS");
         image.put("DOCS/README.TXT", "read me");
         image.mkdir("DOCS/OLD");
-    }
-    ~AutoComment() override {
-        indexing::comment_editor = nullptr;
-        reset();
-    }
-    static void reset() {
-        catalog = catalog::Catalog{};
-        selection::selection = selection::SelectionList{};
     }
     void index(const char* keys) {
         testing_support::DriveMap map("A=" + image.path());

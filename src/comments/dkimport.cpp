@@ -11,6 +11,7 @@
 #include "catalog/catalog_notices.h"
 #include "catalog/selection_list.h"
 #include "comments/import_line.h"
+#include "common/program_state.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
@@ -31,6 +32,7 @@ constexpr int COLUMN_DIGITS = 3;
 
 // The import list's name, offered for editing at the next import.
 std::string list_name;
+const common::StateReset reset_list_name{[] { list_name.clear(); }};
 
 bool via_dos() {
     return settings.dos_calls_for_prompts != 0;

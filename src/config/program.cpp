@@ -1,8 +1,11 @@
 #include "config/program.h"
 
+#include "common/program_state.h"
+
 namespace config {
 
 ProgramState program;
+const common::StateReset reset_program{[] { program = ProgramState{}; }};
 
 uint16_t today_packed() {
     int year = program.today.year - 80;

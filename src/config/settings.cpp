@@ -1,10 +1,12 @@
 #include "config/settings.h"
 #include "common/file_spec.h"
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 
 namespace config {
 
 Settings settings;
+const common::StateReset reset_settings{[] { settings = Settings{}; }};
 
 void set_date_order() {
     if (settings.date_style >= DATE_STYLE_CHOICES) settings.date_style = 0;

@@ -221,7 +221,7 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// The one instance; tests reset it with `settings = Settings{}`.
+// The one instance; common::reset_program_state puts it back to the defaults.
 extern Settings settings;
 
 // Re-derives date_field_order from date_style; a style outside its list becomes 0 first.

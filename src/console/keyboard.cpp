@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/program_state.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
@@ -25,6 +26,13 @@ KeyboardState keyboard;
 volatile std::sig_atomic_t user_break = 0;
 volatile std::sig_atomic_t indexing_stopped = 0;
 std::array<std::string, MACRO_COUNT> macros;
+const common::StateReset reset_keyboard{[] {
+    save_configuration = nullptr;
+    keyboard = KeyboardState{};
+    user_break = 0;
+    indexing_stopped = 0;
+    for (std::string& m : macros) m.clear();
+}};
 
 namespace {
 

@@ -41,14 +41,9 @@ class KeyboardMacroScreen : public ::testing::Test {
     KeyboardMacroScreen() {
         std::string pattern = (fs::temp_directory_path() / "disklore-macros-XXXXXX").string();
         dir_ = mkdtemp(pattern.data());
-        config::program = config::ProgramState{};
         config::program.config_name = (dir_ / "DISKLORE.CNF").string();
     }
-    ~KeyboardMacroScreen() override {
-        fs::remove_all(dir_);
-        config::program = config::ProgramState{};
-        for (auto& m : macros) m.clear();
-    }
+    ~KeyboardMacroScreen() override { fs::remove_all(dir_); }
     // Runs the screen on the given keys; every script ends with a key that leaves it.
     void run(std::string_view keys) {
         c.term.keys(keys);
@@ -136,7 +131,6 @@ TEST_F(KeyboardMacroScreen, AnsweringYesSavesTheConfigurationFile) {
     saves = 0;
     save_configuration = [] { return ++saves, 0; };
     run("<Alt-C>cd \\games<Enter>xy");
-    save_configuration = nullptr;
     EXPECT_FALSE(c.term.input_left());
     EXPECT_EQ(saves, 1);
 }

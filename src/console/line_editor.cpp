@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/program_state.h"
 #include "common/text.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -10,6 +11,10 @@ namespace console {
 
 bool edit_escaped = false;
 bool insert_mode = false;
+const common::StateReset reset_line_editor{[] {
+    edit_escaped = false;
+    insert_mode = false;
+}};
 
 namespace {
 

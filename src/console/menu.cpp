@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 #include <cstring>
+#include <vector>
 
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -18,6 +20,22 @@ int (*command_dispatcher)(int command, int argument) = nullptr;
 void (*menu_status_check)() = nullptr;
 
 namespace {
+
+struct MenuStart {
+    MenuItem* menu;
+    uint8_t item;
+};
+// Built on first use: the tables register during static initialisation.
+std::vector<MenuStart>& menu_starts() {
+    static std::vector<MenuStart> starts;
+    return starts;
+}
+
+const common::StateReset reset_menus{[] {
+    command_dispatcher = nullptr;
+    menu_status_check = nullptr;
+    for (const MenuStart& start : menu_starts()) start.menu[0].bar_offset = start.item;
+}};
 
 constexpr uint8_t BOX_TOP_LEFT = 201, BOX_TOP_RIGHT = 187, BOX_BOTTOM_LEFT = 200,
                   BOX_BOTTOM_RIGHT = 188, BOX_HORIZONTAL = 205, BOX_VERTICAL = 186;
@@ -355,6 +373,10 @@ int menu_loop(MenuItem* menu, int show_status) {
         }
         title.bar_offset = static_cast<uint8_t>(current);
     }
+}
+
+MenuStarts::MenuStarts(std::initializer_list<MenuItem*> menus) {
+    for (MenuItem* menu : menus) menu_starts().push_back({menu, menu[0].bar_offset});
 }
 
 MenuItem menu_title(const char* text, int col, int row, int frame_left, int frame_top,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace common {
@@ -91,5 +92,11 @@ MenuItem menu_entry(const char* text, char hot_key, MenuKind kind, int col, int 
                     int value_width = 0);
 // The same record marked as the last of its table.
 MenuItem last_item(MenuItem item);
+
+// Remembers where each table's bar starts, so that resetting the program state puts it back
+// there; defined beside the tables, after them.
+struct MenuStarts {
+    MenuStarts(std::initializer_list<MenuItem*> menus);
+};
 
 }  // namespace console

@@ -54,7 +54,6 @@ struct MenuFixture : ::testing::Test {
         flag = 0;
         command_dispatcher = record_command;
     }
-    void TearDown() override { command_dispatcher = nullptr; }
     // The row on which the selector bar lies in the left column of items, or -1.
     int bar_row() {
         for (int row = 3; row <= 7; ++row)

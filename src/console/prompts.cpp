@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -20,6 +21,11 @@ using config::settings;
 
 bool number_error = false;
 int (*file_picker)(std::string& name, int capacity) = nullptr;
+const common::StateReset reset_prompts{[] {
+    message_sink = nullptr;
+    number_error = false;
+    file_picker = nullptr;
+}};
 
 namespace {
 

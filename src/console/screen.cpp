@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -18,6 +19,10 @@ using platform::video;
 
 ScreenState screen;
 ReportStream report_stream;
+const common::StateReset reset_screen{[] {
+    screen = ScreenState{};
+    report_stream = ReportStream{};
+}};
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/program_state.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
@@ -17,6 +18,7 @@ using common::FileSpec;
 
 
 SpecListEditor spec_editor;
+const common::StateReset reset_spec_editor{[] { spec_editor = SpecListEditor{}; }};
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_notices.h"
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -17,6 +18,7 @@
 namespace extract {
 
 MemberFileReader member_file_reader = nullptr;
+const common::StateReset reset_member_file_reader{[] { member_file_reader = nullptr; }};
 
 namespace {
 

@@ -98,14 +98,13 @@ TEST_F(ArchiveMembersTest, EmptyResultLeavesTheRecordAsItWas) {
 }
 
 TEST_F(ArchiveMembersTest, CommentCopyThatDoesNotFitReportsTheRoutine) {
-    setenv("DKLMEMORY", "5", 1);
+    testing_support::ScopedEnv memory("DKLMEMORY", "5");
     FileRecord record;
     const std::string text = "too long for five";
     console.term.keys(" ");
     EXPECT_EQ(set_comment_from_text(record, reinterpret_cast<const uint8_t*>(text.data()),
                                     text.size(), "arcadd"),
               1);
-    unsetenv("DKLMEMORY");
     EXPECT_FALSE(record.comment);
     EXPECT_EQ(console::indexing_stopped, 1);
     EXPECT_EQ(screen_row(0), "Out of memory in arcadd - hit any key");
@@ -175,12 +174,11 @@ TEST_F(ArchiveMembersTest, NoArchiveRecordMeansNothingToHangMembersOn) {
 }
 
 TEST_F(ArchiveMembersTest, MemoryCheckStopsBelow4096Bytes) {
-    setenv("DKLMEMORY", "4096", 1);
+    testing_support::ScopedEnv memory("DKLMEMORY", "4096");
     EXPECT_EQ(memory_check(), 0);
-    setenv("DKLMEMORY", "4095", 1);
+    memory.set("4095");
     console.term.keys(" ");
     EXPECT_EQ(memory_check(), EXTRACT_STOPPED);
-    unsetenv("DKLMEMORY");
     EXPECT_EQ(console::indexing_stopped, 1);
     EXPECT_EQ(screen_row(0), "Almost out of memory, directory partially processed - hit any key");
 }

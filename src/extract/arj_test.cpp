@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <ctime>
 #include <string>
@@ -225,10 +224,9 @@ TEST_F(ArjTest, WrongIdAndDamagedHeadersAreCorrupted) {
 }
 
 TEST_F(ArjTest, LowMemoryStopsWithoutStoppingIndexing) {
-    setenv("DKLMEMORY", "4095", 1);
+    testing_support::ScopedEnv memory("DKLMEMORY", "4095");
     console.term.keys(" ");
     EXPECT_EQ(run(arjadd, "MEMBERS.ARJ", arj("members.arj")), EXTRACT_STOPPED);
-    unsetenv("DKLMEMORY");
     EXPECT_EQ(members(), std::vector<std::string>{"README.TXT"});
     EXPECT_EQ(console::indexing_stopped, 0);
     EXPECT_NE(screen_text().find("Almost out of memory, directory partially processed"),
@@ -237,10 +235,9 @@ TEST_F(ArjTest, LowMemoryStopsWithoutStoppingIndexing) {
 
 TEST_F(ArjTest, CommentOutOfMemoryStopsWithoutStoppingIndexing) {
     settings.extract_archive_comments = 1;
-    setenv("DKLMEMORY", "10", 1);
+    testing_support::ScopedEnv memory("DKLMEMORY", "10");
     console.term.keys(" ");
     EXPECT_EQ(run(arjadd, "COMMENTS.ARJ", arj("comments.arj")), EXTRACT_STOPPED);
-    unsetenv("DKLMEMORY");
     EXPECT_EQ(catalog.nf, archive + 1);
     EXPECT_EQ(console::indexing_stopped, 0);
     EXPECT_NE(screen_text().find("Out of memory in arjadd"), std::string::npos);

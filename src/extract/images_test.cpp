@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -26,6 +25,7 @@
 #include "extract/jpg.h"
 #include "extract/pcx.h"
 #include "extract/tif.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 namespace extract {
@@ -297,26 +297,9 @@ TEST_F(ImageTest, NoCategoryAllowedLeavesNone) {
     EXPECT_FALSE(category());
 }
 
-class ScopedMemory {
-  public:
-    explicit ScopedMemory(const char* value) {
-        if (const char* old = std::getenv("DKLMEMORY")) old_ = old;
-        setenv("DKLMEMORY", value, 1);
-    }
-    ~ScopedMemory() {
-        if (old_)
-            setenv("DKLMEMORY", old_->c_str(), 1);
-        else
-            unsetenv("DKLMEMORY");
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
-
 TEST_F(ImageTest, TextThatDoesNotFitInMemoryStops) {
     const char* const fixtures[] = {"mono.gif", "mono.bmp", "mono.pcx", "grey.jpg", "fax.tif"};
-    ScopedMemory memory("5");  // less than the shortest text, "16x8x2", needs
+    testing_support::ScopedEnv memory("DKLMEMORY", "5");  // less than the shortest text, "16x8x2", needs
     for (const char* name : fixtures) {
         SCOPED_TRACE(name);
         const Format& f = format_of(name);
@@ -334,7 +317,7 @@ TEST_F(ImageTest, TextThatDoesNotFitInMemoryStops) {
 }
 
 TEST_F(ImageTest, LowMemoryAfterTheCopyStops) {
-    ScopedMemory memory("4095");
+    testing_support::ScopedEnv memory("DKLMEMORY", "4095");
     console.term.keys(" ");
     EXPECT_EQ(run(TIF, image_fixture("grey_be.tif")), EXTRACT_STOPPED);
     EXPECT_EQ(category(), std::optional<std::string>("40x30x256, monochrome"));
@@ -346,7 +329,7 @@ TEST_F(ImageTest, LowMemoryAfterTheCopyStops) {
 }
 
 TEST_F(ImageTest, EnoughMemoryGoesOn) {
-    ScopedMemory memory("4096");
+    testing_support::ScopedEnv memory("DKLMEMORY", "4096");
     EXPECT_EQ(run(TIF, image_fixture("grey_be.tif")), EXTRACT_DONE);
     EXPECT_EQ(console::indexing_stopped, 0);
 }

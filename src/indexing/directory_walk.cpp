@@ -6,6 +6,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_notices.h"
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -20,6 +21,7 @@
 namespace indexing {
 
 WalkState walk;
+const common::StateReset reset_walk{[] { walk = WalkState{}; }};
 
 namespace {
 

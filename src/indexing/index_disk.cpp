@@ -9,6 +9,7 @@
 #include "catalog/catalog_notices.h"
 #include "catalog/selection_list.h"
 #include "common/memory_limits.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/program.h"
 #include "config/settings.h"
@@ -27,6 +28,7 @@
 namespace indexing {
 
 void (*comment_editor)(int mode) = nullptr;
+const common::StateReset reset_comment_editor{[] { comment_editor = nullptr; }};
 
 namespace {
 

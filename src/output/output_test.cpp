@@ -22,6 +22,7 @@ namespace output {
 namespace {
 
 using test::OutputTest;
+using test::name_the_headers;
 using test::screen_shows;
 using test::stream_report;
 using testing_support::ScopedEnv;
@@ -74,6 +75,7 @@ TEST_F(OutputTest, PageHeaderEndsAtTheLineWidthInEveryDateStyle) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.style);
         ScriptedConsole c;
+        name_the_headers();
         config::settings.date_style = k.style;
         config::set_date_order();
         config::settings.top_margin = 0;
@@ -109,6 +111,7 @@ TEST_F(OutputTest, PagesOfAStreamWithAndWithoutFormFeeds) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.form_feeds);
         ScriptedConsole c;
+        name_the_headers();
         small_pages();
         config::settings.use_form_feeds = k.form_feeds;
         ASSERT_EQ(open_disk(c, "p.txt", "Y"), 0);
@@ -121,6 +124,7 @@ TEST_F(OutputTest, PagesOfAStreamWithAndWithoutFormFeeds) {
 
 TEST_F(OutputTest, LeftMarginAndBlankLinesAroundHeaders) {
     ScriptedConsole c;
+    name_the_headers();
     small_pages();
     config::settings.paper_width = 54;
     config::settings.left_margin = 4;
@@ -137,6 +141,7 @@ TEST_F(OutputTest, LeftMarginAndBlankLinesAroundHeaders) {
 
 TEST_F(OutputTest, PauseAtPageBreaksAsksBeforeEveryPageAndFeedsNoForms) {
     ScriptedConsole c(DOS_METHOD);
+    name_the_headers();
     ScopedEnv ports("DKLPORTS", "PRN=" + (dir_ / "prn.txt").string());
     small_pages();
     config::settings.pause_at_page_breaks = 1;
@@ -581,6 +586,7 @@ TEST_F(OutputTest, OnePageScreenReportEndsWithTheMenuPrompt) {
 
 TEST_F(OutputTest, ScreenHeaderClearsTheScreen) {
     ScriptedConsole c;
+    name_the_headers();
     console::put_line("old text", console::DEST_SCREEN);
     ASSERT_EQ(choose_output(true, true, false), 0);
     int lines = 5, page = 1;

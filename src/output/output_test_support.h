@@ -26,6 +26,13 @@ inline std::string contents(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The database name and date that the page headers of these tests show. A ScriptedConsole
+// starts the program afresh, so a test that makes one names them again after it.
+inline void name_the_headers() {
+    config::program.database_name = "C:\\DATA\\mydisks.dir";
+    config::program.today = {104, 7, 5};  // 5 July 2004
+}
+
 // A fresh temporary directory as the current directory (and drive C:) for as long as it
 // lives, with a known database name and date for the page headers.
 struct ScratchCurrentDirectory {
@@ -36,8 +43,7 @@ struct ScratchCurrentDirectory {
         dir = pattern;
         std::filesystem::current_path(dir);
         platform::reset_drives();  // the current drive is the new current directory
-        config::program.database_name = "C:\\DATA\\mydisks.dir";
-        config::program.today = {104, 7, 5};  // 5 July 2004
+        name_the_headers();
     }
     ~ScratchCurrentDirectory() {
         std::filesystem::current_path(saved_cwd);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/program_state.h"
 #include "platform/dos_errors.h"
 
 namespace platform {
@@ -11,6 +12,10 @@ int critical_error = 0;
 namespace {
 
 bool handler_installed = false;
+const common::StateReset reset_critical_error{[] {
+    critical_error = 0;
+    handler_installed = false;
+}};
 
 // By DOS critical-error code.
 constexpr std::array<std::string_view, 18> ERROR_NAMES = {

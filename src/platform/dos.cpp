@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/program_state.h"
 #include "platform/cp437.h"
 #include "platform/terminal.h"
 
@@ -20,6 +21,10 @@ DateTime real_clock() {
 }
 
 DateTime (*clock_fn)() = real_clock;
+const common::StateReset reset_dos{[] {
+    dos = DosState{};
+    clock_fn = real_clock;
+}};
 
 void write_bytes(std::string_view bytes, bool controls_as_glyphs) {
     std::string out;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/program_state.h"
 #include "common/text.h"
 #include "platform/dos.h"
 #include "platform/drive_map.h"
@@ -40,6 +41,7 @@ struct DriveSource {
 
 std::map<char, DriveSource> drives;
 bool loaded = false;
+const common::StateReset reset_drive_map{reset_drives};
 
 std::string expand_home(std::string s) {
     if (!s.empty() && s[0] == '~' && (s.size() == 1 || s[1] == '/'))

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/program_state.h"
 #include "common/text.h"
 #include "platform/cp437.h"
 
@@ -29,6 +30,7 @@ struct PasteState {
     uint16_t serial = 0;
 };
 PasteState paste;
+const common::StateReset reset_keys{reset_input_decoder};
 
 // Longest escape sequence taken apart; past it the bytes are garbage and read as typed.
 constexpr int kMaxSequence = 32;

@@ -1,5 +1,7 @@
 #include "platform/monotonic_clock.h"
 
+#include "common/program_state.h"
+
 #include <time.h>
 
 namespace platform {
@@ -13,6 +15,7 @@ uint64_t real_monotonic_ms() {
 }
 
 uint64_t (*clock_fn)() = real_monotonic_ms;
+const common::StateReset reset_monotonic_clock{[] { clock_fn = real_monotonic_ms; }};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "common/program_state.h"
 #include "platform/host_path.h"
 
 namespace platform {
@@ -186,6 +187,7 @@ ReplaceCalls system_replace_calls() {
 }
 
 ReplaceCalls replace_calls = system_replace_calls();
+const common::StateReset reset_replace_calls{[] { replace_calls = system_replace_calls(); }};
 
 ReplacementFile::~ReplacementFile() {
     abandon_replacement(*this);

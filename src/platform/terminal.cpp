@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "common/program_state.h"
+
 #include <string>
 
 namespace platform {
@@ -17,6 +19,7 @@ public:
 
 NullTerminal null_terminal;
 Terminal* current = &null_terminal;
+const common::StateReset reset_terminal{[] { current = &null_terminal; }};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/program_state.h"
 #include "platform/cp437.h"
 
 namespace platform {
@@ -18,6 +19,14 @@ TermSize shown_size{0, 0};
 bool shown_mono = false;  // the looks the shown cells were drawn with
 bool showing_size_message = false;
 int shown_cursor = -1;  // where the terminal's cursor was left; -1: unknown
+const common::StateReset reset_video{[] {
+    video = Video{};
+    shown.clear();
+    shown_size = {0, 0};
+    shown_mono = false;
+    showing_size_message = false;
+    shown_cursor = -1;
+}};
 
 // PC colour bits are blue=1, green=2, red=4; ANSI numbers them red=1, green=2, blue=4.
 int ansi_colour(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }

@@ -9,6 +9,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalog_notices.h"
 #include "catalog/selection_list.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
@@ -54,6 +55,7 @@ constexpr int NARROWEST_COLUMN = 14;
 
 // Remembered from one use to the next.
 int column_count = 2;
+const common::StateReset reset_column_count{[] { column_count = 2; }};
 
 bool via_dos() {
     return settings.dos_calls_for_prompts != 0;

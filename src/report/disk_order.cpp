@@ -1,12 +1,14 @@
 #include "report/disk_order.h"
 
 #include "catalog/catalog.h"
+#include "common/program_state.h"
 #include "select/file_match.h"
 #include "catalog/selection_list.h"
 
 namespace report {
 
 DiskOrder disk_order = ORDER_VOLUME_NAME;
+const common::StateReset reset_disk_order{[] { disk_order = ORDER_VOLUME_NAME; }};
 
 namespace {
 

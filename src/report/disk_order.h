@@ -17,7 +17,7 @@ enum DiskOrder : uint8_t {
     ORDER_UNSORTED = 'U' - '0'  // the typed key's code minus '0', as the option is read
 };
 
-// The one stored key; tests reset it with `disk_order = ORDER_VOLUME_NAME`.
+// The one stored key; common::reset_program_state puts back the volume-name order.
 extern DiskOrder disk_order;
 
 // Two disk-list entries (disk numbers; the page mark is ignored) by disk_order: negative,

@@ -232,7 +232,7 @@ TEST_F(ListFiles, MergeShowsOnlyTheRepeatedVolumeNames) {
     EXPECT_EQ(screen_row(4), "");
 
     catalog::catalog.nv = 2;  // the names are unique again
-    testing_support::ScriptedConsole fresh;
+    console::clear_screen(console::DEST_SCREEN);
     vollist(VOLUMES_DUPLICATE);
     EXPECT_TRUE(screen_shows("No duplicated volume names found"));
 }

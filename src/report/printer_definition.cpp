@@ -5,6 +5,7 @@
 
 #include "common/file_names.h"
 #include "common/line_io.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
@@ -24,6 +25,8 @@ using output::out_text;
 using output::write_raw;
 
 PrinterDefinition printer_definition;
+// Unloaded, the next read proposes its file name afresh.
+const common::StateReset reset_printer_definition{[] { printer_definition = PrinterDefinition{}; }};
 
 using P = PrinterDefinition;
 const DefinitionField DEFINITION_FIELDS[20] = {

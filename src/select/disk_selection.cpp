@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "catalog/catalog.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
@@ -18,6 +19,7 @@ namespace selection {
 using common::match_pattern;
 
 DiskCriteria disk_criteria;
+const common::StateReset reset_disk_criteria{[] { disk_criteria = DiskCriteria{}; }};
 
 namespace {
 

@@ -25,7 +25,9 @@ constexpr uint16_t dos_date(int year, int month, int day) {
 // disk, which has no ".ID" entry.
 class SelectDisks : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { build_catalog(); }
+    // Also after a ScriptedConsole, which starts the program afresh.
+    static void build_catalog() {
         reset();
         catalog::Catalog& c = catalog::catalog;
         const struct {
@@ -105,6 +107,7 @@ TEST_F(SelectDisks, CriteriaPickTheFilesOfTheirDisks) {
     };
     for (const auto& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         config::settings.date_style = 2;  // yy/mm/dd, so that numbers stand alone
         selection.entries[0] = 7;
         selection.count = 1;
@@ -122,6 +125,7 @@ TEST_F(SelectDisks, CriteriaPickTheFilesOfTheirDisks) {
 
 TEST_F(SelectDisks, AnswerWithoutOptionsIsNotUnderstood) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     console.term.keys(",,<Enter>");
     console.term.pause();  // "What?" drops what was typed ahead of it
     console.term.keys("<Enter>");

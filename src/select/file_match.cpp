@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalog/catalog.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "extract/extractor.h"
@@ -18,6 +19,7 @@ using common::spec_ext;
 using common::match_pattern;
 
 SelectionCriteria criteria;
+const common::StateReset reset_criteria{[] { criteria = SelectionCriteria{}; }};
 
 namespace {
 

@@ -52,7 +52,7 @@ struct SelectionCriteria {
     catalog::DiskNumber backup_check_disk = 0;
 };
 
-// The one instance; tests reset it with `criteria = SelectionCriteria{}`.
+// The one instance; common::reset_program_state empties it.
 extern SelectionCriteria criteria;
 
 // A typed disk name ready to compare with the blank-padded volume fields: padded to their 11

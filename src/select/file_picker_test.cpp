@@ -326,7 +326,6 @@ TEST(PickerDos, TheDosScreenMethodWritesThePageThroughTheConsole) {
 // Tab in the file-name prompts opens the picker once the program has installed it.
 struct PromptPicker : Picker {
     PromptPicker() { console::file_picker = selwin; }
-    ~PromptPicker() override { console::file_picker = nullptr; }
 };
 
 TEST_F(PromptPicker, TabPicksAFileIntoThePrompt) {

@@ -24,7 +24,9 @@ using catalog::test_support::member_on;
 // with the category "docs". Disk "BETA" (2): REPORT.TXT, without comment.
 class Select : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { build_catalog(); }
+    // Also after a ScriptedConsole, which starts the program afresh.
+    static void build_catalog() {
         reset();
         catalog::Catalog& c = catalog::catalog;
         c.disks.resize(3);
@@ -100,6 +102,7 @@ TEST_F(Select, OptionPromptSelectsByTheTypedOptions) {
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         criteria = SelectionCriteria{};
         console.term.keys(c.script);
         EXPECT_EQ(select_files(SELECT_PROMPT), c.result) << c.script;
@@ -113,6 +116,7 @@ TEST_F(Select, OptionPromptSelectsByTheTypedOptions) {
 // as a copy.
 TEST_F(Select, TheConfiguredOptionListIsShownInThePrompt) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     config::settings.selection_list = "3";
     criteria = SelectionCriteria{};
     console.term.keys("<Enter>A<Enter>");
@@ -147,6 +151,7 @@ TEST_F(Select, RefusedListsAskAgainAndEscCancels) {
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         criteria = SelectionCriteria{};
         selection.entries[0] = 7;
         selection.count = 1;
@@ -162,6 +167,7 @@ TEST_F(Select, RefusedListsAskAgainAndEscCancels) {
 
 TEST_F(Select, PreviousSubsetCanBeNarrowedOrExtended) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     console.term.keys("3<Enter>A<Enter>");
     ASSERT_EQ(select_files(SELECT_PROMPT), 0);
     ASSERT_EQ(selected(), (std::vector<uint16_t>{5, 6, 7}));
@@ -192,6 +198,7 @@ TEST_F(Select, PreviousSubsetCanBeNarrowedOrExtended) {
 
 TEST_F(Select, ListingsExcludeIdEntriesWhateverTheOptions) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     criteria.exclude_id_entries = true;
     console.term.keys("<Enter>");
     ASSERT_EQ(select_files(SELECT_PROMPT), 0);
@@ -209,6 +216,7 @@ TEST_F(Select, StoredModeAsksOnlyTheStoredOptions) {
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         criteria = SelectionCriteria{};
         criteria.options = {17};
         selection.entries[0] = 7;
@@ -221,6 +229,7 @@ TEST_F(Select, StoredModeAsksOnlyTheStoredOptions) {
         EXPECT_FALSE(console.term.input_left()) << c.script;
     }
     testing_support::ScriptedConsole console;
+    build_catalog();
     selection.subset_valid = false;
     criteria.options = {18};  // no subset: refused without asking again
     EXPECT_EQ(select_files(SELECT_STORED), 1);
@@ -229,6 +238,7 @@ TEST_F(Select, StoredModeAsksOnlyTheStoredOptions) {
 
 TEST_F(Select, QuickFindKeepsItsFileSpecsForTheNextSearch) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     criteria.options = {1};
     console.term.keys("NOTES.*<Enter><Enter>");
     ASSERT_EQ(select_files(SELECT_STORED), 0);

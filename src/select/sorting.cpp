@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/line_editor.h"
@@ -21,6 +22,7 @@
 namespace selection {
 
 SortKeys sort_keys;
+const common::StateReset reset_sort_keys{[] { sort_keys = SortKeys{}; }};
 
 namespace {
 

@@ -41,7 +41,7 @@ struct SortKeys {
     uint16_t count = 0;
 };
 
-// The one instance; tests reset it with `sort_keys = SortKeys{}`.
+// The one instance; common::reset_program_state empties it.
 extern SortKeys sort_keys;
 
 // Fixes the key list of a listing: key numbers, negative for descending.

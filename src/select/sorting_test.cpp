@@ -48,7 +48,9 @@ FileRecord& add_file(const char* name, const char* ext, catalog::test_support::D
 // disk "DISK 10" holds \A\MID.ZIP (member CORE.H). Both disks start with a ".ID" entry.
 class Sort : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { build_catalog(); }
+    // Also after a ScriptedConsole, which starts the program afresh.
+    static void build_catalog() {
         reset();
         catalog::Catalog& c = catalog::catalog;
         c.disks.resize(2);
@@ -181,6 +183,7 @@ TEST_F(Sort, KeyPrompt) {
     };
     for (const PromptCase& c : cases) {
         testing_support::ScriptedConsole console;
+        build_catalog();
         config::settings.stable_sorts = 1;
         set_keys(c.stored);
         set_order(unchanged);
@@ -194,6 +197,7 @@ TEST_F(Sort, KeyPrompt) {
 
 TEST_F(Sort, TheConfiguredSortKeysAreShownInThePrompt) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     config::settings.stable_sorts = 1;
     config::settings.sort_keys = "-6";
     const std::vector<uint32_t> unchanged = {8, 7, 6, 5, 4, 3, 2, 1, 0};
@@ -211,6 +215,7 @@ TEST_F(Sort, TheConfiguredSortKeysAreShownInThePrompt) {
 
 TEST_F(Sort, KeyPromptStoresTheTypedKeys) {
     testing_support::ScriptedConsole console;
+    build_catalog();
     console.term.keys("-6, 1<Enter>");
     ASSERT_EQ(sort_files(0), 0);
     ASSERT_EQ(sort_keys.count, 2);

@@ -336,6 +336,13 @@ MenuItem sort_selection_menu[] = {
     last_item(leave("Return to previous menu", -24, 7, {3, 4, 4, 4})),
 };
 
+const MenuStarts configuration_menu_starts{
+    primary_configuration_menu, printer_menu,         postscript_menu,
+    size_limits_menu,           indexing_config_menu, archive_extensions_menu,
+    graphics_extensions_menu,   sfx_extensions_menu,  screen_keyboard_menu,
+    video_board_menu,           output_fields_menu,   output_format_menu,
+    sort_selection_menu};
+
 void toggle_all(int group) {
     // Each group starts with the switch that decides the new value.
     static constexpr int ARCHIVES[] = {EXT_ARC, EXT_ARK,         EXT_LBR, EXT_LZH,

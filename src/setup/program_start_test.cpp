@@ -23,9 +23,8 @@ namespace fs = std::filesystem;
 TEST(ProgramStartHooks, MacroEditorSavesTheConfigurationFile) {
     std::string pattern = (fs::temp_directory_path() / "disklore-start-XXXXXX").string();
     const fs::path dir = mkdtemp(pattern.data());
-    config::program = config::ProgramState{};
-    config::program.config_name = (dir / "DISKLORE.CNF").string();
     testing_support::ScriptedConsole c;
+    config::program.config_name = (dir / "DISKLORE.CNF").string();
     console::save_configuration = save_config;
 
     c.term.keys("<Alt-C>cd \\games<Enter>xy<Enter>");
@@ -39,9 +38,6 @@ TEST(ProgramStartHooks, MacroEditorSavesTheConfigurationFile) {
     EXPECT_EQ(getconf(1), 0);
     EXPECT_EQ(console::macros[2], "cd \\games");
 
-    console::save_configuration = nullptr;
-    for (auto& m : console::macros) m.clear();
-    config::program = config::ProgramState{};
     fs::remove_all(dir);
 }
 

@@ -6,10 +6,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "common/program_state.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
-#include "console/line_editor.h"
-#include "console/prompts.h"
 #include "console/screen.h"
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -211,15 +210,7 @@ void set_test_clock(platform::DateTime start, int step_seconds) {
 }
 
 ScriptedConsole::ScriptedConsole(int method) {
-    config::settings = config::Settings{};
-    console::screen = console::ScreenState{};
-    console::keyboard = console::KeyboardState{};
-    console::user_break = 0;
-    console::indexing_stopped = 0;
-    for (auto& m : console::macros) m.clear();
-    console::insert_mode = false;
-    console::edit_escaped = false;
-    console::number_error = false;
+    common::reset_program_state();
     platform::set_terminal(&term);
     set_test_clock({2026, 12, 22, 10, 0, 0});
     // Every look for a key is due, unless a test slows the clock down.
@@ -232,11 +223,8 @@ ScriptedConsole::ScriptedConsole(int method) {
 }
 
 ScriptedConsole::~ScriptedConsole() {
-    platform::set_terminal(nullptr);
-    platform::set_clock(nullptr);
-    platform::set_monotonic_clock(nullptr);
+    common::reset_program_state();
     monotonic_hook = nullptr;
-    platform::video.active = false;
 }
 
 }  // namespace testing_support

@@ -88,9 +88,10 @@ void set_test_clock(platform::DateTime start, int step_seconds = 0);
 // it so that every look for a key between entries is due.
 void set_test_monotonic_clock(uint64_t step_ms, void (*on_reading)() = nullptr);
 
-// Puts the console into a known state on a scripted terminal: default settings, the given
-// screen method (a direct one unless told otherwise), empty type-ahead and flags. Undoes it
-// at the end of the test.
+// Puts the program into a known state on a scripted terminal: all program state reset (the
+// settings, the catalogue, the flags and every hook as a fresh run finds them), the given
+// screen method (a direct one unless told otherwise) and the test clocks. Resets it again at
+// the end of the test, so the next one finds no trace of it either.
 class ScriptedConsole {
 public:
     explicit ScriptedConsole(int method = 4);

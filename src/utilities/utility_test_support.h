@@ -13,6 +13,7 @@
 
 #include "config/program.h"
 #include "platform/drives.h"
+#include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
 namespace utilities::test {
@@ -59,16 +60,14 @@ struct WorkDir {
 // takes the first key.
 struct UtilityRun {
     testing_support::ScriptedConsole console;
+    testing_support::ScopedEnv no_data_directory{"DKLIDIR", nullptr};
+    testing_support::ScopedEnv no_config_name{"DKLICNF", nullptr};
     int status = -1;
 
     UtilityRun() {
-        config::program = config::ProgramState{};
-        unsetenv("DKLIDIR");
-        unsetenv("DKLICNF");
         // The banner pause waits for the clock's seconds to change.
         testing_support::set_test_clock({2026, 12, 24, 10, 0, 0}, 1);
     }
-    ~UtilityRun() { config::program = config::ProgramState{}; }
 
     int operator()(int (*program)(int, char**), std::vector<std::string> args,
                    std::string_view keys) {

@@ -5,6 +5,7 @@
 #include "platform/drives.h"
 #include "testing/database_bytes.h"
 #include "testing/fat_images.h"
+#include "testing/scoped_env.h"
 #include "utilities/utility_run.h"
 #include "utilities/utility_test_support.h"
 
@@ -161,7 +162,9 @@ TEST(Dkstamp, ReadsAnInputOnAnImageDrive) {
         testing_support::FatImage image(dir.path, "t.img", 1440);
         image.put("T.DIR", input);
         const std::string image_bytes = dir.read("t.img");
-        platform::map_drive('B', dir / "t.img");
+        // Through the environment, as users map drives: each run starts from a clean state.
+        const testing_support::DriveMap drives("B=" + (dir / "t.img"));
+        platform::reset_drives();
 
         UtilityRun offered;
         EXPECT_EQ(offered(run_dkstamp, {"*", "B:\\T.DIR"}, "<Enter><Enter><Enter>"), 1);
