@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/program_state.h"
 #include "platform/dos.h"
 
 namespace platform {
@@ -23,13 +24,27 @@ std::optional<long> parse_figure(const std::string& text) {
     return static_cast<long>(value);
 }
 
-}  // namespace
-
-long free_memory() {
+long read_figure() {
     if (auto text = get_env("DKLMEMORY")) {
         if (auto figure = parse_figure(*text)) return *figure;
     }
     return DEFAULT_FREE_MEMORY;
+}
+
+// Read once: the checks ask for it once per record, and scanning the environment each time
+// was a large part of a walk.
+std::optional<long> figure;
+const common::StateReset reset_figure{[] { figure.reset(); }};
+
+}  // namespace
+
+long free_memory() {
+    if (!figure) figure = read_figure();
+    return *figure;
+}
+
+void reread_memory_figure() {
+    figure.reset();
 }
 
 bool memory_for(std::size_t bytes) {

@@ -1,5 +1,6 @@
 // An environment variable set (or unset) for the life of the object and put back afterwards.
-// The drive layer is told to read DKLDRIVES afresh both ways, so tests map drives this way.
+// The drive layer and the memory figure are told to read the environment afresh both ways, so
+// tests map drives and set DKLMEMORY this way.
 #pragma once
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "platform/memory.h"
 
 namespace testing_support {
 
@@ -28,6 +30,7 @@ public:
         else
             unsetenv(name_);
         platform::reset_drives();
+        platform::reread_memory_figure();
     }
 
 private:
