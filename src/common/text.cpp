@@ -21,6 +21,12 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string case_key(std::string_view text) {
+    std::string key(text);
+    for (char& c : key) c = upper_ascii(c);
+    return key;
+}
+
 std::vector<std::string> split_list(std::string_view text) {
     std::vector<std::string> pieces;
     std::size_t at = 0;

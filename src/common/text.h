@@ -53,6 +53,9 @@ inline char upper_ascii(char c) {
 }
 // Equal apart from the case of ASCII letters.
 bool same_ignoring_case(std::string_view a, std::string_view b);
+// A key for lookups by that comparison: two texts are same_ignoring_case exactly when their
+// keys are equal.
+std::string case_key(std::string_view text);
 
 // The pieces of a typed list such as "3, -5 1": split at commas and blanks, none empty.
 std::vector<std::string> split_list(std::string_view text);

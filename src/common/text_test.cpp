@@ -96,5 +96,16 @@ TEST(FieldText, WordAtATimeFieldsGiveTheLengthOfTheBytes) {
     check_every_first_nul<9>();
 }
 
+// Lookups keyed by case_key must find what a scan comparing with same_ignoring_case finds,
+// for every pair of bytes (the DOS capitals above 127 included).
+TEST(TextCaseKey, EqualExactlyWhenTheComparisonSaysSame) {
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            const std::string x(1, static_cast<char>(a)), y(1, static_cast<char>(b));
+            ASSERT_EQ(same_ignoring_case(x, y), case_key(x) == case_key(y)) << a << ' ' << b;
+        }
+    EXPECT_EQ(case_key("Read.Me"), "READ.ME");
+}
+
 }  // namespace
 }  // namespace common

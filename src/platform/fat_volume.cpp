@@ -267,6 +267,7 @@ FatVolume& FatVolume::operator=(FatVolume&& other) noexcept {
     geo_ = other.geo_;
     free_known_ = other.free_known_;
     free_bytes_ = other.free_bytes_;
+    subdirectories_ = std::move(other.subdirectories_);
     other.close();
     return *this;
 }
@@ -278,6 +279,11 @@ void FatVolume::close() {
     geo_ = FatGeometry{};
     free_known_ = false;
     free_bytes_ = 0;
+    subdirectories_.clear();
+}
+
+std::size_t FatVolume::ChildNameHash::operator()(const ChildName& c) const {
+    return std::hash<std::string>{}(c.key) ^ (std::size_t{c.parent} * 0x9E3779B97F4A7C15ull);
 }
 
 const std::vector<uint8_t>& FatVolume::image() const {
@@ -490,6 +496,11 @@ int FatVolume::find_entry(uint32_t dir_cluster, std::string_view name, DosDirEnt
 int FatVolume::find_directory(std::string_view dos_path, uint32_t& cluster) {
     cluster = 0;
     for (std::string_view part : path_components(dos_path)) {
+        if (auto known = subdirectories_.find(ChildName{cluster, common::case_key(part)});
+            known != subdirectories_.end()) {
+            cluster = known->second;
+            continue;
+        }
         DosDirEntry entry;
         const int status = find_entry(cluster, part, entry);
         if (status != DOS_OK) return status;
@@ -510,7 +521,16 @@ int FatVolume::list_directory(std::string_view dos_path, std::vector<DosDirEntry
     if (status != DOS_OK) return status;
     return scan_directory(cluster, [&](const uint8_t* e, uint64_t, uint32_t) {
         DosDirEntry entry;
-        if (decode_entry(e, geo_.type, entry)) entries.push_back(std::move(entry));
+        if (!decode_entry(e, geo_.type, entry)) return true;
+        // Remembered only when no earlier entry has its name: a lookup of the name finds that.
+        if ((entry.attributes & DOS_ATTR_DIRECTORY) && entry.first_cluster != 0 &&
+            entry.name != "." && entry.name != ".." &&
+            std::none_of(entries.begin(), entries.end(), [&](const DosDirEntry& earlier) {
+                return common::same_ignoring_case(earlier.name, entry.name);
+            }))
+            subdirectories_.try_emplace(ChildName{cluster, common::case_key(entry.name)},
+                                        entry.first_cluster);
+        entries.push_back(std::move(entry));
         return true;
     });
 }
@@ -647,6 +667,7 @@ int FatVolume::write_label(std::string_view name, uint16_t date, uint16_t time) 
     if (!is_open()) return DOS_NOT_READY;
     if (!writable()) return DOS_WRITE_PROTECT;
     if (name.size() > DIR_NAME_BYTES) return DOS_CANNOT_CREATE;
+    subdirectories_.clear();  // the root is rewritten: look everything up afresh
     uint8_t label[DIR_NAME_BYTES];
     std::memset(label, ' ', sizeof label);
     std::memcpy(label, name.data(), name.size());

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -139,6 +140,20 @@ private:
     FatGeometry geo_;
     bool free_known_ = false;
     uint64_t free_bytes_ = 0;
+
+    // The subdirectories met while listing, by parent cluster and case_key of the name, so a
+    // walk finds each directory it lists without scanning its parents again. Only a name's
+    // first entry in its parent is kept, and only when it is a directory with a cluster: a
+    // lookup then finds exactly what the scan would, and anything else is scanned for.
+    struct ChildName {
+        uint32_t parent;
+        std::string key;
+        bool operator==(const ChildName&) const = default;
+    };
+    struct ChildNameHash {
+        std::size_t operator()(const ChildName& c) const;
+    };
+    std::unordered_map<ChildName, uint32_t, ChildNameHash> subdirectories_;
 };
 
 // The FAT kind of volume_kinds.h: open_source, the volume handed out as a Volume.

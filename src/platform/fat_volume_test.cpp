@@ -770,6 +770,40 @@ TEST_F(FatDamageTest, BrokenChainsGiveErrorsNotHangs) {
     }
 }
 
+// A directory found through an earlier listing is the one a scan from the root finds: the
+// first entry of its name, whatever the case it is asked in.
+TEST_F(FatDamageTest, ListedDirectoriesAreFoundAsAScanFindsThem) {
+    std::vector<DosDirEntry> fresh, after_root, root;
+    FatVolume intact;
+    ASSERT_EQ(intact.open_memory(base_, false), DOS_OK);
+    ASSERT_EQ(intact.list_directory("\\dir\\", fresh), DOS_OK);
+    FatVolume walked;
+    ASSERT_EQ(walked.open_memory(base_, false), DOS_OK);
+    ASSERT_EQ(walked.list_directory("\\", root), DOS_OK);
+    ASSERT_EQ(walked.list_directory("\\dir\\", after_root), DOS_OK);
+    ASSERT_EQ(after_root.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(after_root[i].name, fresh[i].name);
+
+    // DIR made a file, and the later NUMBERS.DAT entry a directory named DIR on DIR's
+    // clusters: the name's first entry is a file, so DIR is no directory, listed or not.
+    std::vector<uint8_t> image = base_;
+    const std::size_t dir = root_entry("DIR        "), numbers = root_entry("NUMBERS DAT");
+    ASSERT_LT(dir, numbers);
+    image[dir + 11] = 0x20;
+    std::copy(image.begin() + static_cast<std::ptrdiff_t>(dir),
+              image.begin() + static_cast<std::ptrdiff_t>(dir + 11),
+              image.begin() + static_cast<std::ptrdiff_t>(numbers));
+    image[numbers + 11] = DOS_ATTR_DIRECTORY;
+    common::put_le16(&image[numbers + 26], common::le16(&image[dir + 26]));
+    FatVolume twin;
+    ASSERT_EQ(twin.open_memory(image, false), DOS_OK);
+    std::vector<DosDirEntry> entries;
+    EXPECT_EQ(twin.list_directory("\\DIR", entries), DOS_NOT_FOUND);
+    ASSERT_EQ(twin.list_directory("\\", entries), DOS_OK);
+    EXPECT_EQ(twin.list_directory("\\DIR", entries), DOS_NOT_FOUND);
+    EXPECT_EQ(twin.list_directory("\\Dir", entries), DOS_NOT_FOUND);
+}
+
 TEST_F(FatDamageTest, GarbageBootSectorsAreUnknownMedia) {
     struct Field {
         const char* title;
