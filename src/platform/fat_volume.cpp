@@ -550,18 +550,75 @@ int FatVolume::read_label(VolumeLabelInfo& label) {
     });
 }
 
+// The FAT is read in large pieces rather than entry by entry (a walk of the whole table is
+// most of the cost of a big volume's free space). Entries past the end of the table's
+// sectors are an error, as reading them one by one finds.
+int FatVolume::count_free_clusters(uint64_t& free_clusters) {
+    constexpr uint32_t PIECE_ENTRIES = 8192;  // even, so a FAT12 piece starts on a byte
+    const uint64_t fat_bytes = uint64_t{geo_.fat_sectors} * geo_.bytes_per_sector;
+    const uint64_t fat_start =
+        (uint64_t{geo_.reserved_sectors} + uint64_t{geo_.active_fat} * geo_.fat_sectors) *
+        geo_.bytes_per_sector;
+    // The bytes that entries [first, first + n) lie in.
+    auto byte_span = [&](uint64_t first, uint64_t n, uint64_t& offset, uint64_t& length) {
+        switch (geo_.type) {
+            case FatType::fat12:
+                offset = first * 3 / 2;
+                length = (first + n) * 3 / 2 + ((first + n) & 1 ? 1 : 0) - offset;
+                break;
+            case FatType::fat16:
+                offset = first * 2;
+                length = n * 2;
+                break;
+            default:
+                offset = first * 4;
+                length = n * 4;
+                break;
+        }
+    };
+    std::vector<uint8_t> piece;
+    const uint64_t last = uint64_t{geo_.cluster_count} + 1;
+    for (uint64_t first = 2; first <= last;) {
+        uint64_t n = std::min<uint64_t>(PIECE_ENTRIES - first % PIECE_ENTRIES, last + 1 - first);
+        uint64_t offset = 0, length = 0;
+        byte_span(first, n, offset, length);
+        // Past the table's end: count the entries that fit, then fail at the first that does not.
+        while (n > 0 && offset + length > fat_bytes) byte_span(first, --n, offset, length);
+        if (n == 0) return DOS_SECTOR_NOT_FOUND;
+        piece.resize(length);
+        const int status = source_->read(fat_start + offset, piece.data(), length);
+        if (status != DOS_OK) return status;
+        for (uint64_t i = 0; i < n; ++i) {
+            const uint64_t cluster = first + i;
+            uint32_t value;
+            switch (geo_.type) {
+                case FatType::fat12: {
+                    const uint8_t* p = piece.data() + (cluster * 3 / 2 - offset);
+                    value = common::le16(p);
+                    value = (cluster & 1) ? value >> 4 : value & 0x0FFF;
+                    break;
+                }
+                case FatType::fat16:
+                    value = common::le16(piece.data() + i * 2);
+                    break;
+                default:
+                    value = common::le32(piece.data() + i * 4) & 0x0FFFFFFF;
+                    break;
+            }
+            if (value == 0) ++free_clusters;
+        }
+        first += n;
+    }
+    return DOS_OK;
+}
+
 int FatVolume::free_bytes(uint64_t& bytes) {
     bytes = 0;
     if (!is_open()) return DOS_NOT_READY;
     if (!free_known_) {
         uint64_t free_clusters = 0;
-        const uint32_t last = geo_.cluster_count + 1;
-        for (uint32_t cluster = 2; cluster <= last; ++cluster) {
-            uint32_t value = 0;
-            const int status = fat_entry(cluster, value);
-            if (status != DOS_OK) return status;
-            if (value == 0) ++free_clusters;
-        }
+        const int status = count_free_clusters(free_clusters);
+        if (status != DOS_OK) return status;
         free_bytes_ = free_clusters * geo_.cluster_bytes();
         free_known_ = true;
     }

@@ -124,6 +124,7 @@ private:
     int read_sectors(uint64_t sector, uint32_t count, uint8_t* out);
     int write_sector(uint64_t sector, const uint8_t* data);
     int fat_entry(uint32_t cluster, uint32_t& value);
+    int count_free_clusters(uint64_t& free_clusters);
     int next_cluster(uint32_t cluster, uint32_t& next, bool& end);
     template <typename Visit>
     int scan_directory(uint32_t first_cluster, Visit&& visit);
