@@ -11,6 +11,7 @@
 #include "cataloguer/startup.h"
 #include "cataloguer/write_database.h"
 #include "common/file_spec.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/program.h"
 #include "config/settings.h"
@@ -108,6 +109,21 @@ void remember(std::string_view message) {
     if (m.find_first_not_of(' ') != std::string::npos) messages.push_back(m.substr(m.find_first_not_of(' ')));
 }
 
+// Whether a step that went on showed any message: the run then ends with status 1.
+bool reported = false;
+const common::StateReset reset_batch_messages{[] {
+    messages.clear();
+    reported = false;
+}};
+
+// Each message a step showed, on a line of its own after the name of what it concerns.
+void report_messages(const std::string& source) {
+    for (const std::string& m : messages)
+        std::fprintf(stderr, "disklore: %s: %s\n", source.c_str(), m.c_str());
+    reported = reported || !messages.empty();
+    messages.clear();
+}
+
 std::string reason() {
     std::string text;
     if (platform::critical_error != 0)
@@ -165,6 +181,7 @@ int load(bool required) {
                      name.c_str(), why.c_str());
         return EXIT_FAILED;
     }
+    report_messages(name);  // loaded, with warnings such as comments cut short
     return 0;
 }
 
@@ -236,6 +253,9 @@ int index_sources(const Arguments& a) {
         }
         const catalog::DiskNumber disk = catalog.nv - 1;
         if (progress) std::fputs("\r\033[K", stderr);
+        // Indexed, but what it showed on the way (a limit reached, a damaged archive, a path
+        // skipped) is part of the outcome.
+        report_messages(source);
         std::fputs(disk_line(catalog.disks[disk], disk).c_str(), stdout);
         std::fflush(stdout);
     }
@@ -250,6 +270,8 @@ int index_sources(const Arguments& a) {
                          messages.empty() ? "unknown error" : messages.back().c_str());
             return EXIT_FAILED;
         }
+        // Saved, but not as asked (the old file not kept as the .BAK file).
+        report_messages(program.database_name);
     }
     return failed ? EXIT_FAILED : 0;
 }
@@ -312,10 +334,12 @@ int run_batch(int argc, char** argv) {
     Arguments a;
     if (int status = parse(argc, argv, a); status != 0) return status;
     if (start_unattended(a) != 0) return EXIT_FAILED;
-    if (command == "--index") return index_sources(a);
-    if (command == "--find") return find_files(a);
-    if (command == "--export") return export_files(a);
-    return list_volumes();
+    reported = false;
+    const int status = command == "--index"    ? index_sources(a)
+                       : command == "--find"   ? find_files(a)
+                       : command == "--export" ? export_files(a)
+                                               : list_volumes();
+    return reported ? EXIT_FAILED : status;
 }
 
 }  // namespace cataloguer

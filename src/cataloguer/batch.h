@@ -14,8 +14,9 @@ namespace cataloguer {
 // True when the command line asks for one of the commands above.
 bool is_batch_command(int argc, char** argv);
 
-// Runs it; the exit status: 0 done, 1 some part failed (or, for --find, nothing matched),
-// 2 bad usage.
+// Runs it; the exit status: 0 done, 1 some part failed or showed a message (each goes to
+// standard error after the name of its source or database; for --find, also when nothing
+// matched), 2 bad usage.
 int run_batch(int argc, char** argv);
 
 }  // namespace cataloguer

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,9 @@
 #include "platform/memory.h"
 #include "report/file_listing.h"
 #include "select/file_match.h"
+#include "setup/config_file.h"
 #include "testing/fat_images.h"
+#include "testing/replace_faults.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
@@ -34,6 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using catalog::catalog;
 using testing_support::FatImage;
+using testing_support::ReplaceCall;
+using testing_support::ReplaceFaults;
 using testing_support::ScopedEnv;
 using testing_support::ScratchDir;
 using testing_support::ScriptedConsole;
@@ -195,6 +200,85 @@ TEST_F(Batch, ADamagedImageIsReportedAndTheOthersAreIndexed) {
     EXPECT_EQ(volumes.status, 0);
     EXPECT_EQ(volumes.out.substr(0, 3), "ONE");
     EXPECT_NE(volumes.out.find("\nTWO "), std::string::npos) << volumes.out;
+}
+
+// What a source meets on the way, though it is indexed, goes to standard error after the
+// source's name, one message a line, and the run ends with status 1.
+TEST_F(Batch, EveryMessageOfAnIndexedSourceIsReported) {
+    fs::create_directories(dir_.path + "/broken");
+    std::ofstream(dir_.path + "/broken/cut.zip", std::ios::binary)
+        << file_bytes(fs::path(__FILE__).parent_path() / "../../tests/fixtures/zip/members.zip")
+               .substr(0, 300);  // its central directory cut off
+    std::string deep = dir_.path + "/deep";
+    for (int level = 0; level < 30; ++level) deep += "/abcdefgh";  // 9 characters a level
+    fs::create_directories(deep);
+    fs::create_directories(dir_.path + "/many");
+    for (int i = 0; i < 12; ++i) std::ofstream(dir_.path + "/many/f" + std::to_string(i));
+    // Ten files at the most, from the configuration file.
+    config::set_default_settings(platform::free_memory());
+    config::settings.max_files_setting = 10;
+    config::program.config_name = dir_.path + "/SMALL.CNF";
+    console_.term.keys("<Enter>");
+    ASSERT_EQ(setup::save_config(), 0);
+
+    std::string too_long = "A:";
+    for (int level = 0; level < 29; ++level) too_long += "\\ABCDEFGH";
+    const struct {
+        const char* args;
+        std::string out, err;
+    } cases[] = {
+        {"--index broken", "BROKEN\t1\t0\t300\n",
+         "disklore: broken: A:\\CUT.ZIP is corrupted, continued on another disk or not a ZIP "
+         "archive\n"},
+        // Every subdirectory that fits is indexed: a batch run never waits at a full page.
+        {"--index deep", "DEEP\t0\t28\t0\n",
+         "disklore: deep: Path too long, subdirectory skipped: " + too_long + "\n"},
+        {"--index many --config SMALL.CNF", "MANY\t8\t0\t0\n",
+         "disklore: many: Reached limit of 10 files\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(std::string(c.args) + " --database " + std::to_string(&c - cases));
+        EXPECT_EQ(o.status, 1) << c.args;
+        EXPECT_EQ(o.out, c.out) << c.args;
+        EXPECT_EQ(o.err, c.err) << c.args;
+    }
+}
+
+// The new database is saved but the old one could not become the .BAK file: the menus'
+// message, on standard error after the database's name, and status 1.
+TEST_F(Batch, ABackupThatCouldNotBeRenamedIsReported) {
+    ASSERT_EQ(run("--index one.img").status, 0);
+    const std::string old_database = file_bytes(dir_.path + "/DISKLORE.DIR");
+    for (const int error : {ENOSPC, EIO}) {
+        SCOPED_TRACE(error);
+        fs::remove(dir_.path + "/DISKLORE.BAK");
+        // The run in a child process of its own, with the second rename (the old file's to
+        // the backup's name) failing.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::freopen((dir_.path + "/out.txt").c_str(), "w", stdout);
+            std::freopen((dir_.path + "/err.txt").c_str(), "w", stderr);
+            ReplaceFaults faults;
+            faults.fail(ReplaceCall::RENAME, 2, error);
+            char* argv[] = {const_cast<char*>("disklore"), const_cast<char*>("--index"),
+                            const_cast<char*>("two.img")};
+            const int status = run_batch(3, argv);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(faults.fired() ? status : 99);
+        }
+        int raw = 0;
+        ASSERT_EQ(waitpid(child, &raw, 0), child);
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        EXPECT_EQ(file_bytes(dir_.path + "/out.txt"), "TWO\t2\t0\t5005\n");
+        EXPECT_EQ(file_bytes(dir_.path + "/err.txt"),
+                  "disklore: " + dir_.path + "/DISKLORE.DIR: Database saved, but unable to " +
+                      "rename old file as " + dir_.path + "/DISKLORE.BAK\n");
+        EXPECT_NE(file_bytes(dir_.path + "/DISKLORE.DIR"), old_database);
+        EXPECT_FALSE(fs::exists(dir_.path + "/DISKLORE.BAK"));
+    }
 }
 
 TEST_F(Batch, ADatabaseThatCannotBeLoadedIsLeftAsItWas) {

@@ -24,11 +24,13 @@ std::string with_letter(const char* format, char letter) {
 
 int Readychk(std::string_view path) {
     const char letter = platform::drive_of(path);
-    platform::drive_reset(letter);
     platform::DriveSpace space;
     int status = platform::DOS_OK;
     // Bounded by the user: every round waits for an answer, and N ends it.
     for (;;) {
+        // Each try reads the medium afresh: after Y the user may have put the disk in (an
+        // empty queue of images looks again for its images).
+        platform::drive_reset(letter);
         {
             const platform::CriticalErrorTrap trap;
             status = platform::trap_critical(platform::drive_space(letter, space));

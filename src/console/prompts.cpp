@@ -241,6 +241,10 @@ int ask_yes_no(int default_answer) {
     }
 }
 
+void tell_message_sink(std::string_view message) {
+    if (message_sink && !message.empty()) message_sink(message);
+}
+
 uint16_t hit_any_key(std::string_view message, int flags) {
     screen.work_area_used = true;
     if (!(flags & HIT_NO_BEEP)) beep();
@@ -253,7 +257,7 @@ uint16_t hit_any_key(std::string_view message, int flags) {
     }
     show_message(message);
     clear_eol(DEST_SCREEN);
-    if (message_sink && !message.empty()) message_sink(message);
+    tell_message_sink(message);
     if (flags & HIT_NO_WAIT) return 0;
     show_message(" - hit any key");
     const uint16_t key = get_key();

@@ -66,9 +66,11 @@ uint16_t ask_char(int default_char);
 // 1 for Y, 0 for N; `default_answer` 0 (N), 1 (Y) or anything else for no default.
 int ask_yes_no(int default_answer);
 
-// Where a batch run sends the messages hit_any_key shows, as they are shown; none on the
-// screen.
+// Where a batch run sends the messages shown to the user, as they are shown; none on the
+// screen. hit_any_key passes on its own; a message shown otherwise (on the message line, in
+// a listing) is passed on by tell_message_sink.
 extern void (*message_sink)(std::string_view message);
+void tell_message_sink(std::string_view message);
 
 // Shows `message` (flags above) and, unless HIT_NO_WAIT, waits for a key; Ctrl-C sets
 // user_break. Returns the key (0 when it did not wait).

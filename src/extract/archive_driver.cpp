@@ -7,6 +7,7 @@
 #include "catalog/record_numbers.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
+#include "console/prompts.h"
 #include "console/screen.h"
 #include "extract/archive_members.h"
 #include "platform/drives.h"
@@ -164,10 +165,11 @@ ExtractResult extract_archive(std::string_view search_spec, std::string_view fil
     if (result == ParseResult::corrupted)
         report_corrupted(search_spec, file_name, format.corrupted);
     if (result == ParseResult::unknown_header) {  // on the line as it stands
-        console::put_text(std::string(directory_of(search_spec)) + std::string(file_name) +
-                              std::string(format.unknown_header),
-                          console::DEST_SCREEN);
+        const std::string text = std::string(directory_of(search_spec)) + std::string(file_name) +
+                                 std::string(format.unknown_header);
+        console::put_text(text, console::DEST_SCREEN);
         console::screen.work_area_used = true;
+        console::tell_message_sink(text);
     }
     return result_of(result);
 }

@@ -68,6 +68,7 @@ void show_on_message_line(std::string_view text) {
     console::message_line();
     console::put_text(text, console::DEST_SCREEN);
     console::screen.work_area_used = true;
+    console::tell_message_sink(text);
 }
 
 std::string_view directory_of(std::string_view search_spec) {

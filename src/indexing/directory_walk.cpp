@@ -7,6 +7,7 @@
 #include "catalog/catalog_notices.h"
 #include "common/memory_limits.h"
 #include "common/program_state.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
@@ -45,6 +46,8 @@ bool stopped() {
 // stops the listing as they do between entries.
 void list_line(std::string_view text) {
     console::put_line(text, console::DEST_SCREEN);
+    // Nobody reads the screen of a run from the command line: it never waits at a page.
+    if (config::program.unattended) return;
     // Below a menu only the rows under it scroll: the first page is that much shorter, so
     // that its first lines are still there at the pause. After the pause the screen is clear.
     const int top = console::direct_method() ? console::screen.scroll_top : 0;
@@ -268,7 +271,9 @@ void dklifl(std::string_view path, int mode, bool dummy) {
         const std::string_view stored =
             std::string_view(sub).substr(std::min<std::size_t>(2, sub.size()));
         if (stored.size() > MAX_SUBDIR_PATH) {
-            list_line("Path too long, subdirectory skipped: " + sub);
+            const std::string message = "Path too long, subdirectory skipped: " + sub;
+            list_line(message);
+            console::tell_message_sink(message);
             continue;
         }
         if (mode != MODE_LIST) {

@@ -480,7 +480,8 @@ Next index_one_disk(Run& run) {
     }
     const catalog::FileNumber new_first = replaced ? first_record_of(c.nv - 1) : start_files;
     run.drive ^= 1;
-    if (typed_e || mode == MODE_MANUAL)
+    // A batch run names unlabelled disks after their sources, as its user asked; nobody typed.
+    if ((typed_e || mode == MODE_MANUAL) && !run.batch)
         console::hit_any_key("Name used but not written to disk",
                              console::HIT_NO_BEEP | console::HIT_NO_WAIT);
     const long memory = platform::free_memory();

@@ -792,6 +792,21 @@ TEST_F(IndexDisk, AQueuePatternThatMatchesNothingSaysSo) {
     EXPECT_EQ(count_of("Error reading drive A:, is disk properly inserted?\n"), 1u);
 }
 
+// The pattern matches nothing until the user copies an image there at "Hit Y to retry"; Y
+// then finds it, and the disk is indexed.
+TEST_F(IndexDisk, AnImageCopiedIntoAnEmptyQueueIsFoundAtTheRetry) {
+    DriveMap map("A=" + d.path + "/none*.img");
+    c.term.on_wait = [&] {
+        if (count_of("Hit Y to retry") == 1 && !std::filesystem::exists(d.path + "/none1.img"))
+            alpha_image(d.path, "none1.img");
+    };
+    index(0, " yn");
+    c.term.on_wait = nullptr;
+    EXPECT_EQ(count_of("Error reading drive A:, is disk properly inserted?\n"), 1u) << text();
+    ASSERT_EQ(catalog.nv, 1) << text();
+    EXPECT_EQ(volume(0), "ALPHA      ");
+}
+
 TEST_F(IndexDisk, CommentsOfLongNamedHostFilesStayWithTheirFilesWhenOthersAreAdded) {
     host_file(d.path, "file number 1.txt", "one");
     host_file(d.path, "file number 2.txt", "the second file");

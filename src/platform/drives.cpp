@@ -30,10 +30,15 @@ std::vector<std::string> glob_paths(const std::string& pattern) {
 namespace {
 
 struct DriveSource {
-    std::vector<std::string> images;  // one image, or the queue
+    std::vector<std::string> images;  // one image, or the queue's images not yet passed
     bool queue = false;
-    size_t position = 0;
-    bool presented = false;  // an "insert the next disk" moment has put images[position] in
+    // A queue's sources as written (home expanded), expanded again at every "insert the next
+    // disk" moment and at a reset of an empty drive, so that an image copied in meanwhile is
+    // found; and the images the queue has moved past, which never come back.
+    std::vector<std::string> patterns;
+    std::vector<std::string> passed;
+    char letter = 0;
+    bool presented = false;  // an "insert the next disk" moment has put images[0] in
     std::string problem;     // what went wrong with the mapping
     std::string directory;   // a drive that is a host directory; empty for images
     std::unique_ptr<Volume> volume;  // what is in the drive, from its first use to a reset
@@ -59,27 +64,49 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+bool is_pattern(const std::string& source) {
+    return !exists(source) && source.find_first_of("*?[") != std::string::npos;
+}
+
+// A queue's images as its sources give them now, less those it has moved past (each passed
+// image stands for one place in the queue).
+void expand_queue(DriveSource& src) {
+    src.images.clear();
+    src.problem.clear();
+    for (const std::string& source : src.patterns) {
+        if (!is_pattern(source)) {
+            src.images.push_back(source);
+            continue;
+        }
+        const std::vector<std::string> matches = glob_paths(source);
+        if (matches.empty())
+            src.problem += (src.problem.empty() ? "" : "; ") + std::string("DKLDRIVES: ") +
+                           src.letter + "=" + source + " matches no file";
+        src.images.insert(src.images.end(), matches.begin(), matches.end());
+    }
+    for (const std::string& gone : src.passed)
+        if (auto it = std::find(src.images.begin(), src.images.end(), gone); it != src.images.end())
+            src.images.erase(it);
+}
+
 void load_drives() {
     if (loaded) return;
     loaded = true;
     drives.clear();
     for (const DriveMapping& m : parse_drive_map(get_env("DKLDRIVES").value_or(""))) {
         DriveSource src;
+        src.letter = m.letter;
         for (const std::string& source : m.sources) {
             std::string one = expand_home(source);
             if (one.empty()) continue;
-            if (!exists(one) && one.find_first_of("*?[") != std::string::npos) {
-                auto matches = glob_paths(one);
-                if (matches.empty())
-                    src.problem += (src.problem.empty() ? "" : "; ") + std::string("DKLDRIVES: ") +
-                                   m.letter + "=" + one + " matches no file";
-                src.images.insert(src.images.end(), matches.begin(), matches.end());
-                src.queue = true;
-            } else {
-                src.images.push_back(one);
-            }
+            src.queue = src.queue || is_pattern(one);
+            src.patterns.push_back(std::move(one));
         }
         src.queue = src.queue || m.listed;
+        if (src.queue)
+            expand_queue(src);
+        else
+            src.images = src.patterns;
         if (!src.queue && src.images.size() == 1 && is_directory(src.images[0])) {
             src.directory = src.images[0];
             src.images.clear();
@@ -120,8 +147,8 @@ int open_volume(const DriveSource& src, bool want_write, std::unique_ptr<Volume>
         volume = std::make_unique<HostVolume>(src.directory);
         return DOS_OK;
     }
-    if (src.position >= src.images.size()) return DOS_NOT_READY;
-    return mount_image(src.images[src.position], want_write, volume);
+    if (src.images.empty()) return DOS_NOT_READY;
+    return mount_image(src.images[0], want_write, volume);
 }
 
 int mount(DriveSource& src) {
@@ -202,7 +229,10 @@ void drive_reset(char letter) {
     load_drives();
     auto it = drives.find(common::upper_ascii(letter));
     if (it == drives.end()) return;
-    it->second.volume.reset();
+    DriveSource& src = it->second;
+    src.volume.reset();
+    // An empty queue drive looks again for images; one with a disk in keeps it.
+    if (src.queue && src.images.empty()) expand_queue(src);
 }
 
 void drive_next_disk(char letter) {
@@ -210,8 +240,9 @@ void drive_next_disk(char letter) {
     auto it = drives.find(common::upper_ascii(letter));
     if (it == drives.end() || !it->second.queue) return;
     DriveSource& src = it->second;
-    if (src.presented && src.position < src.images.size()) ++src.position;
+    if (src.presented && !src.images.empty()) src.passed.push_back(src.images[0]);
     src.presented = true;
+    expand_queue(src);
 }
 
 std::string drive_mapping_problem(char letter) {

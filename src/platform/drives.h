@@ -49,12 +49,15 @@ char drive_of(std::string_view dos_path);
 // that names nothing.
 std::optional<std::string> drive_host_directory(char letter);
 
-// Disk reset: the next call reads the medium afresh.
+// Disk reset: the next call reads the medium afresh. A queue with no image left expands its
+// patterns again, so that an image copied there since is found.
 void drive_reset(char letter);
 
 // The "insert the next disk" moment: a queue stays on the disk in it at its first such
 // moment and moves on to its next image at every later one, so a damaged image is passed at
-// the next moment whatever happened to it; other drives just reset.
+// the next moment whatever happened to it; other drives just reset. A queue's patterns are
+// expanded again at each such moment: images copied in since are queued in name order among
+// those not yet passed.
 void drive_next_disk(char letter);
 
 // What went wrong with a drive's mapping, such as a pattern that matches nothing; empty when

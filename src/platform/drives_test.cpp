@@ -189,6 +189,43 @@ TEST(DrivesMapping, ImageQueueMovesOnAtEveryNextDisk) {
     EXPECT_EQ(drive_write_label('A', "X", 0, 0), DOS_NOT_READY);
 }
 
+// A queue's pattern is expanded again when its drive is reset empty and at every "insert the
+// next disk" moment: images copied in are found in name order, and one passed never comes
+// back.
+TEST(DrivesMapping, AQueueFindsImagesCopiedInLater) {
+    testing_support::ScratchDir dir;
+    testing_support::DriveMap env("A=" + dir.path + "/disk*.img");
+    DriveSpace space;
+    EXPECT_EQ(drive_space('A', space), DOS_NOT_READY);
+    EXPECT_NE(drive_mapping_problem('A'), "");
+    const auto label_in_a = [] {
+        VolumeLabelInfo label;
+        const int status = drive_read_label('A', label);
+        return status == DOS_OK ? label.name : "status " + std::to_string(status);
+    };
+
+    testing_support::FatImage two(dir.path, "disk2.img", 1440, "TWO");
+    drive_reset('A');
+    EXPECT_EQ(label_in_a(), "TWO        ");
+    EXPECT_EQ(drive_mapping_problem('A'), "");
+    drive_next_disk('A');  // the first moment: the disk already in
+    EXPECT_EQ(label_in_a(), "TWO        ");
+
+    testing_support::FatImage one(dir.path, "disk1.img", 1440, "ONE");
+    testing_support::FatImage three(dir.path, "disk3.img", 1440, "THREE");
+    drive_reset('A');  // a drive with a disk in keeps it
+    EXPECT_EQ(label_in_a(), "TWO        ");
+    drive_next_disk('A');
+    EXPECT_EQ(label_in_a(), "ONE        ");
+    drive_next_disk('A');
+    EXPECT_EQ(label_in_a(), "THREE      ");
+    drive_next_disk('A');
+    EXPECT_EQ(label_in_a(), "status " + std::to_string(DOS_NOT_READY));
+    testing_support::FatImage four(dir.path, "disk4.img", 1440, "FOUR");
+    drive_reset('A');
+    EXPECT_EQ(label_in_a(), "FOUR       ");
+}
+
 TEST(DrivesMapping, LabelWritingOnAnImage) {
     testing_support::ScratchDir dir;
     testing_support::FatImage img(dir.path, "disk.img", 1440);

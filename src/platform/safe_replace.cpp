@@ -224,7 +224,13 @@ int begin_replacement(ReplacementFile& file, const std::string& name, const std:
     return REPLACED;
 }
 
-int commit_replacement(ReplacementFile& file) {
+namespace {
+
+// The first half of a commit: flushes the stream, forces the data to the disk, gives the
+// temporary the old file's permissions and a name, and closes it. REPLACED, or the failure
+// with the temporary gone; `had_old` says whether a file was under the target's name.
+int finish_temporary(ReplacementFile& file, bool& had_old) {
+    had_old = false;
     if (!file.stream || file.fd < 0) return REPLACE_NO_TEMPORARY;
     const bool flushed = std::fflush(file.stream) == 0 && !file.write_failed;
     std::fclose(file.stream);
@@ -235,7 +241,7 @@ int commit_replacement(ReplacementFile& file) {
     // The new file takes the old one's permissions and owner, as rewriting it in place would
     // have kept them.
     struct stat old_file;
-    const bool had_old = stat(file.target.c_str(), &old_file) == 0;
+    had_old = stat(file.target.c_str(), &old_file) == 0;
     if (had_old && !S_ISREG(old_file.st_mode)) return fail(file, REPLACE_NOT_A_FILE);
     if (had_old) {
         fchmod(file.fd, old_file.st_mode & 07777);
@@ -249,24 +255,73 @@ int commit_replacement(ReplacementFile& file) {
     const int fd = file.fd;
     file.fd = -1;
     if (replace_calls.close(fd) != 0) return fail(file, REPLACE_CLOSE_FAILED);
+    return REPLACED;
+}
 
+// The named temporary takes the target's name. 0, or -1 with errno (the temporary kept).
+int rename_into_place(ReplacementFile& file) {
+    if (replace_calls.rename(file.temp_name.c_str(), file.target.c_str()) != 0) return -1;
+    file.temp_name.clear();
+    sync_directory(file.target);
+    return 0;
+}
+
+}  // namespace
+
+int commit_replacement(ReplacementFile& file) {
+    bool had_old = false;
+    if (const int status = finish_temporary(file, had_old); status != REPLACED) return status;
     std::string kept;
     if (had_old && !file.backup.empty() && keep_old_file(file.target, kept) != 0)
         return fail(file, REPLACE_BACKUP_FAILED);
-    if (replace_calls.rename(file.temp_name.c_str(), file.target.c_str()) != 0) {
+    if (rename_into_place(file) != 0) {
         const int error = errno;
         if (!kept.empty()) replace_calls.unlink(kept.c_str());
         errno = error;
         return fail(file, REPLACE_RENAME_FAILED);
     }
-    file.temp_name.clear();
-    sync_directory(file.target);
     if (!kept.empty() && replace_calls.rename(kept.c_str(), file.backup.c_str()) != 0) {
         file.error = errno;
         replace_calls.unlink(kept.c_str());
         return REPLACE_BACKUP_NOT_RENAMED;
     }
     return REPLACED;
+}
+
+PairOutcome commit_replacement_pair(ReplacementFile& first, ReplacementFile& second) {
+    // Everything that can fail before a name changes: both files complete and named.
+    bool first_had_old = false, second_had_old = false;
+    int status = finish_temporary(first, first_had_old);
+    if (status == REPLACED) status = finish_temporary(second, second_had_old);
+    if (status != REPLACED) {
+        abandon_replacement(first);
+        abandon_replacement(second);
+        return {status, true};
+    }
+    // The first's old file keeps a second name until the second is in place too.
+    std::string kept;
+    if (first_had_old && keep_old_file(first.target, kept) != 0) {
+        fail(second, REPLACE_BACKUP_FAILED);
+        return {fail(first, REPLACE_BACKUP_FAILED), true};
+    }
+    if (rename_into_place(first) != 0) {
+        const int error = errno;
+        if (!kept.empty()) replace_calls.unlink(kept.c_str());
+        errno = error;
+        fail(second, REPLACE_RENAME_FAILED);
+        return {fail(first, REPLACE_RENAME_FAILED), true};
+    }
+    if (rename_into_place(second) != 0) {
+        const int status_second = fail(second, REPLACE_RENAME_FAILED);
+        // The first goes back: its old file from the second name, or no file as before.
+        const bool restored = kept.empty()
+                                  ? replace_calls.unlink(first.target.c_str()) == 0
+                                  : replace_calls.rename(kept.c_str(), first.target.c_str()) == 0;
+        if (restored) sync_directory(first.target);
+        return {status_second, restored};
+    }
+    if (!kept.empty()) replace_calls.unlink(kept.c_str());
+    return {REPLACED, true};
 }
 
 void abandon_replacement(ReplacementFile& file) {

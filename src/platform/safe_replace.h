@@ -83,6 +83,18 @@ int begin_replacement(ReplacementFile& file, const std::string& name,
 // backup are as they were. No temporary is left either way.
 int commit_replacement(ReplacementFile& file);
 
+// Two files that belong together (the halves of one database), begun without backups, put in
+// place so that both names hold their new files or both their old ones: both are completed
+// and named before either name changes, and when the second cannot take its name the first's
+// old file comes back from the second name it was given. `status` is REPLACED or the
+// ReplaceStatus of the failure; after a failure `as_they_were` is false only when the first
+// could not be put back either (it then holds its new file).
+struct PairOutcome {
+    int status = REPLACED;
+    bool as_they_were = true;
+};
+PairOutcome commit_replacement_pair(ReplacementFile& first, ReplacementFile& second);
+
 // Gives up: closes the stream if it is open and removes the temporary.
 void abandon_replacement(ReplacementFile& file);
 

@@ -129,6 +129,7 @@ std::string ScriptedTerminal::plain_output() const {
 }
 
 int ScriptedTerminal::read_byte(int timeout_ms) {
+    if (on_wait && timeout_ms < 0) on_wait();
     if (keep_screens && timeout_ms < 0) {
         std::vector<std::string> rows;
         for (int r = 0; r < platform::video.height; ++r) rows.push_back(screen_row(r));

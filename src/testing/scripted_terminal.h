@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ public:
     // When set, running out of input reads as the end of input instead of failing.
     bool end_is_ok = false;
     bool input_left() const { return !input_.empty(); }
+
+    // When set, called each time the program waits for a key, before the key is taken: what
+    // the user does between keys (copies an image into a drive's directory).
+    std::function<void()> on_wait;
 
     // When set, the video rows as they stand each time the program waits for a key: what the
     // user sees at each prompt.

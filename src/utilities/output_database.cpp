@@ -33,4 +33,8 @@ int commit_output(OutputDatabase& output) {
     return platform::commit_replacement(output.file) == platform::REPLACED ? 0 : 1;
 }
 
+platform::PairOutcome commit_output_pair(OutputDatabase& first, OutputDatabase& second) {
+    return platform::commit_replacement_pair(first.file, second.file);
+}
+
 }  // namespace utilities

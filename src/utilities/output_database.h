@@ -28,4 +28,7 @@ int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks
 // Flushes and closes the file and puts it in place of `name`; 0, or 1 (nothing in place).
 int commit_output(OutputDatabase& output);
 
+// Puts two outputs in place together: both, or neither (platform::commit_replacement_pair).
+platform::PairOutcome commit_output_pair(OutputDatabase& first, OutputDatabase& second);
+
 }  // namespace utilities

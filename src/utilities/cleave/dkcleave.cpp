@@ -155,8 +155,15 @@ int run_dkcleave(int argc, char** argv) {
             return stop("\nError writing output file\n");
         }
     }
-    for (OutputDatabase& f : files)
-        if (commit_output(f) != 0) return stop("\nError closing output file\n");
+    // Mend: the halves are put in place together, so that the two names never hold halves of
+    // different cleaves; the message says what the names hold.
+    if (const platform::PairOutcome put = commit_output_pair(files[0], files[1]);
+        put.status != platform::REPLACED) {
+        return stop("\nError closing output file\n" +
+                    (put.as_they_were
+                         ? outputs[0] + " and " + outputs[1] + " are as they were\n"
+                         : outputs[1] + " is as it was; " + outputs[0] + " holds its new half\n"));
+    }
 
     console::clear_screen(console::DEST_SCREEN);
     console::put_line(DONE_LINE, console::DEST_SCREEN);

@@ -8,6 +8,7 @@
 
 #include "dbfile/database_codec.h"
 #include "testing/database_bytes.h"
+#include "testing/replace_faults.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 #include "utilities/utility_test_support.h"
@@ -116,6 +117,78 @@ TEST(Dkcleave, NoDiskMarkedPutsEverythingInTheFirstOutput) {
     want[in.file_starts[7] + 25] = 'C';
     EXPECT_EQ(dir.read("ALL.DIR"), want);
     EXPECT_EQ(dir.read("NONE.DIR"), only_root(false));
+}
+
+// Every call that puts the outputs in place fails in turn, with and without older files
+// under their names: both names hold the new halves, or both hold what they held before
+// and the message says so; nothing else is left in the directory.
+TEST(Dkcleave, TheTwoOutputsAreReplacedTogetherOrNeither) {
+    using testing_support::ReplaceCall;
+    const std::string input = four_disks(false).bytes;
+    const std::string marked = "<Space><Down><Space>W   ";  // and keys for the messages
+    int runs = 0;
+    std::string figures;
+    for (const bool older : {true, false}) {
+        SCOPED_TRACE(older ? "older outputs" : "no outputs yet");
+        const std::string keys =
+            (older ? std::string("<Enter><Enter><Enter>Y<Enter>Y") : TO_MARKING) + marked;
+        const auto run_with = [&](ReplaceCall call, int nth, std::vector<std::string>& files,
+                                  std::string(&halves)[2]) {
+            WorkDir dir;
+            dir.write("CAT.DIR", input);
+            if (older) {
+                dir.write("1ST_HALF.DIR", "older first");
+                dir.write("2ND_HALF.DIR", "older second");
+            }
+            UtilityRun run;  // its fresh start puts back the real calls: the faults come after
+            testing_support::ReplaceFaults faults;
+            faults.fail(call, nth, EIO);
+            const int status = run(run_dkcleave, {"*", "CAT.DIR"}, keys);
+            files = dir.files();
+            halves[0] = dir.read("1ST_HALF.DIR");
+            halves[1] = dir.read("2ND_HALF.DIR");
+            // A failing write is found before the commit; the commit's failures say what the
+            // names hold.
+            if (status != 0 && !run.said("Error writing output file")) {
+                EXPECT_TRUE(run.said("Error closing output file " + (dir / "1ST_HALF.DIR") +
+                                     " and " + (dir / "2ND_HALF.DIR") + " are as they were"))
+                    << run.output();
+            }
+            return std::make_pair(status, faults.count(call));
+        };
+        std::vector<std::string> files;
+        std::string good[2];
+        for (const ReplaceCall call : testing_support::ALL_REPLACE_CALLS) {
+            SCOPED_TRACE(testing_support::replace_call_name(call));
+            const int calls = run_with(call, 0, files, good).second;
+            figures += std::string(figures.empty() ? "" : ", ") +
+                       testing_support::replace_call_name(call) + " " + std::to_string(calls);
+            for (int nth = 1; nth <= calls; ++nth) {
+                SCOPED_TRACE(nth);
+                std::string halves[2];
+                const int status = run_with(call, nth, files, halves).first;
+                ++runs;
+                // Only the removal of the first's second name may fail without harm: both
+                // halves are in place, and that name is left.
+                const bool harmless = call == ReplaceCall::UNLINK;
+                EXPECT_EQ(status, harmless ? 0 : 1);
+                if (status == 0) {
+                    EXPECT_EQ(halves[0], good[0]);
+                    EXPECT_EQ(halves[1], good[1]);
+                } else {
+                    EXPECT_EQ(halves[0], older ? "older first" : "");
+                    EXPECT_EQ(halves[1], older ? "older second" : "");
+                    const std::vector<std::string> as_before =
+                        older ? std::vector<std::string>{"1ST_HALF.DIR", "2ND_HALF.DIR", "CAT.DIR"}
+                              : std::vector<std::string>{"CAT.DIR"};
+                    EXPECT_EQ(files, as_before);
+                }
+            }
+        }
+    }
+    std::printf("dkcleave: %d runs, each with one call failing (calls of a good run: %s)\n", runs,
+                figures.c_str());
+    EXPECT_GT(runs, 10);
 }
 
 // A: nothing is written, and the message says so.
