@@ -44,7 +44,8 @@ bool stopped() {
 // One line of the on-screen listing; a full page waits at "--More--", where Esc or Ctrl-C
 // stops the listing as they do between entries.
 void list_line(std::string_view text) {
-    console::put_line(text, console::DEST_SCREEN);
+    console::put_glyphs(text, console::DEST_SCREEN);
+    console::new_line(console::DEST_SCREEN);
     // Below a menu only the rows under it scroll: the first page is that much shorter, so
     // that its first lines are still there at the pause. After the pause the screen is clear.
     const int top = console::direct_method() ? console::screen.scroll_top : 0;

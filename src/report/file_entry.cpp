@@ -95,7 +95,7 @@ std::string id_entry_text(const FileRecord& f, catalog::FileNumber file, int w) 
     s = label;
     if (!column_shows_it) {
         if (!label.empty()) s += ' ';
-        s += fitted(what, w - static_cast<int>(s.size()));
+        s += fitted(up_to_nul(what), w - static_cast<int>(s.size()));
     }
     return fitted(s, w);
 }
