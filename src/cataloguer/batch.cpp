@@ -19,6 +19,7 @@
 #include "console/screen.h"
 #include "indexing/index_disk.h"
 #include "output/output.h"
+#include "platform/cp437.h"
 #include "platform/critical_error.h"
 #include "platform/drive_files.h"
 #include "platform/drives.h"
@@ -220,6 +221,7 @@ int index_sources(const Arguments& a) {
     settings.auto_comment = 0;
     const char letter = platform::drive_of(settings.first_index_drive.file_spec);
     const bool progress = platform::error_output_is_terminal();
+    const bool to_terminal = platform::stream_is_terminal(stdout);
 
     std::vector<std::string> sources;
     bool failed = false;
@@ -256,7 +258,8 @@ int index_sources(const Arguments& a) {
         // Indexed, but what it showed on the way (a limit reached, a damaged archive, a path
         // skipped) is part of the outcome.
         report_messages(source);
-        std::fputs(disk_line(catalog.disks[disk], disk).c_str(), stdout);
+        const std::string line = disk_line(catalog.disks[disk], disk);
+        std::fputs((to_terminal ? platform::terminal_glyphs(line) : line).c_str(), stdout);
         std::fflush(stdout);
     }
     if (progress && !sources.empty()) std::fputs("\r\033[K", stderr);

@@ -192,8 +192,7 @@ Outcome Load::read_files() {
 void Load::flag_for_reindexing() {
     if (current_disk == reported_disk) return;
     reported_disk = current_disk;
-    console::put_text(std::string("Please reindex ") + std::string(volume(current_disk)),
-                      console::DEST_SCREEN);
+    console::put_strings(false, {"Please reindex ", console::glyphs(volume(current_disk))});
 }
 
 // The first record whose subdirectory is missing or on another disk is reported; loading goes

@@ -24,4 +24,10 @@ std::string format_number(uint32_t value, int width) {
     return grouped;
 }
 
+void append_number_column(std::string& line, uint32_t value, int width) {
+    const std::string text = format_number(value, width);
+    if (!line.empty() && line.back() != ' ' && text.front() != ' ') line += ' ';
+    line += text;
+}
+
 }  // namespace config

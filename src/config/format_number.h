@@ -16,4 +16,8 @@ char thousands_separator_char();
 // losslessly, so one routine serves both sizes.
 std::string format_number(uint32_t value, int width);
 
+// Appends `value` as format_number gives it, led by one blank when it fills its column and
+// the text before it does not end in a blank, so that no number ever runs into its neighbour.
+void append_number_column(std::string& line, uint32_t value, int width);
+
 }  // namespace config

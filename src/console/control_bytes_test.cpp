@@ -4,10 +4,13 @@
 // CP437 glyphs.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "config/settings.h"
 #include "console/screen.h"
+#include "platform/cp437.h"
 #include "testing/scripted_terminal.h"
 
 namespace console {
@@ -69,6 +72,70 @@ TEST(ControlBytes, TextNeverDrivesTheTerminal) {
         EXPECT_NE(out.find("\u266B"), std::string::npos);
         config::settings.dos_calls_for_prompts = 0;
     }
+}
+
+// Every byte but NUL, as a comment, label or name from a disk may hold it: the control codes
+// of put_text (1, 9, 10, 11, 12), CR, BS and BEL, the C1 CSI 0x9B.
+std::string every_byte() {
+    std::string s;
+    for (int b = 1; b < 256; ++b) s += static_cast<char>(b);
+    return s;
+}
+
+// Each byte as the PC shows it in a cell, in UTF-8.
+std::string glyphs_of(const std::string& bytes) {
+    std::string out;
+    for (unsigned char b : bytes) platform::append_utf8(out, platform::cp437_glyph(b));
+    return out;
+}
+
+// Data put on the screen, alone and among the program's own texts, is one cell a byte under
+// the direct methods and one glyph a byte under the DOS method: nothing acts, nothing is lost.
+TEST(ControlBytes, DataShowsEveryByteAsItsGlyph) {
+    const std::string data = every_byte();
+    const Method methods[] = {{config::METHOD_DOS, false},
+                              {config::METHOD_DOS, true},
+                              {config::METHOD_MDA, false},
+                              {config::METHOD_VGA, false},
+                              {config::METHOD_VGA, true}};
+    const std::function<void()> shows[] = {
+        [&] { put_glyphs(data, DEST_SCREEN); },
+        [&] { put_strings(false, {glyphs(data)}); },
+        [&] { put_strings(true, {glyphs(data)}); },
+    };
+    for (const Method& m : methods) {
+        for (std::size_t i = 0; i < std::size(shows); ++i) {
+            SCOPED_TRACE(std::to_string(m.method) + (m.dos_prompts ? " with DOS prompts" : "") +
+                         ", way " + std::to_string(i));
+            testing_support::ScriptedConsole c(m.method);
+            config::settings.dos_calls_for_prompts = m.dos_prompts;
+            go_to(0, 2, DEST_SCREEN);
+            c.term.clear_output();
+            shows[i]();
+            EXPECT_EQ(screen.cursor_offset / 2, 2 * 80 + 255);
+            if (m.method == config::METHOD_DOS) {
+                EXPECT_EQ(c.term.output(), glyphs_of(data));
+            } else {
+                std::string cells;
+                for (int at = 0; at < 255; ++at)
+                    cells += static_cast<char>(
+                        testing_support::char_at((2 * 80 + at) % 80, (2 * 80 + at) / 80));
+                EXPECT_EQ(cells, data);
+            }
+            EXPECT_EQ(screen.current_role, ROLE_NORMAL);
+            config::settings.dos_calls_for_prompts = 0;
+        }
+    }
+}
+
+// The report stream takes data bytes as they stand.
+TEST(ControlBytes, DataGoesToTheReportStreamAsItStands) {
+    testing_support::ScriptedConsole c;
+    static std::string written;
+    written.clear();
+    report_stream.write = [](std::string_view bytes) { written.append(bytes); };
+    put_glyphs(std::string("a\x0b\x0c\x09\r\x9b", 6), DEST_REPORT);
+    EXPECT_EQ(written, std::string("a\x0b\x0c\x09\r\x9b", 6));
 }
 
 // The program's own sequences still go out as they stand under the DOS method.

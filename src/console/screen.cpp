@@ -298,26 +298,19 @@ void put_char(uint8_t c, int dest) {
     write_cell(c, screen.text_attr);
 }
 
-void put_text(std::string_view s, int dest) {
-    s = until_nul(s);
-    if (dest == DEST_REPORT) {
-        std::string out;
-        for (char c : s) {
-            if (c == CTL_WRAP) {
-                out += '\n';
-                out.append(settings.wrap_indent + report_stream.left_margin, ' ');
-            } else {
-                out += c;
-            }
-        }
-        report_write(out);
-        return;
-    }
+namespace {
+
+// The screen side of put_text (the control codes act) and put_glyphs (every byte is a cell).
+void put_screen_text(std::string_view s, bool controls) {
     make_room(static_cast<int>(s.size()));
     uint8_t start_attr = screen.text_attr;
     uint8_t attr = start_attr;
     for (char ch : s) {
         auto c = static_cast<uint8_t>(ch);
+        if (!controls) {
+            write_cell(c, attr);
+            continue;
+        }
         switch (c) {
             case CTL_NEWLINE: new_line(DEST_SCREEN); break;
             case CTL_FRESH:
@@ -342,6 +335,34 @@ void put_text(std::string_view s, int dest) {
             default: write_cell(c, attr); break;
         }
     }
+}
+
+}  // namespace
+
+void put_text(std::string_view s, int dest) {
+    s = until_nul(s);
+    if (dest == DEST_REPORT) {
+        std::string out;
+        for (char c : s) {
+            if (c == CTL_WRAP) {
+                out += '\n';
+                out.append(settings.wrap_indent + report_stream.left_margin, ' ');
+            } else {
+                out += c;
+            }
+        }
+        report_write(out);
+        return;
+    }
+    put_screen_text(s, true);
+}
+
+void put_glyphs(std::string_view s, int dest) {
+    s = until_nul(s);
+    if (dest == DEST_REPORT)
+        report_write(s);
+    else
+        put_screen_text(s, false);
 }
 
 void put_highlighted(std::string_view s) {
@@ -499,9 +520,18 @@ void put_line(std::string_view s, int dest) {
     new_line(dest);
 }
 
-void put_prompt(std::string_view s) {
+namespace {
+
+// put_prompt for the program's own text (`glyphs` false) or text from outside.
+void put_prompt_as(std::string_view s, bool glyphs) {
+    const auto show = [glyphs](std::string_view text) {
+        if (glyphs)
+            put_glyphs(text, DEST_SCREEN);
+        else
+            put_text(text, DEST_SCREEN);
+    };
     if (!(settings.dos_calls_for_prompts && direct_method())) {
-        put_text(s, DEST_SCREEN);
+        show(s);
         sync_cursor(1);
         return;
     }
@@ -516,10 +546,10 @@ void put_prompt(std::string_view s) {
     uint16_t method = screen.screen_method;
     unsigned scrolls = scroll_count;
     screen.screen_method = config::METHOD_DOS;
-    put_text(s, DEST_SCREEN);
+    show(s);
     screen.screen_method = method;
     screen.cursor_offset = start;
-    put_text(s, DEST_SCREEN);
+    show(s);
     sync_cursor(1);
     if (scroll_count == scrolls)
         platform::video_mark_shown();
@@ -527,14 +557,28 @@ void put_prompt(std::string_view s) {
         platform::video_invalidate();
 }
 
+}  // namespace
+
+void put_prompt(std::string_view s) {
+    put_prompt_as(s, false);
+}
+
 void put_prompt_char(char c) { put_prompt(std::string_view(&c, 1)); }
 
-void put_strings(bool via_dos, std::initializer_list<std::string_view> strings) {
-    for (auto s : strings) {
+Piece glyphs(std::string_view s) {
+    Piece p(s);
+    p.glyphs = true;
+    return p;
+}
+
+void put_strings(bool via_dos, std::initializer_list<Piece> pieces) {
+    for (const Piece& p : pieces) {
         if (via_dos)
-            put_prompt(s);
+            put_prompt_as(p.text, p.glyphs);
+        else if (p.glyphs)
+            put_glyphs(p.text, DEST_SCREEN);
         else
-            put_text(s, DEST_SCREEN);
+            put_text(p.text, DEST_SCREEN);
     }
 }
 

@@ -7,6 +7,7 @@
 // message-area fields).
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -78,7 +79,11 @@ void sync_cursor(int flag);
 void make_room(int n);
 void move_by(int n, int dest);
 void put_char(uint8_t c, int dest);
+// The program's own text: the control codes above act.
 void put_text(std::string_view s, int dest);
+// Text from outside the program (names, labels, comments, file contents): every byte is a cell
+// showing its glyph, none acts; to the report stream the bytes as they stand.
+void put_glyphs(std::string_view s, int dest);
 void put_highlighted(std::string_view s);
 void put_field(int n, std::string_view s, int dest);
 void put_field_highlighted(int n, std::string_view s);
@@ -99,7 +104,17 @@ uint8_t role_attribute(int role);
 void put_line(std::string_view s, int dest);
 void put_prompt(std::string_view s);
 void put_prompt_char(char c);
-void put_strings(bool via_dos, std::initializer_list<std::string_view> strings);
+// One text of put_strings: the program's own (its control codes act) or, made by `glyphs`, one
+// from outside, shown as put_glyphs shows it.
+struct Piece {
+    template <class T>
+    requires std::convertible_to<const T&, std::string_view> Piece(const T& t) : text(t) {}
+    std::string_view text;
+    bool glyphs = false;
+};
+Piece glyphs(std::string_view s);
+// Each text through put_prompt (`via_dos`, so that screen readers hear it) or to the screen.
+void put_strings(bool via_dos, std::initializer_list<Piece> pieces);
 int put_int(int value, int width, int dest);
 int put_long(long value, int width, int dest);
 void beep();

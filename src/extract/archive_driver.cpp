@@ -79,8 +79,8 @@ class CatalogSink final : public MemberSink {
     DiskChange change_disk(Disk which, MemberFile& file) override {
         close_member_file(file);
         const bool next = which == Disk::next;
-        show_on_message_line("ZIP file directory for " + std::string(file_name_) +
-                             " spans disks, insert " + (next ? "next" : "previous") + " disk\n");
+        show_on_message_line({"ZIP file directory for ", console::glyphs(file_name_),
+                              " spans disks, insert ", next ? "next" : "previous", " disk\n"});
         console::put_prompt(next ? "Hit space when ready, any other to stop indexing: "
                                  : "Hit space when ready, any other to skip this ZIP file: ");
         DiskChange change = DiskChange::declined;
@@ -165,9 +165,10 @@ ExtractResult extract_archive(std::string_view search_spec, std::string_view fil
     if (result == ParseResult::corrupted)
         report_corrupted(search_spec, file_name, format.corrupted);
     if (result == ParseResult::unknown_header) {  // on the line as it stands
-        const std::string text = std::string(directory_of(search_spec)) + std::string(file_name) +
-                                 std::string(format.unknown_header);
-        console::put_text(text, console::DEST_SCREEN);
+        const std::string name = std::string(directory_of(search_spec)) + std::string(file_name);
+        console::put_glyphs(name, console::DEST_SCREEN);
+        console::put_text(format.unknown_header, console::DEST_SCREEN);
+        const std::string text = name + std::string(format.unknown_header);
         console::screen.work_area_used = true;
         console::tell_message_sink(text);
     }

@@ -47,7 +47,8 @@ int load(MemberFile& file, bool report) {
                            : platform::drive_open_file(file.full_name, file.drive);
     if (status != platform::DOS_OK) {
         close_member_file(file);
-        if (report) show_on_message_line("Unable to open " + file.full_name + "\n");
+        if (report)
+            show_on_message_line({"Unable to open ", console::glyphs(file.full_name), "\n"});
         return EXTRACT_CANNOT_OPEN;
     }
     return 0;
@@ -64,10 +65,12 @@ bool copy_fits(std::size_t length, const char* routine) {
 
 }  // namespace
 
-void show_on_message_line(std::string_view text) {
+void show_on_message_line(std::initializer_list<console::Piece> pieces) {
     console::message_line();
-    console::put_text(text, console::DEST_SCREEN);
+    console::put_strings(false, pieces);
     console::screen.work_area_used = true;
+    std::string text;
+    for (const console::Piece& piece : pieces) text += piece.text;
     console::tell_message_sink(text);
 }
 
@@ -93,8 +96,8 @@ int reopen_member_file(MemberFile& file, bool report) {
 
 int report_corrupted(std::string_view search_spec, std::string_view file_name,
                      std::string_view message) {
-    show_on_message_line(std::string(directory_of(search_spec)) + std::string(file_name) +
-                         std::string(message));
+    const std::string path = std::string(directory_of(search_spec)) + std::string(file_name);
+    show_on_message_line({console::glyphs(path), message});
     return EXTRACT_CORRUPTED;
 }
 

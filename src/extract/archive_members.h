@@ -10,12 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/record_numbers.h"
+#include "console/screen.h"
 #include "extract/member_file.h"
 
 namespace extract {
@@ -44,7 +46,7 @@ int open_member_file(std::string_view search_spec, std::string_view file_name, M
 int reopen_member_file(MemberFile& file, bool report);
 
 // Starts a new line in the message area and shows the text there.
-void show_on_message_line(std::string_view text);
+void show_on_message_line(std::initializer_list<console::Piece> pieces);
 
 // On a new message line: the directory path, the file's name and the format's message (" is
 // corrupted or not a ZOO archive\n"). Returns EXTRACT_CORRUPTED.

@@ -45,7 +45,8 @@ bool stopped() {
 // One line of the on-screen listing; a full page waits at "--More--", where Esc or Ctrl-C
 // stops the listing as they do between entries.
 void list_line(std::string_view text) {
-    console::put_line(text, console::DEST_SCREEN);
+    console::put_glyphs(text, console::DEST_SCREEN);
+    console::new_line(console::DEST_SCREEN);
     // Nobody reads the screen of a run from the command line: it never waits at a page.
     if (config::program.unattended) return;
     // Below a menu only the rows under it scroll: the first page is that much shorter, so

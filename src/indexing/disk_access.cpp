@@ -111,7 +111,7 @@ void label_disk() {
     const std::optional<std::string> label = read_label(spec);
     if (platform::critical_error != 0) return;
     if (label)
-        console::put_strings(via_dos(), {"\nVolume name: ", *label});
+        console::put_strings(via_dos(), {"\nVolume name: ", console::glyphs(*label)});
     else
         console::put_strings(via_dos(), {"\nDisk is not labeled"});
     write_label(platform::drive_of(spec));

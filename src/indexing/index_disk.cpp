@@ -341,7 +341,7 @@ Next index_one_disk(Run& run) {
         if (mode == MODE_MANUAL) {
             walk.label_date = walk.label_time = 0;
             if (label)
-                console::put_strings(via_dos(), {"Volume label is ", *label,
+                console::put_strings(via_dos(), {"Volume label is ", console::glyphs(*label),
                                                  " enter name in database if different: "});
             else
                 console::put_prompt("Disk is unlabeled, enter name to use in database: ");
@@ -381,7 +381,7 @@ Next index_one_disk(Run& run) {
     if (mode != MODE_LIST) {
         common::append_bounded(name, catalog::VOLUME_LENGTH, {"           "});
         name.resize(catalog::VOLUME_LENGTH);
-        console::put_strings(via_dos(), {"Volume name: ", name, "\n"});
+        console::put_strings(via_dos(), {"Volume name: ", console::glyphs(name), "\n"});
         for (catalog::DiskNumber d = 0; d < c.nv && !replaced; ++d)
             if (catalog::volume_of(c.disks[d]) == name) replaced = d;
         if (replaced) {

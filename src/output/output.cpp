@@ -7,22 +7,24 @@
 #include <cstring>
 #include <string>
 
-#include "config/program.h"
 #include "common/file_names.h"
 #include "common/text.h"
+#include "config/program.h"
 #include "config/settings.h"
+#include "console/drive_ready.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "output/date_parts.h"
+#include "output/postscript.h"
+#include "platform/cp437.h"
+#include "platform/critical_error.h"
 #include "platform/dos_errors.h"
 #include "platform/host_path.h"
 #include "platform/printer_port.h"
 #include "platform/safe_replace.h"
-#include "output/date_parts.h"
-#include "output/postscript.h"
-#include "platform/critical_error.h"
-#include "console/drive_ready.h"
+#include "platform/unattended_terminal.h"
 
 namespace output {
 
@@ -44,6 +46,7 @@ struct Stream {
     bool pipe = false;
     platform::ReplacementFile file;
     bool borrowed = false;  // `printer` is the caller's stream: flushed at the end, not closed
+    bool glyphs = false;    // the caller's stream is a terminal, which is sent glyphs
     bool failed = false;    // a write failed
 };
 Stream stream;
@@ -82,6 +85,7 @@ int close_stream() {
     stream.printer = nullptr;
     stream.pipe = false;
     stream.borrowed = false;
+    stream.glyphs = false;
     stream.failed = false;
     return failed ? 1 : 0;
 }
@@ -312,6 +316,11 @@ int choose_output(bool screen_only, bool screen_geometry, bool export_allowed) {
 void write_raw(std::string_view bytes) {
     std::FILE* f = open_file();
     if (!f || stream.failed || bytes.empty()) return;
+    std::string shown;
+    if (stream.glyphs) {
+        shown = platform::terminal_glyphs(bytes);
+        bytes = shown;
+    }
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) stream.failed = true;
 }
 
@@ -475,6 +484,7 @@ void output_to_stream(std::FILE* f, bool export_file, char separator, bool quote
     console::report_stream.left_margin = 0;
     stream.printer = f;
     stream.borrowed = true;
+    stream.glyphs = platform::stream_is_terminal(f);
     begin_stream();
 }
 

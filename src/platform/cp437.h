@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -14,6 +15,11 @@ char32_t cp437_glyph(uint8_t c);
 
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t cp);
+
+// CP437 text of the command-line outputs as a terminal is sent it: LF and TAB, which end their
+// lines and fields, stand; every other byte is its glyph in UTF-8, so none acts on the
+// terminal (0x9B, the C1 CSI, is the cent sign).
+std::string terminal_glyphs(std::string_view bytes);
 
 // The CP437 byte that shows a code point, if there is one (control pictures map back to
 // their bytes only when `allow_controls`).

@@ -30,8 +30,7 @@ void write_bytes(std::string_view bytes, bool controls_as_glyphs) {
     std::string out;
     out.reserve(bytes.size());
     for (unsigned char c : bytes) {
-        const bool acted_on = c == '\a' || c == '\b' || c == '\n' || c == '\r';
-        const bool control = (c < 0x20 || c == 0x7F) && !acted_on;
+        const bool control = c < 0x20 || c == 0x7F;
         if (c < 128 && !(controls_as_glyphs && control))
             out += static_cast<char>(c);
         else

@@ -14,9 +14,10 @@ namespace platform {
 // UTF-8 form of their CP437 glyph. Goes to the current terminal.
 void dos_write(std::string_view bytes);
 
-// Text that came from data (names, comments, file contents): as dos_write, but control bytes
-// go out as their glyphs too, except BEL, BS, LF and CR, which DOS itself acts on in text. So
-// nothing read from a disk or a file can send the terminal an escape sequence.
+// Text as the screen shows it (names, comments, file contents): as dos_write, but every control
+// byte goes out as its glyph too, BEL, BS, LF and CR included. So nothing read from a disk or a
+// file can beep, move the cursor or send the terminal an escape sequence; the program moves
+// the cursor with dos_write.
 void dos_write_text(std::string_view bytes);
 
 // One line feed (or other text) to the standard error stream.

@@ -28,4 +28,8 @@ bool error_output_is_terminal() {
     return isatty(STDERR_FILENO) != 0;
 }
 
+bool stream_is_terminal(std::FILE* f) {
+    return f && isatty(fileno(f)) != 0;
+}
+
 }  // namespace platform

@@ -4,6 +4,8 @@
 // for ever; polls for a key find none.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/terminal.h"
 
 namespace platform {
@@ -22,5 +24,8 @@ private:
 
 // Whether standard error is a terminal, where someone may watch a run's progress.
 bool error_output_is_terminal();
+
+// Whether a stream goes to a terminal, which must be sent glyphs rather than CP437 bytes.
+bool stream_is_terminal(std::FILE* f);
 
 }  // namespace platform

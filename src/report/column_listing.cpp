@@ -25,6 +25,7 @@
 #include "report/file_listing.h"
 #include "report/listing_filters.h"
 #include "report/printer_definition.h"
+#include "report/wrap_field.h"
 #include "select/disk_selection.h"
 #include "select/file_match.h"
 #include "select/sorting.h"
@@ -162,7 +163,7 @@ void ColumnPages::frame_rule(std::string_view left, std::string_view right) {
 void ColumnPages::framed_line(std::string text) {
     console::move_by(output::state.left_margin, dest_);
     frame(printer_definition.box_side);
-    console::put_text(" " + fitted(std::move(text), total_ + 1), dest_);
+    console::put_glyphs(" " + fitted(std::move(text), total_ + 1), dest_);
     frame(printer_definition.box_side);
     console::new_line(dest_);
 }
@@ -211,7 +212,7 @@ void ColumnPages::start_page(catalog::DiskNumber disk) {
             }
         } else {
             console::move_by(output::state.left_margin, dest_);
-            console::put_text(header_line(title_of(kind_), page_, total_), dest_);
+            console::put_glyphs(header_line(title_of(kind_), page_, total_), dest_);
             console::new_line(dest_);
             head_lines_ = 1;
             for (int i = 0; i < settings.blank_lines_between_headers; ++i, ++head_lines_)
@@ -254,10 +255,10 @@ bool ColumnPages::print_page() {
         console::move_by(output::state.left_margin, dest_);
         if (covers_) {
             frame(def.box_side);
-            console::put_text(" " + fitted(std::move(line), total_ + 1), dest_);
+            console::put_glyphs(" " + fitted(std::move(line), total_ + 1), dest_);
             frame(def.box_side);
         } else {
-            console::put_text(line, dest_);
+            console::put_glyphs(line, dest_);
         }
         console::new_line(dest_);
         if (!line_done()) return false;
@@ -298,7 +299,7 @@ bool ColumnPages::print(std::span<const selection::Entry> entries, int blank_lin
         format_entry(text, file, previous, width_);
         std::vector<std::string> lines(1);
         for (char c : text) {
-            if (c == console::CTL_WRAP)
+            if (c == WRAP_MARK)
                 lines.emplace_back(settings.wrap_indent, ' ');
             else
                 lines.back() += c;

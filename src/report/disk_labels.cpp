@@ -145,7 +145,7 @@ bool LabelRow::print(int dest) {
         std::string line = text;
         common::trim_blanks(line);
         console::move_by(output::state.left_margin, dest);
-        console::put_text(line, dest);
+        console::put_glyphs(line, dest);
         console::new_line(dest);
         text = blank_line();
     }

@@ -12,16 +12,16 @@
 
 namespace report {
 
-using output::date_parts;
-using output::time_parts;
+using config::append_number_column;
+using config::thousands_separator_char;
 using output::date_in_style_order;
-using output::month_name_style;
+using output::date_parts;
+using output::DateParts;
 using output::listing_date;
 using output::month_abbreviation;
-using output::DateParts;
+using output::month_name_style;
+using output::time_parts;
 using output::TimeParts;
-using config::format_number;
-using config::thousands_separator_char;
 
 using catalog::ext_of;
 using catalog::is_id_entry;
@@ -95,7 +95,7 @@ std::string id_entry_text(const FileRecord& f, catalog::FileNumber file, int w) 
     s = label;
     if (!column_shows_it) {
         if (!label.empty()) s += ' ';
-        s += fitted(what, w - static_cast<int>(s.size()));
+        s += fitted(up_to_nul(what), w - static_cast<int>(s.size()));
     }
     return fitted(s, w);
 }
@@ -125,7 +125,8 @@ int format_entry(std::string& line, catalog::FileNumber file,
             const bool dup = previous && *previous < c.files.size() && same_name(*previous, file);
             line += dup ? '*' : ' ';
         }
-        if (settings.show_size) line += format_number(f.size, thousands_separator_char() ? 10 : 8);
+        if (settings.show_size)
+            append_number_column(line, f.size, thousands_separator_char() ? 10 : 8);
         if (settings.show_date) line += listing_date(f.date);
         if (time_shown()) line += time_text(f.time);
     } else {

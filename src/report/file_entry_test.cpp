@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -164,6 +165,23 @@ TEST_F(FormatEntry, FixedColumnsFollowTheSettings) {
         EXPECT_EQ(trimmed(entry(k.file)), k.expected);
         EXPECT_EQ(lines, 1);
     }
+}
+
+// Sizes over 4 GiB are recorded as 4 294 967 295, wider than the size column.
+TEST_F(FormatEntry, SizesThatFillTheirColumnStandApart) {
+    catalog::FileRecord& big = catalog::catalog.files[3];
+    std::strcpy(big.name, "BIGFILES");
+    big.size = 4294967295u;
+    only_fields({&S::show_size});
+    settings.file_name_style = 1;
+    settings.thousands_separator = 1;
+    EXPECT_EQ(entry(3), "BIGFILES.TXT 4,294,967,295");
+    settings = config::Settings{};
+    only_fields({&S::duplicate_flag, &S::show_size});
+    big.size = 12345678;
+    std::strcpy(big.name, "README");
+    EXPECT_EQ(entry(3, 2), "README   TXT* 12345678");
+    EXPECT_EQ(entry(3), "README   TXT 12345678");
 }
 
 TEST_F(FormatEntry, DuplicateFlagMarksTheSameNameAsThePreviousFile) {

@@ -125,7 +125,7 @@ void print_entries(PagedReport& report, int blank_lines) {
         std::string line;
         if (output::state.export_file) {
             append_export_record(line, file, previous);
-            console::put_text(line, report.dest);
+            console::put_glyphs(line, report.dest);
         } else {
             const int lines = format_entry(line, file, previous, output::state.line_width);
             const PagedReport::Step step = report.make_room(i, lines);

@@ -1,14 +1,20 @@
 #include "report/file_listing.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "output/ghostscript_test_support.h"
-#include "report/listing_test_support.h"
 #include "output/output_test_support.h"
+#include "report/listing_test_support.h"
 #include "report/volume_listing.h"
 #include "testing/scripted_terminal.h"
 
@@ -69,6 +75,95 @@ TEST_F(ListFiles, QuickFindListsTheMatchesOnTheScreen) {
     EXPECT_EQ(screen_row(5), "README   TXT    1234   3/ 5/94  10:30:00  SPARE        Root");
     EXPECT_EQ(screen_row(24), "Hit any key to return to menu...");
     EXPECT_FALSE(console_.term.input_left());
+}
+
+// A comment with CR, the control codes of the screen calls (1 wrap, 9 normal, 11 fresh line,
+// 12 highlight) and a volume name with BEL: under both kinds of screen method each byte is
+// one glyph in its place, the entry stays on one row and the terminal gets no control.
+TEST_F(ListFiles, DiskDataInAListingShowsAsGlyphs) {
+    using S = config::Settings;
+    catalog::Catalog& c = catalog::catalog;
+    catalog::set_volume(c.disks[0], "WO\aRK");
+    c.files[1].comment = "x\rVIRUS   EXE\x01\x09\x0b\x0c!";
+    c.files[1].category.reset();
+    const std::string row = "README   TXT  WO•RK        x♪VIRUS   EXE☺○♂♀!";
+    for (const int method : {config::METHOD_VGA, config::METHOD_DOS}) {
+        SCOPED_TRACE(method);
+        console::select_screen_method(method);
+        test_support::only_fields({&S::show_volume, &S::show_comment});
+        console_.term.clear_output();
+        console_.term.keys("README.TXT<Enter><Enter>");
+        console_.term.keys("<Space>");  // "Hit any key to return to menu..."
+        list_files(LIST_QUICK_FIND);
+        if (method == config::METHOD_VGA) {
+            EXPECT_EQ(screen_row(2), row);
+            EXPECT_EQ(screen_row(3), "README   TXT  SPARE");
+            EXPECT_EQ(console::screen.current_role, console::ROLE_NORMAL);
+        } else {
+            const std::string out = console_.term.output();
+            EXPECT_NE(out.find(row + "\n"), std::string::npos) << out;
+            EXPECT_FALSE(console_.term.beeped());
+            EXPECT_EQ(out.find("\rVIRUS"), std::string::npos);
+        }
+    }
+    EXPECT_FALSE(console_.term.input_left());
+}
+
+// What the command-line listing writes to `out`, read back through `read_fd` when it is given.
+std::string matching_files_written(std::FILE* out, int read_fd) {
+    common::FileSpecList specs;
+    common::append_spec(specs, "*", "TXT");
+    EXPECT_EQ(list_matching_files(out, specs, false, ',', false), 0);
+    std::string bytes;
+    char buf[4096];
+    if (read_fd >= 0) {
+        for (ssize_t n; (n = read(read_fd, buf, sizeof buf)) > 0;) bytes.append(buf, n);
+    } else {
+        std::rewind(out);
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) bytes.append(buf, n);
+    }
+    return bytes;
+}
+
+// A name holding 0x9B (the C1 CSI: with "2J" after it, a clear screen) and a comment with ESC:
+// a terminal is sent their glyphs, a file or a pipe the CP437 bytes as the database holds them.
+TEST_F(ListFiles, CommandLineListingSendsATerminalGlyphs) {
+    using S = config::Settings;
+    test_support::only_fields({&S::show_comment});
+    catalog::FileRecord& f = catalog::catalog.files[1];
+    std::strcpy(f.name,
+                "\x9b"
+                "2J");
+    f.comment = "\x1b[31mred";
+    f.category.reset();
+
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    const std::string raw = matching_files_written(file, -1);
+    std::fclose(file);
+    EXPECT_NE(raw.find("\x9b"
+                       "2J      TXT  \x1b[31mred\n"),
+              std::string::npos)
+        << raw;
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios raw_mode{};
+    tcgetattr(slave, &raw_mode);
+    cfmakeraw(&raw_mode);
+    tcsetattr(slave, TCSANOW, &raw_mode);
+    std::FILE* tty = fdopen(slave, "w");
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    const std::string shown = matching_files_written(tty, master);
+    std::fclose(tty);
+    close(master);
+    EXPECT_NE(shown.find("¢2J      TXT  ←[31mred\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos);
+    EXPECT_EQ(shown.find('\x9b'), std::string::npos);  // a lone C1 byte, not UTF-8's continuation
 }
 
 TEST_F(ListFiles, SortedListingPagesWithPgDnAndPgUp) {

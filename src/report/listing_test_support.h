@@ -19,6 +19,7 @@
 #include "console/screen.h"
 #include "output/output.h"
 #include "report/disk_order.h"
+#include "report/wrap_field.h"
 #include "select/file_match.h"
 #include "select/sorting.h"
 #include "testing/scripted_terminal.h"
@@ -37,7 +38,7 @@ inline uint16_t dos_time(int hour, int minute, int second) {
 inline std::vector<std::string> printed_lines(const std::string& buffer) {
     std::vector<std::string> lines(1);
     for (char c : buffer) {
-        if (c == console::CTL_WRAP)
+        if (c == report::WRAP_MARK)
             lines.emplace_back(config::settings.wrap_indent, ' ');
         else
             lines.back() += c;

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "catalog/selection_list.h"
 #include "common/text.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "output/output.h"
-#include "catalog/selection_list.h"
+#include "report/wrap_field.h"
 
 namespace report {
 
@@ -65,7 +66,7 @@ PagedReport::Step PagedReport::at_end(std::size_t& index) {
 void PagedReport::print_line(std::string line, int lines) {
     common::trim_blanks(line);
     console::move_by(output::state.left_margin, dest);
-    console::put_text(line, dest);
+    put_wrapped(line, dest);
     lines_used += lines;
 }
 

@@ -14,12 +14,12 @@
 
 namespace report {
 
-using output::date_parts;
+using config::append_number_column;
 using output::date_in_style_order;
-using output::month_name_style;
-using output::month_abbreviation;
+using output::date_parts;
 using output::DateParts;
-using config::format_number;
+using output::month_abbreviation;
+using output::month_name_style;
 
 using catalog::is_id_entry;
 
@@ -89,9 +89,9 @@ int format_volume_entry(std::string& line, catalog::DiskNumber disk, bool with_c
     char buf[96];
     std::snprintf(buf, sizeof buf, "%11.11s", d->volume);
     line = buf;
-    line += format_number(d->free_bytes, 11);
-    line += format_number(d->total_bytes, 13);
-    line += format_number(d->file_count, 9);
+    append_number_column(line, d->free_bytes, 11);
+    append_number_column(line, d->total_bytes, 13);
+    append_number_column(line, d->file_count, 9);
     const char bootable = printable(d->bootable);
     if (month_name_style()) {
         const DateParts p = date_parts(d->date_indexed);

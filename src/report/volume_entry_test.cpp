@@ -61,6 +61,21 @@ TEST_F(VolumeEntry, ReportLineInEveryDateStyle) {
     EXPECT_EQ(lines, 1);
 }
 
+// Host file systems over 4 GiB record 4 294 967 295 total and free bytes, wider than the
+// free-bytes column and as wide as the total one: each still stands apart from its neighbour.
+TEST_F(VolumeEntry, NumbersWiderThanTheirColumnsStandApart) {
+    catalog::DiskRecord& work = catalog::catalog.disks[0];
+    catalog::set_volume(work, "BIGVOLUME01");
+    work.free_bytes = work.total_bytes = 4294967295u;
+    work.file_count = 123456789;
+    settings.thousands_separator = 1;
+    EXPECT_EQ(entry(0, false),
+              "BIGVOLUME01 4,294,967,295 4,294,967,295 123,456,789        3     3/ 5/94      Y");
+    settings.thousands_separator = 0;
+    EXPECT_EQ(entry(0, false),
+              "BIGVOLUME01 4294967295   4294967295 123456789        3     3/ 5/94      Y");
+}
+
 TEST_F(VolumeEntry, CommentMapHoldsEachDisksOwnCommentedIdEntry) {
     selection::selection.subset_valid = true;
     clear_comment_map();

@@ -99,7 +99,7 @@ bool print_disks(PagedReport& report, int mode, bool with_comments) {
         std::string line;
         if (output::state.export_file) {
             append_volume_export_record(line, disk, with_comments);
-            console::put_text(line, report.dest);
+            console::put_glyphs(line, report.dest);
         } else {
             const int lines = format_volume_entry(line, disk, with_comments, output::state.line_width);
             const PagedReport::Step step = report.make_room(i, lines);

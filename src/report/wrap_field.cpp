@@ -10,7 +10,7 @@ namespace {
 
 using config::settings;
 
-constexpr char MARK = console::CTL_WRAP;
+constexpr char MARK = WRAP_MARK;
 
 std::size_t line_start_before(const std::string& line, std::size_t at) {
     if (at == 0) return 0;
@@ -68,6 +68,20 @@ struct Placement {
 
 }  // namespace
 
+std::string_view up_to_nul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+void put_wrapped(std::string_view buffer, int dest) {
+    for (std::size_t at = 0;;) {
+        const std::size_t mark = buffer.find(MARK, at);
+        console::put_glyphs(buffer.substr(at, mark - at), dest);
+        if (mark == std::string_view::npos) return;
+        console::put_text(std::string_view(&console::CTL_WRAP, 1), dest);
+        at = mark + 1;
+    }
+}
+
 int wrap_field(std::string& line, int line_width, const WrapField& field, int lines_used) {
     const int max_lines = std::min<int>(settings.max_wrapped_lines, config::MAX_WRAPPED_LINES_MAX);
     const int lines_left = max_lines - lines_used;
@@ -75,7 +89,7 @@ int wrap_field(std::string& line, int line_width, const WrapField& field, int li
     const int indent = std::min<int>(settings.wrap_indent, config::WRAP_INDENT_MAX);
     Placement p{line, std::max(0, line_width), lines_left, indent,
                 line.find(MARK) == std::string::npos ? 0 : indent};
-    const std::string_view text = field.text.value_or("");
+    const std::string_view text = up_to_nul(field.text.value_or(""));
     const int width = std::max(0, field.width);
 
     if (text.empty()) {

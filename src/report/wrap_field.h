@@ -1,8 +1,7 @@
 // Text fields of report lines (subdirectory, archive name, comment, category) appended to a
 // line buffer, wrapping onto continuation lines. The buffer holds the entry's first line and
-// its continuation lines separated by the wrapped-line mark (console::CTL_WRAP), which the
-// output stream turns into a new line and the "Indentation for Wrapped lines" blanks; the
-// buffer itself holds no indentation.
+// its continuation lines separated by WRAP_MARK, which put_wrapped turns into a new line and
+// the "Indentation for Wrapped lines" blanks; the buffer itself holds no indentation.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +12,17 @@
 #include "catalog/catalog.h"
 
 namespace report {
+
+// The mark between the lines of a buffer: NUL, which no text in it holds (texts end at their
+// first NUL, as the screen calls end them), so every other byte of a name or a comment stays a
+// character, shown as its glyph.
+constexpr char WRAP_MARK = '\0';
+
+// `text` up to its first NUL, as a buffer takes it.
+std::string_view up_to_nul(std::string_view text);
+
+// Puts a line buffer: its lines as put_glyphs does, each mark as the wrapped-line control.
+void put_wrapped(std::string_view buffer, int dest);
 
 struct WrapField {
     std::optional<std::string_view> text;  // none and empty are alike

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "config/settings.h"
@@ -83,7 +84,9 @@ TEST(WrapField, PlacesTheFieldOrWrapsIt) {
         config::settings.max_wrapped_lines = static_cast<uint16_t>(k.max_lines);
         config::settings.wrap_indent = 4;
         std::string line = k.line;
+        std::replace(line.begin(), line.end(), '\1', WRAP_MARK);
         EXPECT_EQ(wrap_field(line, k.line_width, k.field, k.lines_used), k.added);
+        std::replace(line.begin(), line.end(), WRAP_MARK, '\1');
         EXPECT_EQ(line, k.expected);
     }
     config::settings = config::Settings{};
