@@ -136,6 +136,9 @@ TEST(EditLine, KeysChangeTheTextAsTheirTableSays) {
          "abcde", KEY_ENTER, true},
         {"a paste into a full buffer in insert mode", "abc", 3, 3, 0,
          "<Ins>" PASTED("xy") "<Enter>", "abc", KEY_ENTER, true},
+        {"a character the code page lacks beeps", "", 10, 10, 0, "a€b<Enter>", "ab", KEY_ENTER,
+         true},
+        {"so does one pasted", "", 10, 10, 0, PASTED("日本x") "<Enter>", "x", KEY_ENTER, true},
     };
     for (const EditCase& k : cases) {
         SCOPED_TRACE(k.what);
@@ -173,6 +176,15 @@ TEST(EditLine, APasteLongerThanTheFieldBeepsOncePerPaste) {
     EXPECT_EQ(text, long_text.substr(0, 40));
     EXPECT_EQ(std::count(c.term.output().begin(), c.term.output().end(), '\a'), 3);
     EXPECT_FALSE(c.term.input_left());
+
+    // Characters without a CP437 form: one beep for the paste, one for each typed.
+    c.term.clear_output();
+    c.term.bytes("\033[200~€€€\033[201~");
+    c.term.keys("€😀<Enter>");
+    text.clear();
+    EXPECT_EQ(edit_line(40, 40, 0, 2, text, 0), KEY_ENTER);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(std::count(c.term.output().begin(), c.term.output().end(), '\a'), 3);
 }
 
 struct WordCase {

@@ -429,9 +429,12 @@ class Decoder {
             for (int i = need; i > 0;) unread(tail[--i]);
             return meta(lead);
         }
-        // Text the code page cannot show cannot be typed into the programs either.
         if (auto c = cp437_from_unicode(cp)) return key_event(*c);
-        return std::nullopt;
+        // Text the code page cannot show cannot be typed into the programs either; the
+        // reader says so rather than losing it without a sign.
+        InputEvent ev = key_event(0);
+        ev.kind = InputEvent::UNTYPABLE;
+        return ev;
     }
 
     static std::optional<InputEvent> meta(int b) {

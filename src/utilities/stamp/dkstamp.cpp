@@ -116,20 +116,18 @@ int run_dkstamp(int argc, char** argv) {
                     " .ID entries the database would hold " + std::to_string(files) +
                     " files,\nmore than a standard database can; nothing written");
     }
+    char made[48] = "";
     if (outcome.inserted > 0) {
-        char line[48];
-        std::snprintf(line, sizeof line, "\n%u .ID entries made",
+        std::snprintf(made, sizeof made, "\n%u .ID entries made",
                       static_cast<unsigned>(outcome.inserted));
-        console::put_line(line, console::DEST_SCREEN);
+        console::put_line(made, console::DEST_SCREEN);
         if (patch_counts(output, header.variant, header.disks, header.subdirs,
                          static_cast<uint32_t>(files)) != 0)
             return stop_run("Error positioning to patch number of files");
     }
     if (commit_output(output) != 0) return stop_run("Error closing output file");
     console::put_line(DONE, console::DEST_SCREEN);
-    if (outcome.inserted == 0) return end_run(EXIT_OK, DONE);
-    return end_run(EXIT_OK, std::to_string(outcome.inserted) + " .ID entries made in " +
-                                output_name + "\n" + DONE);
+    return end_run(EXIT_OK, std::string(made) + "\n" + DONE);
 }
 
 }  // namespace utilities

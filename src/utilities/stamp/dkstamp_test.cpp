@@ -75,7 +75,8 @@ TEST(Dkstamp, InsertsRootAndSubdirectoryEntriesInBothVariants) {
         EXPECT_EQ(dir.read("ID-ADDED.DIR"), stamped(extended).bytes) << extended;
         EXPECT_TRUE(run.said("2 disks, 3 subdirectories, 6 files"));
         EXPECT_TRUE(run.said("3 .ID entries made"));
-        EXPECT_TRUE(run.said("** Done **"));
+        // The end line, kept in view once the screen is put back.
+        EXPECT_TRUE(run.output().ends_with("3 .ID entries made\n** Done **\n")) << extended;
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"CAT.DIR", "ID-ADDED.DIR"}));
     }
 }
