@@ -117,6 +117,12 @@ TEST(EditLine, KeysChangeTheTextAsTheirTableSays) {
          "abhello!", KEY_ENTER, false},
         {"a macro is upper-cased", "ab", 10, 10, EDIT_MACROS | EDIT_UPPER, "<Alt-A><Enter>",
          "abHELLO", KEY_ENTER, false},
+        {"letters take their DOS capitals", "", 10, 10, EDIT_UPPER, "caf\xC3\xA9 \xC3\xA0<Enter>",
+         "CAF\x90 A", KEY_ENTER, false},
+        {"so does a macro", "", 10, 10, EDIT_MACROS | EDIT_UPPER, "<Alt-C><Enter>",
+         "\x9A"
+         "BER",
+         KEY_ENTER, false},
         {"a macro fills only the room left", "ab", 5, 5, EDIT_MACROS, "<Alt-A><Enter>", "abhel",
          KEY_ENTER, false},
         {"an empty macro moves to the end", "ab", 10, 10, EDIT_MACROS, "<Alt-B>x<Enter>", "abx",
@@ -145,6 +151,9 @@ TEST(EditLine, KeysChangeTheTextAsTheirTableSays) {
         ScriptedConsole c;
         insert_mode = false;
         macros[0] = "hello";
+        macros[2] =
+            "\x81"
+            "ber";  // u-umlaut
         c.term.keys(k.keys);
         std::string text = k.initial;
         uint16_t key = edit_line(k.capacity, k.width, 0, 2, text, k.flags);
