@@ -51,12 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             break;
         ++events;
         check(events <= size);
-        check(ev.kind == platform::InputEvent::KEY || ev.kind == platform::InputEvent::MOUSE);
+        check(ev.kind == platform::InputEvent::KEY || ev.kind == platform::InputEvent::MOUSE ||
+              ev.kind == platform::InputEvent::UNTYPABLE);
         if (ev.kind == platform::InputEvent::KEY) {
             // An ASCII or CP437 code, or a scan code with no character.
             check(ev.key != 0);
             check(ev.key < 0x100 || (ev.key & 0xFF) == 0);
-        } else {
+        } else if (ev.kind == platform::InputEvent::MOUSE) {
             check(ev.col >= 0 && ev.row >= 0);
             check(ev.button >= 0 && ev.button <= 3);
             check(!(ev.pressed && ev.button == 3));

@@ -79,7 +79,9 @@ struct Editor {
     int direction = 1;
 };
 
-enum class Outcome { REDRAW, MOVE, QUIT, FAILED };
+// SKIP moves on as MOVE does and draws the whole screen, which the discard question may have
+// scrolled.
+enum class Outcome { REDRAW, MOVE, SKIP, QUIT, FAILED };
 
 bool via_dos() {
     return settings.dos_calls_for_prompts != 0;
@@ -241,8 +243,7 @@ Outcome edit_file(Editor& e, catalog::FileNumber file) {
                 show_new_fields(e);
                 break;
             case console::KEY_F4:
-                if (!may_discard(e)) return Outcome::REDRAW;
-                return Outcome::MOVE;
+                return may_discard(e) ? Outcome::SKIP : Outcome::REDRAW;
             case console::KEY_F5: return add_and_advance(e, f);
             case console::KEY_F6: delete_text(f.comment, CURRENT_ROW); break;
             case console::KEY_F7: delete_text(f.category, CURRENT_ROW + 1); break;
@@ -292,6 +293,9 @@ bool edit_list(Editor& e) {
         show_file(file, e);
         switch (edit_file(e, file)) {
             case Outcome::REDRAW: redraw = true; break;
+            case Outcome::SKIP:
+                redraw = true;
+                [[fallthrough]];
             case Outcome::MOVE:
                 position += e.direction;
                 fresh = true;

@@ -156,6 +156,16 @@ TEST_F(Addcom, ForwardsPastTheLastFileEndsTheList) {
     EXPECT_EQ(cells_text(34, 2, 9), "OTHER.TXT");
 }
 
+// The question at the foot of the screen scrolls it; skipping draws the whole screen again,
+// so no label is left a row off and no old value beside a new one.
+TEST_F(Addcom, SkippingDrawsTheWholeScreenAfterTheQuestion) {
+    run("Draft<F4>y<F10>");
+    EXPECT_EQ(screen_row(0), std::string(31, ' ') + "Add comments menu");
+    EXPECT_EQ(screen_row(2), "Disk id: ALPHA       File name:   NOTES.TXT");
+    EXPECT_EQ(screen_row(3), "Subdirectory:  \\DOCS");
+    EXPECT_EQ(screen_row(24).find("Discard"), std::string::npos);
+}
+
 TEST_F(Addcom, SkippingTypedTextAsksFirst) {
     // N keeps the file and its text, which F5 then adds.
     run("Draft<F4>n<F5><F10>");

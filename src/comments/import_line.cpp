@@ -31,7 +31,7 @@ std::string_view part(std::string_view line, std::size_t from, std::size_t n) {
 
 std::string upper_until_blank(std::string_view text) {
     std::string out(text.substr(0, text.find(' ')));
-    for (char& c : out) c = common::upper_ascii(c);
+    for (char& c : out) c = common::dos_upper(c);
     return out;
 }
 

@@ -15,10 +15,12 @@ void append_bounded(std::string& text, std::size_t limit,
 }
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-    return true;
+    return std::ranges::equal(a, b,
+                              [](char x, char y) { return upper_ascii(x) == upper_ascii(y); });
+}
+
+bool same_in_dos_case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return dos_upper(x) == dos_upper(y); });
 }
 
 std::string case_key(std::string_view text) {

@@ -2,14 +2,15 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace common {
@@ -47,7 +48,38 @@ template <std::size_t N>
     }
 }
 
-// ASCII letters only: CP437 letters above 127 keep their case, as DOS upper-cased names.
+namespace detail {
+// Bytes 0x81-0xA4 by their DOS capital; 0 keeps the byte.
+constexpr uint8_t DOS_CAPITALS_FROM_81[] = {
+    0x9A, 0x90, 'A', 0x8E, 'A',  0x8F, 0x80, 'E', 'E', 'E', 'I', 'I', 'I', 0, 0,  // 81-8F
+    0,    0x92, 0,   'O',  0x99, 'O',  'U',  'U', 'Y', 0,   0,   0,   0,   0, 0,  // 90-9E
+    0,    'A',  'I', 'O',  'U',  0xA5,                                            // 9F-A4
+};
+constexpr auto DOS_UPPER = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        int up = c >= 'a' && c <= 'z' ? c - 32 : c;
+        if (c >= 0x81 && c <= 0xA4 && DOS_CAPITALS_FROM_81[c - 0x81] != 0)
+            up = DOS_CAPITALS_FROM_81[c - 0x81];
+        t[static_cast<std::size_t>(c)] = static_cast<char>(up);
+    }
+    return t;
+}();
+}  // namespace detail
+
+// The one upper-casing of PC code-page text (prompts, macros, names, patterns and what they
+// are matched against): the capitals DOS gives file names. ASCII letters, the accented
+// letters whose capitals the code page holds (0x82 e-acute gives 0x90), the others as their
+// unaccented capital (0x85 a-grave gives A); other bytes stay as they are.
+inline char dos_upper(char c) {
+    return detail::DOS_UPPER[static_cast<unsigned char>(c)];
+}
+// Equal after dos_upper.
+bool same_in_dos_case(std::string_view a, std::string_view b);
+
+// ASCII letters only. For host names, which are UTF-8 (there a byte above 127 is part of a
+// character, not a letter of the code page), for ASCII words such as port names, and for the
+// comment sort's fold of a to z.
 inline char upper_ascii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace common {
 namespace {
@@ -13,6 +14,23 @@ struct AppendCase {
     std::initializer_list<std::string_view> further;
     const char* expected;
 };
+
+// The capitals DOS gives names in the PC code page; bytes without one stay.
+TEST(TextDosUpper, CapitalsOfTheCodePage) {
+    const std::pair<uint8_t, uint8_t> cases[] = {
+        {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'{', '{'},   {0x81, 0x9A}, {0x82, 0x90},
+        {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
+        {0x85, 'A'},  {0x8B, 'I'},  {0x98, 'Y'},  {0xA3, 'U'},  {0x90, 0x90}, {0x9B, 0x9B},
+        {0xE1, 0xE1}, {0x00, 0x00}, {0xFF, 0xFF},
+    };
+    for (const auto& [byte, capital] : cases)
+        EXPECT_EQ(static_cast<uint8_t>(dos_upper(static_cast<char>(byte))), capital) << int(byte);
+    EXPECT_TRUE(same_in_dos_case("caf\x82.txt", "CAF\x90.TXT"));
+    EXPECT_FALSE(same_in_dos_case("caf\x82", "CAF\x82X"));
+    // Host names are UTF-8: only ASCII letters fold, so a-umlaut (C3 A4) is not a-ring (C3 A5).
+    EXPECT_TRUE(same_ignoring_case("Readme.TXT", "README.txt"));
+    EXPECT_FALSE(same_ignoring_case("\xC3\xA4", "\xC3\xA5"));
+}
 
 TEST(TextAppendBounded, StopsAtTheLimit) {
     const AppendCase cases[] = {

@@ -20,7 +20,7 @@ inline bool match_present(std::string_view p, std::string_view t) {
         if (needle.size() > t.size()) return false;
         for (std::size_t at = 0; at + needle.size() <= t.size(); ++at) {
             std::size_t i = 0;
-            while (i < needle.size() && upper_ascii(t[at + i]) == needle[i]) ++i;
+            while (i < needle.size() && dos_upper(t[at + i]) == needle[i]) ++i;
             if (i == needle.size()) return true;
         }
         return false;
@@ -32,7 +32,7 @@ inline bool match_present(std::string_view p, std::string_view t) {
             if (ti < t.size()) ++ti;  // '?' also takes the end of the text: AB? matches AB
             continue;
         }
-        if (ti >= t.size() || upper_ascii(t[ti]) != pc) return false;
+        if (ti >= t.size() || dos_upper(t[ti]) != pc) return false;
         ++ti;
     }
     return ti == t.size();

@@ -34,6 +34,12 @@ TEST(MatchPattern, WildcardsAndCase) {
         {"*E?O", "XE?OX", true},
         {"ABC", "abc", true},
         {"abc", "abc", false},  // the pattern is compared as stored
+        // the text takes the DOS capitals of the code page: e-acute 0x82 is 0x90, a-grave A
+        {"CAF\x90", "caf\x82", true},
+        {"CAF\x90", "CAF\x90", true},
+        {"*F\x90", "caf\x82", true},
+        {"VOILA", "voil\x85", true},
+        {"CAF\x82", "caf\x82", false},
         {"ABC", "AB", false},
         {"ABC", "ABCD", false},
         {"", "", true},

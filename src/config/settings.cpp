@@ -28,7 +28,7 @@ void set_default_settings(long free_memory_bytes) {
     s.paper_width = 80;
     s.paper_length = 66;
     s.change_dos_prompt = 1;
-    s.ibm_function_keys = 1;
+    s.ibm_function_keys = 0;
     s.create_bak_files = 1;
     for (uint16_t* field :
          {&s.show_size, &s.show_date, &s.show_time, &s.show_seconds, &s.show_volume,

@@ -116,7 +116,9 @@ struct Settings {
     uint16_t background[5] = {0, 0, 7, 5, 0};
 
     // Keyboard and mouse.
-    uint16_t ibm_function_keys = 1;
+    // Off unless a configuration file holds it: its table is for the two-column function keys
+    // of early PC keyboards, and on one-row keyboards it made F5 do what F3 is labelled.
+    uint16_t ibm_function_keys = 0;
     uint16_t bios_keyboard = 0;
     uint16_t inverted_page_keys = 0;
     uint16_t use_mouse = 0;

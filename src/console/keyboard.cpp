@@ -176,6 +176,13 @@ uint8_t read_raw_key() {
                 if (ev.key & 0xFF) return static_cast<uint8_t>(ev.key & 0xFF);
                 stuff_key(static_cast<uint8_t>(ev.key >> 8));
                 return 0;
+            case platform::InputEvent::UNTYPABLE:
+                // One beep for a paste however much of it has no form.
+                if (ev.paste && (!keyboard.paste_wanted || keyboard.paste_beeped == ev.paste))
+                    break;
+                keyboard.paste_beeped = ev.paste;
+                beep();
+                break;
             case platform::InputEvent::MOUSE:
                 if (!settings.use_mouse) break;
                 if (ev.pressed && !ev.motion && ev.button == 0) return ' ';

@@ -177,7 +177,7 @@ uint16_t edit_line(int capacity, int width, int col, int row, std::string& buffe
                 continue;
             }
             char c = static_cast<char>(key);
-            if (flags & EDIT_UPPER) c = common::upper_ascii(c);
+            if (flags & EDIT_UPPER) c = common::dos_upper(c);
             if (insert_mode) {
                 buffer.insert(static_cast<size_t>(pos), 1, c);
                 if (static_cast<int>(buffer.size()) > capacity)
@@ -205,7 +205,7 @@ uint16_t edit_line(int capacity, int width, int col, int row, std::string& buffe
         if (int k = alt_letter_index(key); (flags & EDIT_MACROS) && k >= 0) {
             std::string_view text = macros[static_cast<size_t>(k)];
             text = text.substr(0, std::min(text.find('\0'), static_cast<size_t>(capacity - len)));
-            for (char c : text) buffer.push_back((flags & EDIT_UPPER) ? common::upper_ascii(c) : c);
+            for (char c : text) buffer.push_back((flags & EDIT_UPPER) ? common::dos_upper(c) : c);
             pos = static_cast<int>(buffer.size());
             redraw = true;
             continue;

@@ -117,6 +117,12 @@ TEST(EditLine, KeysChangeTheTextAsTheirTableSays) {
          "abhello!", KEY_ENTER, false},
         {"a macro is upper-cased", "ab", 10, 10, EDIT_MACROS | EDIT_UPPER, "<Alt-A><Enter>",
          "abHELLO", KEY_ENTER, false},
+        {"letters take their DOS capitals", "", 10, 10, EDIT_UPPER, "caf\xC3\xA9 \xC3\xA0<Enter>",
+         "CAF\x90 A", KEY_ENTER, false},
+        {"so does a macro", "", 10, 10, EDIT_MACROS | EDIT_UPPER, "<Alt-C><Enter>",
+         "\x9A"
+         "BER",
+         KEY_ENTER, false},
         {"a macro fills only the room left", "ab", 5, 5, EDIT_MACROS, "<Alt-A><Enter>", "abhel",
          KEY_ENTER, false},
         {"an empty macro moves to the end", "ab", 10, 10, EDIT_MACROS, "<Alt-B>x<Enter>", "abx",
@@ -136,12 +142,18 @@ TEST(EditLine, KeysChangeTheTextAsTheirTableSays) {
          "abcde", KEY_ENTER, true},
         {"a paste into a full buffer in insert mode", "abc", 3, 3, 0,
          "<Ins>" PASTED("xy") "<Enter>", "abc", KEY_ENTER, true},
+        {"a character the code page lacks beeps", "", 10, 10, 0, "a€b<Enter>", "ab", KEY_ENTER,
+         true},
+        {"so does one pasted", "", 10, 10, 0, PASTED("日本x") "<Enter>", "x", KEY_ENTER, true},
     };
     for (const EditCase& k : cases) {
         SCOPED_TRACE(k.what);
         ScriptedConsole c;
         insert_mode = false;
         macros[0] = "hello";
+        macros[2] =
+            "\x81"
+            "ber";  // u-umlaut
         c.term.keys(k.keys);
         std::string text = k.initial;
         uint16_t key = edit_line(k.capacity, k.width, 0, 2, text, k.flags);
@@ -173,6 +185,15 @@ TEST(EditLine, APasteLongerThanTheFieldBeepsOncePerPaste) {
     EXPECT_EQ(text, long_text.substr(0, 40));
     EXPECT_EQ(std::count(c.term.output().begin(), c.term.output().end(), '\a'), 3);
     EXPECT_FALSE(c.term.input_left());
+
+    // Characters without a CP437 form: one beep for the paste, one for each typed.
+    c.term.clear_output();
+    c.term.bytes("\033[200~€€€\033[201~");
+    c.term.keys("€😀<Enter>");
+    text.clear();
+    EXPECT_EQ(edit_line(40, 40, 0, 2, text, 0), KEY_ENTER);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(std::count(c.term.output().begin(), c.term.output().end(), '\a'), 3);
 }
 
 struct WordCase {

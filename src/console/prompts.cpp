@@ -217,7 +217,7 @@ uint16_t ask_char(int default_char) {
             answer = key;
             break;
         }
-        const char c = common::upper_ascii(static_cast<char>(key));
+        const char c = common::dos_upper(static_cast<char>(key));
         if (static_cast<uint8_t>(c) < 32) {
             const char echo[2] = {'^', static_cast<char>(c + 64)};
             put_prompt(std::string_view(echo, 2));

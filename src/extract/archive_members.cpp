@@ -29,7 +29,7 @@ template <std::size_t N>
 void copy_upper(char (&field)[N], std::string_view text) {
     std::memset(field, 0, N);
     const std::size_t n = std::min(text.size(), N - 1);
-    for (std::size_t i = 0; i < n; ++i) field[i] = common::upper_ascii(text[i]);
+    for (std::size_t i = 0; i < n; ++i) field[i] = common::dos_upper(text[i]);
 }
 
 enum ByteClass { PRINTABLE, SPACING };

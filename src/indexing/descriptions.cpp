@@ -37,7 +37,7 @@ bool description_end(char c) {
 
 std::string upper(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = common::upper_ascii(c);
+    for (char& c : out) c = common::dos_upper(c);
     return out;
 }
 

@@ -362,7 +362,7 @@ Next index_one_disk(Run& run) {
         }
         if (run.batch) {
             name = run.unlabeled_name;
-            for (char& ch : name) ch = common::upper_ascii(ch);
+            for (char& ch : name) ch = common::dos_upper(ch);
             typed_e = true;
             break;
         }
@@ -515,7 +515,7 @@ std::string normalise_start_directory() {
             dir.pop_back();
             console::screen.menu_intact = false;
         }
-        for (char& ch : dir) ch = common::upper_ascii(ch);
+        for (char& ch : dir) ch = common::dos_upper(ch);
     }
     setting = setting.substr(0, drive_part) + dir;
     return dir;

@@ -139,17 +139,4 @@ std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls) {
     return it->byte;
 }
 
-uint8_t cp437_upper(uint8_t c) {
-    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
-    // Bytes 0x81-0xA4 in order; 0 keeps the byte.
-    static constexpr uint8_t kUpper[] = {
-        0x9A, 0x90, 'A', 0x8E, 'A', 0x8F, 0x80, 'E', 'E', 'E', 'I', 'I', 'I', 0, 0,  // 81-8F
-        0,    0x92, 0,   'O',  0x99, 'O', 'U', 'U', 'Y', 0,  0,   0,   0,   0,  0,   // 90-9E
-        0,    'A',  'I', 'O',  'U', 0xA5,                                               // 9F-A4
-    };
-    if (c < 0x81 || c > 0xA4) return c;
-    const uint8_t up = kUpper[c - 0x81];
-    return up != 0 ? up : c;
-}
-
 }  // namespace platform

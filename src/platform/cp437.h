@@ -25,9 +25,4 @@ std::string terminal_glyphs(std::string_view bytes);
 // their bytes only when `allow_controls`).
 std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls = false);
 
-// The upper-case form DOS gives a CP437 byte in file names: ASCII letters, the accented
-// letters whose capitals the code page holds (0x82 e-acute gives 0x90), and the others as
-// their unaccented capital (0x85 a-grave gives A). Other bytes stay as they are.
-uint8_t cp437_upper(uint8_t c);
-
 }  // namespace platform

@@ -482,7 +482,7 @@ int FatVolume::find_entry(uint32_t dir_cluster, std::string_view name, DosDirEnt
     bool matched = false;
     const int status = scan_directory(dir_cluster, [&](const uint8_t* e, uint64_t, uint32_t) {
         DosDirEntry entry;
-        if (decode_entry(e, geo_.type, entry) && common::same_ignoring_case(entry.name, name)) {
+        if (decode_entry(e, geo_.type, entry) && common::same_in_dos_case(entry.name, name)) {
             found = std::move(entry);
             matched = true;
             return false;

@@ -113,7 +113,7 @@ bool stat_entry(int dir_fd, const dirent& de, HostEntry& out, int& status) {
 
 std::string dos_key(std::string_view name) {
     std::string key(name);
-    for (char& c : key) c = static_cast<char>(cp437_upper(static_cast<uint8_t>(c)));
+    for (char& c : key) c = common::dos_upper(c);
     return key;
 }
 
@@ -158,7 +158,7 @@ std::string host_name_upper(std::string_view host) {
     for (std::size_t i = 0; i < host.size();) {
         const unsigned char c = static_cast<unsigned char>(host[i]);
         if (c < 0x80) {
-            out += common::upper_ascii(static_cast<char>(c));
+            out += common::dos_upper(static_cast<char>(c));
             ++i;
             continue;
         }
@@ -174,7 +174,7 @@ std::string host_name_upper(std::string_view host) {
             cp = cp << 6 | (cc & 0x3F);
         }
         const std::optional<uint8_t> b = cp437_from_unicode(cp);
-        out += b ? static_cast<char>(cp437_upper(*b)) : '_';
+        out += b ? common::dos_upper(static_cast<char>(*b)) : '_';
         i += n;
     }
     return out;

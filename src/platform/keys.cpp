@@ -90,7 +90,8 @@ bool is_signal(int item) {
 
 // The BIOS code of Alt with a character key; only letters, digits, '-' and '=' have one.
 std::optional<uint16_t> alt_code(int c) {
-    if (c >= 0 && c <= 0xFF) c = static_cast<unsigned char>(common::upper_ascii(static_cast<char>(c)));
+    if (c >= 0 && c <= 0xFF)
+        c = static_cast<unsigned char>(common::dos_upper(static_cast<char>(c)));
     for (const LetterRow& row : kLetterRows) {
         size_t at = row.letters.find(static_cast<char>(c));
         if (at != std::string_view::npos) return static_cast<uint16_t>((row.first_scan + at) << 8);
@@ -429,9 +430,12 @@ class Decoder {
             for (int i = need; i > 0;) unread(tail[--i]);
             return meta(lead);
         }
-        // Text the code page cannot show cannot be typed into the programs either.
         if (auto c = cp437_from_unicode(cp)) return key_event(*c);
-        return std::nullopt;
+        // Text the code page cannot show cannot be typed into the programs either; the
+        // reader says so rather than losing it without a sign.
+        InputEvent ev = key_event(0);
+        ev.kind = InputEvent::UNTYPABLE;
+        return ev;
     }
 
     static std::optional<InputEvent> meta(int b) {

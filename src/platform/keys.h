@@ -12,11 +12,13 @@
 namespace platform {
 
 struct InputEvent {
-    enum Kind : uint8_t { NONE, KEY, MOUSE, RESIZED, CLOSED };
+    // UNTYPABLE: a character the PC code page has no form for (the euro sign, CJK, emoji),
+    // which no field can take.
+    enum Kind : uint8_t { NONE, KEY, UNTYPABLE, MOUSE, RESIZED, CLOSED };
     Kind kind = NONE;
     uint16_t key = 0;  // KEY: the key code
-    // KEY: the bracketed paste the key came in (numbered from 1 on, each paste its own
-    // number), 0 when typed.
+    // KEY and UNTYPABLE: the bracketed paste the character came in (numbered from 1 on, each
+    // paste its own number), 0 when typed.
     uint16_t paste = 0;
 
     // MOUSE: 0-based cell of the pointer, the button (0 left, 1 middle, 2 right, 3 none),

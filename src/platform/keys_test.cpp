@@ -85,6 +85,8 @@ std::string describe(const InputEvent& ev) {
             return "none";
         case InputEvent::KEY:
             return key_name(ev.key);
+        case InputEvent::UNTYPABLE:
+            return "untypable";
         case InputEvent::MOUSE:
             return "mouse " + std::to_string(ev.button) + " " + std::to_string(ev.col) + "," +
                    std::to_string(ev.row) + (ev.pressed ? " pressed" : "") +
@@ -258,10 +260,11 @@ TEST(KeyDecoder, Sequences) {
         {{"\xc0\x80x"}, "'x'"},             // overlong NUL
         {{"\xe0\x83\xa9x"}, "'x'"},         // overlong é
         {{"\xed\xa0\x80x"}, "0x3200 'x'"},  // surrogate: Alt-M, then stray bytes
-        // code points the code page cannot show are skipped
-        {{"€a"}, "'a'"},
-        {{"😀b"}, "'b'"},
-        {{"☺c"}, "'c'"},  // a typed smiley is not Ctrl-A
+        // code points the code page cannot show are told as such, not taken for keys
+        {{"€a"}, "untypable 'a'"},
+        {{"😀b"}, "untypable 'b'"},
+        {{"日本"}, "untypable untypable"},
+        {{"☺c"}, "untypable 'c'"},  // a typed smiley is not Ctrl-A
         // unknown or foreign sequences are skipped without losing what follows
         {{"\x1b[99~x"}, "'x'"},
         {{"\x1b[5;10Rx"}, "'x'"},  // a cursor position report

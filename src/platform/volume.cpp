@@ -31,7 +31,7 @@ bool dos_wildcard_match(std::string_view pattern, std::string_view name) {
                     for (size_t k = i; k < width; ++k) out[at + k] = '?';
                     return;
                 }
-                out[at + i] = common::upper_ascii(part[i]);
+                out[at + i] = common::dos_upper(part[i]);
             }
         };
         fill(base, 0, 8);

@@ -128,7 +128,7 @@ int ask_backup_disk() {
     const catalog::DiskNumber disks =
         std::min<catalog::DiskNumber>(c.nv, static_cast<catalog::DiskNumber>(c.disks.size()));
     for (catalog::DiskNumber d = 0; d < disks; ++d) {
-        if (!common::same_ignoring_case(catalog::volume_of(c.disks[d]), wanted)) continue;
+        if (!common::same_in_dos_case(catalog::volume_of(c.disks[d]), wanted)) continue;
         selection::criteria.backup_check_disk = d;
         selection::criteria.backup_check_active = true;
         return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "catalog/catalog_test_support.h"
 #include "catalog/selection_list.h"
 #include "config/settings.h"
+#include "platform/dos_errors.h"
+#include "platform/host_directory.h"
 #include "select/file_match.h"
+#include "testing/fat_images.h"
 #include "testing/scripted_terminal.h"
 
 namespace selection {
@@ -246,6 +250,50 @@ TEST_F(Select, QuickFindKeepsItsFileSpecsForTheNextSearch) {
     console.term.keys("<Tab><F10>");  // the grid shows the previous patterns
     ASSERT_EQ(select_files(SELECT_STORED), 0);
     EXPECT_EQ(selected(), (std::vector<uint16_t>{7}));
+}
+
+// What is typed at the quick-find question is upper-cased as host names are: café.txt typed
+// finds the host file café.txt, which the drive shows as CAFÉ.TXT; so do the lower-case and
+// the unaccented-capital forms DOS gives the same letters.
+TEST_F(Select, QuickFindTakesTheDosCapitalsOfWhatIsTyped) {
+    testing_support::ScratchDir dir;
+    std::ofstream(dir.path + "/caf\xC3\xA9.txt") << "x";
+    std::ofstream(dir.path + "/na\xC3\xAFve.doc") << "x";
+    std::vector<platform::HostEntry> entries;
+    ASSERT_EQ(platform::list_host_directory(dir.path, entries), platform::DOS_OK);
+    ASSERT_EQ(entries.size(), 2u);
+
+    struct Case {
+        const char* typed;  // UTF-8, as the terminal sends it
+        std::vector<uint16_t> found;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9.txt", {0}}, {"CAF\xC3\x89.TXT", {0}},
+        {"caf?.*", {0}},          {"na\xC3\xAFve.doc", {1}},  // i-diaeresis has no capital: I
+        {"naive.doc", {1}},       {"cafe.txt", {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        testing_support::ScriptedConsole console;
+        reset();
+        catalog::Catalog& c = catalog::catalog;
+        c.disks.resize(1);
+        catalog::set_volume(c.disks[0], "HOME");
+        c.nv = 1;
+        c.subdirs = {{0, "Root"}};
+        c.ns = 1;
+        for (const platform::HostEntry& e : entries) {
+            const std::size_t dot = e.entry.name.find('.');
+            add(e.entry.name.substr(0, dot).c_str(), e.entry.name.substr(dot + 1).c_str(), 0, 0);
+        }
+        allocate_selection_list(4);
+        criteria.options = {1};
+        // Nothing found is said and waits for a key.
+        console.term.keys(std::string(k.typed) + "<Enter><Enter>" + (k.found.empty() ? " " : ""));
+        const int result = select_files(SELECT_STORED);
+        EXPECT_EQ(selected(), k.found);
+        EXPECT_EQ(result, k.found.empty() ? 1 : 0);
+    }
 }
 
 }  // namespace

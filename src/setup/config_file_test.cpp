@@ -75,7 +75,7 @@ struct Groups {
     std::string macros = std::string(26, '\n');
     std::string flags =
         "YNNYYNYNYN"  // 0-9: archive name .. DummY
-        "NNYNYYNNNN"  // 10-19: DuPlicate .. Ask Before replacing
+        "NNNNYYNNNN"  // 10-19: DuPlicate .. Ask Before replacing (IBM keys off)
         "YNYNNYYNYN"  // 20-29: SEconds, alarm (inverted) .. Use Mouse
         "NNYNNNNNNN"  // 30-39: Raw mode, color, Volume .. Landscape
         "NNNNN\0"s;   // 40-44: Disk postscript .. STable sorts
@@ -156,6 +156,25 @@ TEST_F(ConfigFile, DefaultsAreWrittenAsTheLayoutGives) {
     EXPECT_EQ(files_here(), std::vector<std::string>{NAME});
 }
 
+// F2-F9 do what the screens label them unless a configuration file asks for the IBM
+// layout's table; a new file holds 'N' for it, one holding 'Y' keeps it.
+TEST_F(ConfigFile, FunctionKeysAreAsLabelledUnlessTheFileHoldsTheIbmLayout) {
+    set_default_settings(8L * 1024 * 1024);
+    EXPECT_EQ(save().substr(Groups{}.magic.size() + 3 + 26, 13), "YNNYYNYNYNNNN");
+    c.term.keys("<F5><F4><F8><F9>");
+    for (uint16_t key : {console::KEY_F5, console::KEY_F4, console::KEY_F8, console::KEY_F9})
+        EXPECT_EQ(console::get_key(), key);
+
+    Groups g;
+    g.flags[12] = 'Y';
+    ASSERT_EQ(load(g.bytes()), 0);
+    EXPECT_EQ(settings.ibm_function_keys, 1);
+    c.term.keys("<F5><F4><F8><F9>");
+    for (uint16_t key : {console::KEY_F3, console::KEY_F7, console::KEY_F9, console::KEY_F5})
+        EXPECT_EQ(console::get_key(), key);
+    EXPECT_EQ(save(), g.bytes());
+}
+
 TEST_F(ConfigFile, ExceptionListIsNameAndExtensionLinesEndedByTwoEmptyLines) {
     settings.exception_list = {{common::make_file_spec("*", "BAK"),
                                 common::make_file_spec("", ""),  // deleted: not written
@@ -180,7 +199,7 @@ void change_every_setting() {
     s.show_archive_name = 0, s.auto_category = 1, s.auto_comment = 1, s.show_category = 0;
     s.change_dos_prompt = 0, s.comments_before_categories = 1, s.show_comment = 0;
     s.integrity_check = 1, s.show_date = 0, s.dummy_entries_subdir_tree = 1;
-    s.duplicate_flag = 1, s.extract_archive_comments = 1, s.ibm_function_keys = 0;
+    s.duplicate_flag = 1, s.extract_archive_comments = 1, s.ibm_function_keys = 1;
     s.inverted_page_keys = 1, s.make_id_entries = 0, s.create_bak_files = 0;
     s.comment_on_new_line = 1, s.pause_at_page_breaks = 1, s.ask_before_extracting = 1;
     s.ask_before_replacing = 1, s.show_seconds = 0, s.alarm_disabled = 1, s.show_size = 0;

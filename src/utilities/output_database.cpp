@@ -14,6 +14,10 @@ int create_output(OutputDatabase& output, const std::string& name) {
     return 0;
 }
 
+int flush_output(OutputDatabase& output) {
+    return std::fflush(output.stream()) != 0 || output.file.write_failed ? 1 : 0;
+}
+
 int patch_counts(OutputDatabase& output, dbfile::Variant variant, uint32_t disks, uint32_t subdirs,
                  uint32_t files) {
     char bytes[12];

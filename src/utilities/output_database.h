@@ -17,8 +17,12 @@ struct OutputDatabase {
     std::FILE* stream() const { return file.stream; }
 };
 
-// Starts writing `name`; 0, or 1 when no file can be created there.
+// Starts writing `name` (afresh, dropping what was written, when `output` was in use); 0, or 1
+// when no file can be created there.
 int create_output(OutputDatabase& output, const std::string& name);
+
+// Sends what the stream holds on to the file; 0, or 1 when a write failed.
+int flush_output(OutputDatabase& output);
 
 // Writes the three counts over those of a header written by this program (version text
 // "5.33"); 0, or 1 when that fails. Writing goes on at the end.

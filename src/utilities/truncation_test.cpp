@@ -51,7 +51,7 @@ TEST(UtilitiesTruncation, EveryCutIsAReadError) {
         std::FILE* in = cut_after(db.bytes, n, h);
         ASSERT_NE(in, nullptr);
         std::FILE* out = std::tmpfile();
-        EXPECT_EQ(add_id_entries(in, h, out).result, StampResult::READ_ERROR) << n;
+        EXPECT_EQ(add_id_entries(in, h, out, h.variant).result, StampResult::READ_ERROR) << n;
         std::fclose(out);
         std::fclose(in);
 
@@ -88,7 +88,7 @@ TEST(UtilitiesTruncation, TheWholeSampleGoesThrough) {
     dbfile::Header h;
     std::FILE* in = cut_after(db.bytes, db.bytes.size(), h);
     std::FILE* out = std::tmpfile();
-    EXPECT_EQ(add_id_entries(in, h, out).result, StampResult::OK);
+    EXPECT_EQ(add_id_entries(in, h, out, h.variant).result, StampResult::OK);
     std::fclose(out);
     std::fclose(in);
 

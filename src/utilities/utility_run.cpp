@@ -69,6 +69,13 @@ Opened open_input(InputDatabase& input, const std::string& name) {
     return Opened::OK;
 }
 
+bool extended_output_accepted() {
+    console::hit_any_key(
+        "Output database size will require Disklore/Extended, is this acceptable: ",
+        console::HIT_NO_BEEP | console::HIT_NO_WAIT);
+    return console::ask_yes_no(2) == 1;
+}
+
 std::string count_line(const dbfile::Header& header) {
     char line[96];
     std::snprintf(line, sizeof line,

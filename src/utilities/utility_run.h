@@ -86,6 +86,10 @@ bool subdir_in_file(uint32_t number, const dbfile::SubdirEntry& subdir,
                     const dbfile::Header& header);
 bool file_in_file(const dbfile::FileFixed& file, const dbfile::Header& header);
 
+// Asks whether an output that outgrows the standard layout may be written in the extended
+// one; true for yes.
+bool extended_output_accepted();
+
 // "%ld disks, %ld subdirectories, %ld files" for a header.
 std::string count_line(const dbfile::Header& header);
 

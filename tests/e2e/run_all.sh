@@ -407,8 +407,9 @@ cd "$work" || exit 1
 # 13. Comments typed right after indexing: two keyboard macros, "Auto coMment after disk
 #     indexed" on, the first demo floppy indexed and three of its records commented in the
 #     comment editor, README.TXT viewed from it, the catalogue saved, and the comments back in
-#     quick find after a restart. The function keys are the default IBM layout: the keys
-#     pressed F9, F8 and F10 are the editor's F5 (add and advance), F9 (view) and F10.
+#     quick find after a restart. The function keys are as labelled (the default): F5 adds
+#     and advances, F4 skips to the next record keeping its texts, F9 views the file and F10
+#     leaves.
 mkdir "$work/comments" && cd "$work/comments" || exit 1
 cp "$fixtures/demo/"disk*.img . || exit 1
 start_env="DKLDRIVES='A=$work/comments/disk*.img'"
@@ -430,16 +431,16 @@ tm send-keys -t e2e i;      expect_screen "Hit space bar to read next disk from 
 tm send-keys -t e2e Space;  expect_screen "Add comments menu" "comment editor after indexing"
 expect_screen "Disk id: UTILITIES   File name:   .ID" "the disk's own entry first"
 expect_screen "F5 - add comment and advance          F10 - return to main menu" "function-key help"
-tm send-keys -t e2e 'Utility disk' F9
+tm send-keys -t e2e 'Utility disk' F5
 expect_screen "File name:   README.TXT" "on to README.TXT"
 expect_screen "Copy buffer: Utility disk" "copy buffer"
-tm send-keys -t e2e F8;     expect_screen "Utilities for the demo." "README.TXT viewed"
+tm send-keys -t e2e F9;     expect_screen "Utilities for the demo." "README.TXT viewed"
 expect_screen "At end-of-file, HOME for top-of-file or F10 to return" "viewer at the end"
 tm send-keys -t e2e F10;    expect_screen "F9 - view file" "editor back after viewing"
 tm send-keys -t e2e 'Read me' M-u M-g
 expect_line "category: Utilities, Games" "two macros in the category"
-tm send-keys -t e2e F9;     expect_screen "File name:   TOOLS.ZIP" "on to TOOLS.ZIP"
-tm send-keys -t e2e 'Zipped tools' F9
+tm send-keys -t e2e F5;     expect_screen "File name:   TOOLS.ZIP" "on to TOOLS.ZIP"
+tm send-keys -t e2e 'Zipped tools' F5
 expect_screen "[TOOLS.ZIP]" "on to the archive's members"
 tm send-keys -t e2e F10;    expect_screen "Hit space bar to read next disk from drive A" "editor left"
 tm send-keys -t e2e q Escape

@@ -121,9 +121,7 @@ int run_dkmerge(int argc, char** argv) {
     if (variant == dbfile::Variant::EXTENDED &&
         inputs[0].header.variant == dbfile::Variant::STANDARD &&
         inputs[1].header.variant == dbfile::Variant::STANDARD) {
-        hit_any_key("Output database size will require Disklore/Extended, is this acceptable: ",
-                    console::HIT_NO_BEEP | console::HIT_NO_WAIT);
-        if (!console::ask_yes_no(2)) return end_run(EXIT_FAILED, DONE);
+        if (!extended_output_accepted()) return end_run(EXIT_FAILED, DONE);
     }
 
     std::vector<VolumeName> volume_names;

@@ -105,31 +105,39 @@ int run_dkstamp(int argc, char** argv) {
     console::put_strings(via_dos(), {"\nWriting to ", output_name, "..."});
     console::sync_cursor(1);
 
-    const StampOutcome outcome = add_id_entries(input.stream, header, output.stream());
-    if (outcome.result == StampResult::READ_ERROR) return stop_run("Error reading input file");
-    if (outcome.result == StampResult::WRITE_ERROR) return stop_run("Error writing output file");
+    // Where the records begin: a copy that outgrows the standard layout is made again.
+    const long records_at = std::ftell(input.stream);
+    dbfile::Variant written = header.variant;
+    StampOutcome outcome = add_id_entries(input.stream, header, output.stream(), written);
     const uint64_t files = uint64_t{header.files} + outcome.inserted;
-    // Mend: a 16-bit file count would wrap, and the copy could not be read back.
-    if (header.variant == dbfile::Variant::STANDARD && outcome.inserted > 0 &&
-        files >= STANDARD_FILE_LIMIT) {
-        return stop_run("With " + std::to_string(outcome.inserted) +
-                    " .ID entries the database would hold " + std::to_string(files) +
-                    " files,\nmore than a standard database can; nothing written");
+    // Mend: the standard layout's 16-bit numbers would wrap; the copy is extended instead, as
+    // dkmerge extends a merge that outgrows it.
+    if (outcome.result == StampResult::OK && written == dbfile::Variant::STANDARD &&
+        outcome.inserted > 0 && files >= STANDARD_FILE_LIMIT) {
+        if (!extended_output_accepted()) return end_run(EXIT_FAILED, DONE);
+        written = dbfile::Variant::EXTENDED;
+        if (records_at < 0 || std::fseek(input.stream, records_at, SEEK_SET) != 0)
+            return stop_run("Error reading input file");
+        if (create_output(output, output_name) != 0)
+            return stop_run("Can't open output file " + output_name + "\n");
+        outcome = add_id_entries(input.stream, header, output.stream(), written);
     }
+    if (outcome.result == StampResult::READ_ERROR) return stop_run("Error reading input file");
+    // The last bytes of the body reach the file only here.
+    if (outcome.result == StampResult::WRITE_ERROR || flush_output(output) != 0)
+        return stop_run("Error writing output file");
+    char made[48] = "";
     if (outcome.inserted > 0) {
-        char line[48];
-        std::snprintf(line, sizeof line, "\n%u .ID entries made",
+        std::snprintf(made, sizeof made, "\n%u .ID entries made",
                       static_cast<unsigned>(outcome.inserted));
-        console::put_line(line, console::DEST_SCREEN);
-        if (patch_counts(output, header.variant, header.disks, header.subdirs,
+        console::put_line(made, console::DEST_SCREEN);
+        if (patch_counts(output, written, header.disks, header.subdirs,
                          static_cast<uint32_t>(files)) != 0)
             return stop_run("Error positioning to patch number of files");
     }
     if (commit_output(output) != 0) return stop_run("Error closing output file");
     console::put_line(DONE, console::DEST_SCREEN);
-    if (outcome.inserted == 0) return end_run(EXIT_OK, DONE);
-    return end_run(EXIT_OK, std::to_string(outcome.inserted) + " .ID entries made in " +
-                                output_name + "\n" + DONE);
+    return end_run(EXIT_OK, std::string(made) + "\n" + DONE);
 }
 
 }  // namespace utilities

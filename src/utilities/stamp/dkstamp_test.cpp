@@ -5,6 +5,7 @@
 #include "platform/drives.h"
 #include "testing/database_bytes.h"
 #include "testing/fat_images.h"
+#include "testing/replace_faults.h"
 #include "testing/scoped_env.h"
 #include "utilities/utility_run.h"
 #include "utilities/utility_test_support.h"
@@ -75,7 +76,8 @@ TEST(Dkstamp, InsertsRootAndSubdirectoryEntriesInBothVariants) {
         EXPECT_EQ(dir.read("ID-ADDED.DIR"), stamped(extended).bytes) << extended;
         EXPECT_TRUE(run.said("2 disks, 3 subdirectories, 6 files"));
         EXPECT_TRUE(run.said("3 .ID entries made"));
-        EXPECT_TRUE(run.said("** Done **"));
+        // The end line, kept in view once the screen is put back.
+        EXPECT_TRUE(run.output().ends_with("3 .ID entries made\n** Done **\n")) << extended;
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"CAT.DIR", "ID-ADDED.DIR"}));
     }
 }
@@ -229,26 +231,55 @@ TEST(Dkstamp, BadInputsStopWithTheirMessage) {
     }
 }
 
-// A standard database whose file count would reach 16384 with the new entries is not
-// written: its 16-bit count would wrap.
-TEST(Dkstamp, StopsWhenAStandardFileCountWouldReach16384) {
-    for (uint32_t files : {16381u, 16382u}) {
+// A standard database whose file count would reach 16384 with the new entries would wrap
+// its 16-bit numbers: after dkmerge's question it is written in the extended layout, or not
+// at all.
+TEST(Dkstamp, AStandardCopyThatOutgrowsItsLayoutIsExtendedAfterAQuestion) {
+    struct Case {
+        uint32_t files;
+        const char* answer;  // to the question; none when it is not asked
+        int status;
+        bool extended;
+    };
+    const Case cases[] = {
+        {16381, "", 0, false},  // two entries make 16383: still standard
+        {16382, "Y", 0, true},
+        {16382, "N", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files) + c.answer);
         WorkDir dir;
         DatabaseBytes in;
-        in.header(1, 2, files)
-            .disk("BIG", 0, 0, static_cast<uint16_t>(files), 1, 0, 'N')
+        in.header(1, 2, c.files)
+            .disk("BIG", 0, 0, static_cast<uint16_t>(c.files), 1, 0, 'N')
             .subdir(0, "Root")
             .subdir(0, "\\SUB");
-        for (uint32_t i = 0; i < files; ++i) in.file("F", "", 0, 0, i, 0, 1);
+        for (uint32_t i = 0; i < c.files; ++i) in.file("F", "", 0, 0, i, 0, 1, "c");
         dir.write("CAT.DIR", in.bytes);
+        // The root and \SUB get their entries.
+        DatabaseBytes out;
+        out.extended = c.extended;
+        out.header(1, 2, c.files + 2)
+            .disk("BIG", 0, 0, static_cast<uint16_t>(c.files), 1, 0, 'N')
+            .subdir(0, "Root")
+            .subdir(0, "\\SUB")
+            .file("", "ID", 0, 0, 0, 0, 0)
+            .file("", "ID", 0, 0, 0, 0, 1);
+        for (uint32_t i = 0; i < c.files; ++i) out.file("F", "", 0, 0, i, 0, 1, "c");
+
         UtilityRun run;
-        // Two entries: the root and \SUB.
-        const bool fits = files + 2 < STANDARD_FILE_LIMIT;
-        EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, fits ? ACCEPT : "<Enter><Enter><Enter>"),
-                  fits ? 0 : 1);
-        EXPECT_EQ(dir.exists("ID-ADDED.DIR"), fits) << files;
-        if (!fits) {
-            EXPECT_TRUE(run.said("nothing written"));
+        EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, std::string(ACCEPT) + c.answer),
+                  c.status);
+        EXPECT_FALSE(run.keys_left());
+        EXPECT_EQ(run.said("Output database size will require Disklore/Extended, is this "
+                           "acceptable:"),
+                  *c.answer != '\0');
+        if (c.status == 0) {
+            EXPECT_EQ(dir.read("ID-ADDED.DIR"), out.bytes);
+            EXPECT_TRUE(run.output().ends_with("2 .ID entries made\n** Done **\n"));
+        } else {
+            EXPECT_EQ(dir.files(), std::vector<std::string>{"CAT.DIR"});
+            EXPECT_TRUE(run.output().ends_with("** Done **\n"));
         }
     }
 }
@@ -258,6 +289,37 @@ TEST(Dkstamp, StopsWhenAStandardFileCountWouldReach16384) {
 
 namespace utilities {
 namespace {
+
+// The body's last bytes reach the file only when the stream is flushed before the count is
+// patched: a write failing there, as every other write, is "Error writing output file", and
+// nothing is left under the output's name.
+TEST(Dkstamp, EveryFailingWriteIsAWriteError) {
+    using testing_support::ReplaceCall;
+    WorkDir dir;
+    dir.write("CAT.DIR", unstamped(false).bytes);
+    int writes = 0;
+    {
+        UtilityRun run;  // first: a fresh run's state puts the real calls back
+        testing_support::ReplaceFaults faults;
+        ASSERT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, ACCEPT), 0);
+        writes = faults.count(ReplaceCall::WRITE);
+    }
+    ASSERT_GE(writes, 1);
+    std::filesystem::remove(dir / "ID-ADDED.DIR");
+    for (int n = 1; n <= writes; ++n) {
+        for (bool short_write : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + (short_write ? " short" : ""));
+            UtilityRun run;
+            testing_support::ReplaceFaults faults;
+            faults.fail(ReplaceCall::WRITE, n, ENOSPC, short_write);
+            EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, std::string(ACCEPT) + "<Enter>"), 1);
+            EXPECT_TRUE(faults.fired());
+            EXPECT_TRUE(run.said("Error writing output file"));
+            EXPECT_FALSE(run.said("Error positioning to patch number of files"));
+            EXPECT_EQ(dir.files(), std::vector<std::string>{"CAT.DIR"});
+        }
+    }
+}
 
 // An output that already exists is replaced only by a complete copy: a run that fails part
 // way leaves it as it was, and no temporary file behind.

@@ -29,28 +29,31 @@ int write_id_entry(std::FILE* out, dbfile::Variant variant, uint32_t disk, uint3
 
 }  // namespace
 
-StampOutcome add_id_entries(std::FILE* in, const dbfile::Header& header, std::FILE* out) {
+StampOutcome add_id_entries(std::FILE* in, const dbfile::Header& header, std::FILE* out,
+                            dbfile::Variant written) {
     const dbfile::Variant v = header.variant;
+    const dbfile::Variant w = written;
     StampOutcome outcome;
     auto fail = [&](StampResult r) {
         outcome.result = r;
         return outcome;
     };
 
-    dbfile::Header written = header;
-    written.version = config::VERSION_TEXT;
-    if (dbfile::write_header(out, written)) return fail(StampResult::WRITE_ERROR);
+    dbfile::Header copy = header;
+    copy.variant = w;
+    copy.version = config::VERSION_TEXT;
+    if (dbfile::write_header(out, copy)) return fail(StampResult::WRITE_ERROR);
 
     dbfile::DiskEntry disk;
     for (uint32_t d = 0; d < header.disks; ++d) {
         if (dbfile::read_disk(in, v, disk)) return fail(StampResult::READ_ERROR);
-        if (dbfile::write_disk(out, v, disk)) return fail(StampResult::WRITE_ERROR);
+        if (dbfile::write_disk(out, w, disk)) return fail(StampResult::WRITE_ERROR);
     }
     dbfile::SubdirEntry subdir;
     for (uint32_t s = 0; s < header.subdirs; ++s) {
         if (dbfile::read_subdir(in, v, subdir) || !subdir_in_file(s, subdir, header))
             return fail(StampResult::READ_ERROR);
-        if (dbfile::write_subdir(out, v, subdir.disk, subdir.path))
+        if (dbfile::write_subdir(out, w, subdir.disk, subdir.path))
             return fail(StampResult::WRITE_ERROR);
     }
 
@@ -66,19 +69,19 @@ StampOutcome add_id_entries(std::FILE* in, const dbfile::Header& header, std::FI
             last_subdir = -1;
             if (named(f, "DUMMY_EN", "TRY")) make_id_entry(f);
             if (f.name[0] != '\0') {
-                if (write_id_entry(out, v, f.disk, 0)) return fail(StampResult::WRITE_ERROR);
+                if (write_id_entry(out, w, f.disk, 0)) return fail(StampResult::WRITE_ERROR);
                 ++outcome.inserted;
             }
         }
         if (!f.member && f.parent != 0 && f.parent != last_subdir) {
             last_subdir = f.parent;
             if (f.name[0] != '\0') {
-                if (write_id_entry(out, v, f.disk, f.parent)) return fail(StampResult::WRITE_ERROR);
+                if (write_id_entry(out, w, f.disk, f.parent)) return fail(StampResult::WRITE_ERROR);
                 ++outcome.inserted;
             }
         }
         if (f.member) f.parent += outcome.inserted;
-        if (dbfile::write_file(out, v, file, TEXTS)) return fail(StampResult::WRITE_ERROR);
+        if (dbfile::write_file(out, w, file, TEXTS)) return fail(StampResult::WRITE_ERROR);
     }
     return outcome;
 }

@@ -20,7 +20,9 @@ struct StampOutcome {
 };
 
 // Copies the records after the header `header` of `in` (already read) to `out`, header
-// first, in the input's variant.
-StampOutcome add_id_entries(std::FILE* in, const dbfile::Header& header, std::FILE* out);
+// first, in the variant `written` (the input's, or the extended one for a copy that outgrows
+// the standard layout).
+StampOutcome add_id_entries(std::FILE* in, const dbfile::Header& header, std::FILE* out,
+                            dbfile::Variant written);
 
 }  // namespace utilities
