@@ -23,9 +23,9 @@ bool same_in_dos_case(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return dos_upper(x) == dos_upper(y); });
 }
 
-std::string case_key(std::string_view text) {
+std::string dos_case_key(std::string_view text) {
     std::string key(text);
-    for (char& c : key) c = upper_ascii(c);
+    for (char& c : key) c = dos_upper(c);
     return key;
 }
 

@@ -76,6 +76,9 @@ inline char dos_upper(char c) {
 }
 // Equal after dos_upper.
 bool same_in_dos_case(std::string_view a, std::string_view b);
+// A key for lookups by that comparison: two texts are same_in_dos_case exactly when their
+// keys are equal.
+std::string dos_case_key(std::string_view text);
 
 // ASCII letters only. For host names, which are UTF-8 (there a byte above 127 is part of a
 // character, not a letter of the code page), for ASCII words such as port names, and for the
@@ -85,9 +88,6 @@ inline char upper_ascii(char c) {
 }
 // Equal apart from the case of ASCII letters.
 bool same_ignoring_case(std::string_view a, std::string_view b);
-// A key for lookups by that comparison: two texts are same_ignoring_case exactly when their
-// keys are equal.
-std::string case_key(std::string_view text);
 
 // The pieces of a typed list such as "3, -5 1": split at commas and blanks, none empty.
 std::vector<std::string> split_list(std::string_view text);

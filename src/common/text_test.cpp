@@ -114,15 +114,16 @@ TEST(FieldText, WordAtATimeFieldsGiveTheLengthOfTheBytes) {
     check_every_first_nul<9>();
 }
 
-// Lookups keyed by case_key must find what a scan comparing with same_ignoring_case finds,
+// Lookups keyed by dos_case_key must find what a scan comparing with same_in_dos_case finds,
 // for every pair of bytes (the DOS capitals above 127 included).
 TEST(TextCaseKey, EqualExactlyWhenTheComparisonSaysSame) {
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; ++b) {
             const std::string x(1, static_cast<char>(a)), y(1, static_cast<char>(b));
-            ASSERT_EQ(same_ignoring_case(x, y), case_key(x) == case_key(y)) << a << ' ' << b;
+            ASSERT_EQ(same_in_dos_case(x, y), dos_case_key(x) == dos_case_key(y)) << a << ' ' << b;
         }
-    EXPECT_EQ(case_key("Read.Me"), "READ.ME");
+    EXPECT_EQ(dos_case_key("Read.Me"), "READ.ME");
+    EXPECT_EQ(dos_case_key("\x82t\x82"), "\x90T\x90");  // é upper-cased as DOS names are
 }
 
 }  // namespace

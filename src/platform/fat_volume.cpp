@@ -496,7 +496,7 @@ int FatVolume::find_entry(uint32_t dir_cluster, std::string_view name, DosDirEnt
 int FatVolume::find_directory(std::string_view dos_path, uint32_t& cluster) {
     cluster = 0;
     for (std::string_view part : path_components(dos_path)) {
-        if (auto known = subdirectories_.find(ChildName{cluster, common::case_key(part)});
+        if (auto known = subdirectories_.find(ChildName{cluster, common::dos_case_key(part)});
             known != subdirectories_.end()) {
             cluster = known->second;
             continue;
@@ -526,9 +526,9 @@ int FatVolume::list_directory(std::string_view dos_path, std::vector<DosDirEntry
         if ((entry.attributes & DOS_ATTR_DIRECTORY) && entry.first_cluster != 0 &&
             entry.name != "." && entry.name != ".." &&
             std::none_of(entries.begin(), entries.end(), [&](const DosDirEntry& earlier) {
-                return common::same_ignoring_case(earlier.name, entry.name);
+                return common::same_in_dos_case(earlier.name, entry.name);
             }))
-            subdirectories_.try_emplace(ChildName{cluster, common::case_key(entry.name)},
+            subdirectories_.try_emplace(ChildName{cluster, common::dos_case_key(entry.name)},
                                         entry.first_cluster);
         entries.push_back(std::move(entry));
         return true;

@@ -142,7 +142,7 @@ private:
     bool free_known_ = false;
     uint64_t free_bytes_ = 0;
 
-    // The subdirectories met while listing, by parent cluster and case_key of the name, so a
+    // The subdirectories met while listing, by parent cluster and dos_case_key of the name, so a
     // walk finds each directory it lists without scanning its parents again. Only a name's
     // first entry in its parent is kept, and only when it is a directory with a cluster: a
     // lookup then finds exactly what the scan would, and anything else is scanned for.
