@@ -41,7 +41,7 @@ constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE =
     "usage: disklore [configuration [database]]       the interactive cataloguer\n"
-    "       disklore --index SOURCE... [--config FILE] [--database FILE]\n"
+    "       disklore --index SOURCE... [--no-limits] [--config FILE] [--database FILE]\n"
     "       disklore --find PATTERN... [--config FILE] [--database FILE]\n"
     "       disklore --export [--separator C] [--quote] [--config FILE] [--database FILE]\n"
     "       disklore --volumes [--config FILE] [--database FILE]\n"
@@ -49,7 +49,10 @@ constexpr const char* USAGE =
     "\n"
     "  --index    index each SOURCE (a FAT image, a block device, a host directory, or a\n"
     "             glob of them) as one disk and save the database once at the end;\n"
-    "             prints NAME, files, subdirectories and bytes per disk, tab-separated\n"
+    "             prints NAME, files, subdirectories and bytes per disk, tab-separated;\n"
+    "             the configured size limits hold, a limit reached is an error\n"
+    "  --no-limits  lifts the size limits for this run (the configuration is not changed);\n"
+    "             past 16383 of anything the database is saved as Disklore/Extended\n"
     "  --find     print the files matching the DOS patterns (such as *.TXT) as a listing\n"
     "             to a disk file without headers prints them; status 1 when none matches\n"
     "  --export   print the export record of every file (separator default ',')\n"
@@ -64,6 +67,7 @@ struct Arguments {
     std::string database = "*";
     char separator = ',';
     bool quotes = false;
+    bool no_limits = false;
 };
 
 // 0 with the arguments, else the exit status (usage written to standard error).
@@ -81,6 +85,8 @@ int parse(int argc, char** argv, Arguments& a) {
             a.separator = argv[++i][0];
         } else if (arg == "--quote" && a.command == "--export") {
             a.quotes = true;
+        } else if (arg == "--no-limits" && a.command == "--index") {
+            a.no_limits = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "disklore: unknown or incomplete option %s\n%s", argv[i], USAGE);
             return EXIT_USAGE;
@@ -108,6 +114,13 @@ void remember(std::string_view message) {
     if (m.find_first_not_of(' ') != std::string::npos) messages.push_back(m.substr(m.find_first_not_of(' ')));
 }
 
+// The catalogue's "Reached limit of ..." among them, if it was shown.
+const std::string* limit_message() {
+    for (const std::string& m : messages)
+        if (m.starts_with("Reached limit of ")) return &m;
+    return nullptr;
+}
+
 std::string reason() {
     std::string text;
     if (platform::critical_error != 0)
@@ -132,6 +145,11 @@ int start_unattended(const Arguments& a) {
     char* names[] = {program_name.data(), config.data(), database.data()};
     choose_file_names(3, names, platform::current_directory());
     setup::read_settings();
+    if (a.no_limits) {
+        settings.max_files_setting = catalog::CAPACITY_LIMIT;
+        settings.max_subdirs_setting = catalog::CAPACITY_LIMIT;
+        settings.max_disks_setting = catalog::CAPACITY_LIMIT;
+    }
     messages.clear();
     if (catalog::allocate_catalog() != 0) {
         std::fputs("disklore: not enough memory for the catalogue's size limits\n", stderr);
@@ -238,6 +256,12 @@ int index_sources(const Arguments& a) {
         if (progress) std::fputs("\r\033[K", stderr);
         std::fputs(disk_line(catalog.disks[disk], disk).c_str(), stdout);
         std::fflush(stdout);
+        // A limit reached keeps what fitted, and stops the run: nothing more would fit.
+        if (const std::string* limit = limit_message()) {
+            std::fprintf(stderr, "disklore: %s: %s\n", source.c_str(), limit->c_str());
+            failed = true;
+            break;
+        }
     }
     if (progress && !sources.empty()) std::fputs("\r\033[K", stderr);
     platform::reset_drives();
@@ -250,6 +274,11 @@ int index_sources(const Arguments& a) {
                          messages.empty() ? "unknown error" : messages.back().c_str());
             return EXIT_FAILED;
         }
+        if (needs_extended())
+            std::fprintf(stderr,
+                         "disklore: %s: saved as Disklore/Extended, which older programs cannot "
+                         "read\n",
+                         program.database_name.c_str());
     }
     return failed ? EXIT_FAILED : 0;
 }

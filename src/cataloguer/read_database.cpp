@@ -390,6 +390,8 @@ int load_database(std::FILE* stream, const std::string& name) {
                 console::hit_any_key("Warning, long comment(s) were found and truncated", 0);
             catalog.modified = load.merging;
             config::program.unread_database.clear();
+            if (load.variant == dbfile::Variant::EXTENDED)
+                config::program.extended_save_accepted = true;
             if (load.reported_disk != load.nv1) console::wait_for_menu();
             if (load.merging) report::vollist(report::VOLUMES_DUPLICATE);
             break;
