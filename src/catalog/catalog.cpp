@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -21,11 +20,11 @@ namespace {
 
 using selection::selection;
 
-// A limit of 16384 or more becomes 16384, the most any array may hold; 0 would leave no room
-// for the root entry and would read as "no arrays", so it becomes 1. The setting is written
-// back so that the menus show what was allocated.
-uint32_t capped_limit(uint16_t& setting) {
-    setting = static_cast<uint16_t>(std::clamp<uint32_t>(setting, 1, CAPACITY_LIMIT));
+// A limit past CAPACITY_LIMIT becomes it; 0 would leave no room for the root entry and would
+// read as "no arrays", so it becomes 1. The setting is written back so that the menus show
+// what was allocated.
+uint32_t capped_limit(uint32_t& setting) {
+    setting = std::clamp<uint32_t>(setting, 1, CAPACITY_LIMIT);
     return setting;
 }
 
@@ -61,8 +60,11 @@ constexpr std::size_t SUBDIR_RECORD_BYTES = 2 + STRING_REFERENCE_BYTES;
 constexpr std::size_t DISK_RECORD_BYTES = 12 + 15;
 
 std::size_t array_bytes(FileNumber files, SubdirNumber subdirs, DiskNumber disks) {
-    return std::size_t{files} * (FILE_RECORD_BYTES + SELECTION_ENTRY_BYTES) +
-           subdirs * SUBDIR_RECORD_BYTES + disks * DISK_RECORD_BYTES;
+    const auto standard = [](uint32_t limit) -> std::size_t {
+        return std::min(limit, STANDARD_LIMIT);
+    };
+    return standard(files) * (FILE_RECORD_BYTES + SELECTION_ENTRY_BYTES) +
+           standard(subdirs) * SUBDIR_RECORD_BYTES + standard(disks) * DISK_RECORD_BYTES;
 }
 
 int allocate_catalog() {
@@ -153,8 +155,7 @@ int remove_disk(std::string_view volume, DiskNumber first_disk) {
 
     --catalog.nv;
     selection.subset_valid = false;
-    const std::span<DiskRecord> in_use = catalog.disks.first(disks);
-    std::move(in_use.begin() + b + 1, in_use.end(), in_use.begin() + b);
+    for (DiskNumber d = b; d + 1 < disks; ++d) catalog.disks[d] = std::move(catalog.disks[d + 1]);
     catalog.disks[catalog.nv] = DiskRecord{};
 
     // One pass over the files with the running count r of removed records; members' parents

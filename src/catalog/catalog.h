@@ -29,9 +29,13 @@
 
 namespace catalog {
 
-// The standard database file stores record numbers in 16 bits with bit 15 taken, so no array
-// holds more than this.
-constexpr uint32_t CAPACITY_LIMIT = 0x4000;
+// The standard database file stores record numbers in 16 bits with bit 15 taken, so a
+// catalogue within this many records of each kind is a standard one; past it, the extended
+// one, which the file variant "ZUDAVAZE" holds.
+constexpr uint32_t STANDARD_LIMIT = 0x4000;
+// The most any array may hold: numbers keep their top bit for a mark (a member's disk number
+// in the extended file, the page mark of a selection entry).
+constexpr uint32_t CAPACITY_LIMIT = 0x7FFF'FFFF;
 
 constexpr std::size_t VOLUME_LENGTH = 11;
 
@@ -108,12 +112,13 @@ inline bool is_id_entry(const FileRecord& file) {
 
 // Bytes the record arrays and the selection list take for the given capacities, counted as
 // the DOS heap that the free-memory figure stands in for held them; more than that figure
-// fails the allocation.
+// fails the allocation. Only the standard part of each limit is counted: the arrays take
+// nothing ahead, and records past it live in the machine's memory as the catalogue grows.
 std::size_t array_bytes(FileNumber files, SubdirNumber subdirs, DiskNumber disks);
 
-// Sizes the arrays from the three size-limit settings (capped to 1 .. 16384 and written
-// back), discarding any data, and makes the root entry. 0 on success; 1 when the free-memory
-// figure is too small for them (the arrays are then absent).
+// Sizes the arrays from the three size-limit settings (capped to 1 .. CAPACITY_LIMIT and
+// written back), discarding any data, and makes the root entry. 0 on success; 1 when the
+// free-memory figure is too small for them (the arrays are then absent).
 int allocate_catalog();
 
 // Commit the record just filled at files[nf] / subdirs[ns]. 1 when the count would reach the

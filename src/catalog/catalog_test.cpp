@@ -56,7 +56,7 @@ protected:
         config::program = config::ProgramState{};
     }
 
-    void allocate(uint16_t files, uint16_t subdirs, uint16_t disks) {
+    void allocate(uint32_t files, uint32_t subdirs, uint32_t disks) {
         config::settings.max_files_setting = files;
         config::settings.max_subdirs_setting = subdirs;
         config::settings.max_disks_setting = disks;
@@ -209,11 +209,13 @@ TEST_F(CatalogLimits, EmptyChecksShowWithoutWaiting) {
 
 TEST_F(CatalogAllocate, LimitsAreCappedAndWrittenBack) {
     struct Case {
-        uint16_t setting;
-        uint16_t allocated;
+        uint32_t setting;
+        uint32_t allocated;
     };
-    const Case cases[] = {{20000, 16384}, {65535, 16384}, {16384, 16384},
-                          {16383, 16383}, {7, 7},         {0, 1}};
+    // Past 16384 the catalogue is the extended one; the numbers keep their top bit for marks.
+    const Case cases[] = {{20000, 20000}, {65536, 65536}, {4'294'967'295u, 0x7FFF'FFFF},
+                          {16384, 16384}, {16383, 16383}, {7, 7},
+                          {0, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.setting);
         allocate(k.setting, k.setting, k.setting);
@@ -226,7 +228,9 @@ TEST_F(CatalogAllocate, LimitsAreCappedAndWrittenBack) {
         EXPECT_EQ(catalog.files.size(), k.allocated);
         EXPECT_EQ(catalog.subdirs.size(), k.allocated);
         EXPECT_EQ(catalog.disks.size(), k.allocated);
-        EXPECT_EQ(selection.entries.size(), k.allocated);
+        // The selection list holds a standard catalogue's entries at once, more as it fills.
+        EXPECT_EQ(selection.entries.size(), std::min(k.allocated, STANDARD_LIMIT));
+        EXPECT_EQ(selection.capacity, k.allocated);
         EXPECT_EQ(catalog.ns, 1);
         EXPECT_EQ(catalog.subdirs[0].path, "Root");
         EXPECT_EQ(catalog.subdirs[0].disk, 0);
@@ -293,10 +297,14 @@ TEST_F(CatalogAllocate, DefaultLimitsFitWhereTheyAreChosen) {
         allocate(k.files, k.subdirs, k.disks);
         EXPECT_EQ(catalog.max_files, k.files);
     }
-    // A full catalog fits the figure used when DKLMEMORY is unset.
+    // A full standard catalog fits the figure used when DKLMEMORY is unset, and so does an
+    // extended one: only its standard part is charged ahead.
     memory.set(nullptr);
-    allocate(20000, 20000, 20000);
-    EXPECT_EQ(catalog.max_subdirs, CAPACITY_LIMIT);
+    allocate(16384, 16384, 16384);
+    EXPECT_EQ(catalog.max_subdirs, STANDARD_LIMIT);
+    allocate(10'000'000, 1'000'000, 100'000);
+    EXPECT_EQ(catalog.max_files, 10'000'000u);
+    EXPECT_EQ(array_bytes(10'000'000, 1'000'000, 100'000), array_bytes(16384, 16384, 16384));
 }
 
 TEST_F(CatalogAllocate, FailureReplacesArraysThatWereThere) {

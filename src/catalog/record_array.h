@@ -1,11 +1,10 @@
-// A record array of a fixed size whose records are made on first touch. The catalog is
-// allocated at its size limits (up to 16384 records of each kind) when the program starts,
-// and filling every record then cost more than the rest of a short run: the page faults
-// of megabytes of default records, and their destruction at the end. Here the storage for
-// every record is reserved at once, so records never move and references to them stay
-// valid, but a record is only made when it is first reached; untouched ones are default.
-// Reaching a record costs one comparison with the count made, since selections and sorts
-// reach every record many times.
+// A record array whose size is the catalogue's limit and whose memory grows with what is used.
+// The limits reach millions (the extended catalogue), so nothing is reserved for them: the
+// records live in blocks of a fixed size, a block is taken when its first record is reached,
+// and a record is made only when it is first reached; untouched ones are default. Blocks are
+// never moved or given back while the array lives, so records never move and references to
+// them stay valid while the catalogue grows. Reaching a record costs one comparison with the
+// count made, since selections and sorts reach every record many times.
 #pragma once
 
 #include <algorithm>
@@ -13,8 +12,8 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
-#include <span>
 #include <utility>
+#include <vector>
 
 namespace catalog {
 
@@ -23,9 +22,12 @@ class RecordArray {
   public:
     RecordArray() = default;
     RecordArray(std::initializer_list<T> records) {
-        copy_in(records.begin(), records.size(), records.size());
+        copy_in([&](std::size_t i) -> const T& { return records.begin()[i]; }, records.size(),
+                records.size());
     }
-    RecordArray(const RecordArray& other) { copy_from(other); }
+    RecordArray(const RecordArray& other) {
+        copy_in([&](std::size_t i) -> const T& { return other[i]; }, other.made_, other.size_);
+    }
     RecordArray(RecordArray&& other) noexcept { swap(other); }
     RecordArray& operator=(const RecordArray& other) {
         if (this != &other) {
@@ -41,41 +43,31 @@ class RecordArray {
     }
     ~RecordArray() { discard(); }
 
-    // `size` default records, any earlier ones discarded.
+    // `size` default records, any earlier ones discarded. Takes no memory yet.
     void allocate(std::size_t size) {
         discard();
-        records_ = size ? std::allocator<T>().allocate(size) : nullptr;
-        capacity_ = size_ = size;
+        size_ = size;
     }
     void release() { discard(); }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    // Throws std::bad_alloc when a new block cannot be had.
     T& operator[](std::size_t i) {
         if (i >= made_) [[unlikely]]
             make_through(i);
-        return records_[i];
+        return blocks_[i >> BLOCK_BITS][i & BLOCK_MASK];
     }
     const T& operator[](std::size_t i) const {
         if (i >= made_) [[unlikely]]
             make_through(i);
-        return records_[i];
-    }
-    // The first n records, as one contiguous run for the standard algorithms.
-    std::span<T> first(std::size_t n) {
-        if (n > 0) make_through(n - 1);
-        return {records_, n};
+        return blocks_[i >> BLOCK_BITS][i & BLOCK_MASK];
     }
 
-    // Growing and shrinking, as a test builds a small array record by record; growing past
-    // the storage moves the records, as a vector's would.
+    // Growing and shrinking, as a test builds a small array record by record.
     void resize(std::size_t size) {
-        if (size > capacity_) move_to(std::max(size, 2 * capacity_));
-        if (size < made_) {
-            std::destroy(records_ + size, records_ + made_);
-            made_ = size;
-        }
+        if (size < made_) unmake_from(size);
         size_ = size;
     }
     T& push_back(const T& record) {
@@ -84,6 +76,9 @@ class RecordArray {
     }
 
   private:
+    static constexpr std::size_t BLOCK_BITS = 12;
+    static constexpr std::size_t BLOCK = std::size_t{1} << BLOCK_BITS;
+    static constexpr std::size_t BLOCK_MASK = BLOCK - 1;
     // Records are made in runs, so that walking the array does not make them one at a time.
     static constexpr std::size_t RUN = 256;
 
@@ -91,50 +86,57 @@ class RecordArray {
         assert(i < size_);
         if (i < made_) return;
         const std::size_t through = std::min(size_, std::max(i + 1, made_ + RUN));
-        std::uninitialized_value_construct(records_ + made_, records_ + through);
-        made_ = through;
+        while (made_ < through) {
+            if ((made_ >> BLOCK_BITS) == blocks_.size()) take_block();
+            const std::size_t end = std::min(through, (made_ | BLOCK_MASK) + 1);
+            T* block = blocks_[made_ >> BLOCK_BITS];
+            std::uninitialized_value_construct(block + (made_ & BLOCK_MASK),
+                                               block + ((end - 1) & BLOCK_MASK) + 1);
+            made_ = end;
+        }
     }
-    void copy_from(const RecordArray& other) { copy_in(other.records_, other.made_, other.size_); }
-    // A constructor's copy: on a failure nothing is left allocated, since no destructor runs.
-    void copy_in(const T* records, std::size_t count, std::size_t size) {
-        allocate(size);
+    void take_block() const {
+        blocks_.reserve(blocks_.size() + 1);  // so that the push below cannot lose the block
+        blocks_.push_back(std::allocator<T>().allocate(BLOCK));
+    }
+    // Destroys the records from n on; their blocks stay for the records made again there.
+    void unmake_from(std::size_t n) {
+        for (std::size_t i = n; i < made_; ++i)
+            std::destroy_at(&blocks_[i >> BLOCK_BITS][i & BLOCK_MASK]);
+        made_ = n;
+    }
+    // A constructor's copy of `count` records, record(i) giving each: on a failure nothing is
+    // left allocated, since no destructor runs.
+    template <typename Record>
+    void copy_in(Record record, std::size_t count, std::size_t size) {
+        size_ = size;
         try {
-            std::uninitialized_copy(records, records + count, records_);
+            for (std::size_t i = 0; i < count; ++i) {
+                if ((i >> BLOCK_BITS) == blocks_.size()) take_block();
+                std::construct_at(&blocks_[i >> BLOCK_BITS][i & BLOCK_MASK], record(i));
+                made_ = i + 1;
+            }
         } catch (...) {
             discard();
             throw;
         }
-        made_ = count;
-    }
-    void move_to(std::size_t capacity) {
-        T* moved = std::allocator<T>().allocate(capacity);
-        std::uninitialized_move(records_, records_ + made_, moved);
-        const std::size_t made = made_, size = size_;
-        discard();
-        records_ = moved;
-        capacity_ = capacity;
-        made_ = made;
-        size_ = size;
     }
     void discard() {
-        if (records_) {
-            std::destroy(records_, records_ + made_);
-            std::allocator<T>().deallocate(records_, capacity_);
-        }
-        records_ = nullptr;
-        made_ = size_ = capacity_ = 0;
+        unmake_from(0);
+        for (T* block : blocks_) std::allocator<T>().deallocate(block, BLOCK);
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+        size_ = 0;
     }
     void swap(RecordArray& other) noexcept {
-        std::swap(records_, other.records_);
+        std::swap(blocks_, other.blocks_);
         std::swap(made_, other.made_);
         std::swap(size_, other.size_);
-        std::swap(capacity_, other.capacity_);
     }
 
-    T* records_ = nullptr;
-    mutable std::size_t made_ = 0;  // records 0 .. made_-1 exist
+    mutable std::vector<T*> blocks_;  // storage of records k*BLOCK .. k*BLOCK+BLOCK-1
+    mutable std::size_t made_ = 0;    // records 0 .. made_-1 exist
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
 };
 
 }  // namespace catalog

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalog/catalog.h"
 
@@ -14,7 +15,7 @@ namespace {
 // it; making records on first touch must never move the ones already made.
 TEST(RecordArray, RecordsNeverMoveAndUntouchedOnesAreDefault) {
     RecordArray<FileRecord> files;
-    files.allocate(CAPACITY_LIMIT);
+    files.allocate(STANDARD_LIMIT);
     FileRecord& archive = files[0];
     archive.comment = "archive";
     for (std::size_t i = 1; i < files.size(); i += 97) files[i].size = static_cast<uint32_t>(i);
@@ -24,7 +25,7 @@ TEST(RecordArray, RecordsNeverMoveAndUntouchedOnesAreDefault) {
     EXPECT_EQ(files[98].size, 98u);
     EXPECT_EQ(files[99].size, 0u);
     EXPECT_FALSE(last.comment.has_value());
-    EXPECT_EQ(files.size(), CAPACITY_LIMIT);
+    EXPECT_EQ(files.size(), STANDARD_LIMIT);
 
     // A copy (a test's saved catalog, a merge's) keeps every record and the same promise.
     const RecordArray<FileRecord> copy = files;
@@ -49,7 +50,29 @@ TEST(RecordArray, GrowsAndShrinksAsATestBuildsIt) {
     subdirs.resize(2);
     EXPECT_EQ(subdirs[0].path, "Root");
     EXPECT_FALSE(subdirs[1].path.has_value());  // cut off, so made again as a default
-    EXPECT_EQ(subdirs.first(2).size(), 2u);
+}
+
+// The extended catalogue's limits reach millions: the array takes no memory for its size, only
+// for the records reached, and growing through block after block moves none of them.
+TEST(RecordArray, MemoryGrowsWithTheRecordsReachedAndNoneMoves) {
+    RecordArray<FileRecord> files;
+    files.allocate(CAPACITY_LIMIT);  // would be some 100 GB reserved at once
+    EXPECT_EQ(files.size(), CAPACITY_LIMIT);
+    std::vector<FileRecord*> held;
+    for (std::size_t i = 0; i < 300'000; ++i) {
+        FileRecord& file = files[i];
+        file.size = static_cast<uint32_t>(i);
+        if (i % 4099 == 0) held.push_back(&file);
+    }
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        EXPECT_EQ(held[k], &files[k * 4099]);
+        EXPECT_EQ(held[k]->size, k * 4099);
+    }
+    EXPECT_EQ(files[300'000].size, 0u);  // made on first touch, as a default
+
+    const RecordArray<FileRecord> copy = files;
+    EXPECT_EQ(copy[299'999].size, 299'999u);
+    EXPECT_EQ(copy.size(), CAPACITY_LIMIT);
 }
 
 }  // namespace

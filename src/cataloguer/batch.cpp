@@ -43,7 +43,7 @@ constexpr int EXIT_USAGE = 2;
 
 constexpr const char* USAGE =
     "usage: disklore [configuration [database]]       the interactive cataloguer\n"
-    "       disklore --index SOURCE... [--config FILE] [--database FILE]\n"
+    "       disklore --index SOURCE... [--no-limits] [--config FILE] [--database FILE]\n"
     "       disklore --find PATTERN... [--config FILE] [--database FILE]\n"
     "       disklore --export [--separator C] [--quote] [--config FILE] [--database FILE]\n"
     "       disklore --volumes [--config FILE] [--database FILE]\n"
@@ -51,7 +51,10 @@ constexpr const char* USAGE =
     "\n"
     "  --index    index each SOURCE (a FAT image, a block device, a host directory, or a\n"
     "             glob of them) as one disk and save the database once at the end;\n"
-    "             prints NAME, files, subdirectories and bytes per disk, tab-separated\n"
+    "             prints NAME, files, subdirectories and bytes per disk, tab-separated;\n"
+    "             the configured size limits hold, a limit reached is an error\n"
+    "  --no-limits  lifts the size limits for this run (the configuration is not changed);\n"
+    "             past 16383 of anything the database is saved as Disklore/Extended\n"
     "  --find     print the files matching the DOS patterns (such as *.TXT) as a listing\n"
     "             to a disk file without headers prints them; status 1 when none matches\n"
     "  --export   print the export record of every file (separator default ',')\n"
@@ -66,6 +69,7 @@ struct Arguments {
     std::string database = "*";
     char separator = ',';
     bool quotes = false;
+    bool no_limits = false;
 };
 
 // 0 with the arguments, else the exit status (usage written to standard error).
@@ -83,6 +87,8 @@ int parse(int argc, char** argv, Arguments& a) {
             a.separator = argv[++i][0];
         } else if (arg == "--quote" && a.command == "--export") {
             a.quotes = true;
+        } else if (arg == "--no-limits" && a.command == "--index") {
+            a.no_limits = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "disklore: unknown or incomplete option %s\n%s", argv[i], USAGE);
             return EXIT_USAGE;
@@ -125,6 +131,12 @@ void report_messages(const std::string& source) {
     messages.clear();
 }
 
+// Whether the catalogue's "Reached limit of ..." is among them.
+bool limit_was_reached() {
+    return std::ranges::any_of(messages,
+                               [](const std::string& m) { return m.starts_with("Reached limit of "); });
+}
+
 std::string reason() {
     std::string text;
     if (platform::critical_error != 0)
@@ -149,6 +161,11 @@ int start_unattended(const Arguments& a) {
     char* names[] = {program_name.data(), config.data(), database.data()};
     choose_file_names(3, names, platform::current_directory());
     setup::read_settings();
+    if (a.no_limits) {
+        settings.max_files_setting = catalog::CAPACITY_LIMIT;
+        settings.max_subdirs_setting = catalog::CAPACITY_LIMIT;
+        settings.max_disks_setting = catalog::CAPACITY_LIMIT;
+    }
     messages.clear();
     if (catalog::allocate_catalog() != 0) {
         std::fputs("disklore: not enough memory for the catalogue's size limits\n", stderr);
@@ -255,12 +272,18 @@ int index_sources(const Arguments& a) {
         }
         const catalog::DiskNumber disk = catalog.nv - 1;
         if (progress) std::fputs("\r\033[K", stderr);
+        const bool limit_reached = limit_was_reached();
         // Indexed, but what it showed on the way (a limit reached, a damaged archive, a path
         // skipped) is part of the outcome.
         report_messages(source);
         const std::string line = disk_line(catalog.disks[disk], disk);
         std::fputs((to_terminal ? platform::terminal_glyphs(line) : line).c_str(), stdout);
         std::fflush(stdout);
+        // A limit reached keeps what fitted, and stops the run: nothing more would fit.
+        if (limit_reached) {
+            failed = true;
+            break;
+        }
     }
     if (progress && !sources.empty()) std::fputs("\r\033[K", stderr);
     platform::reset_drives();
@@ -275,6 +298,11 @@ int index_sources(const Arguments& a) {
         }
         // Saved, but not as asked (the old file not kept as the .BAK file).
         report_messages(program.database_name);
+        if (needs_extended())
+            std::fprintf(stderr,
+                         "disklore: %s: saved as Disklore/Extended, which older programs cannot "
+                         "read\n",
+                         program.database_name.c_str());
     }
     return failed ? EXIT_FAILED : 0;
 }

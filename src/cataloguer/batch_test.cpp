@@ -345,5 +345,34 @@ TEST_F(Batch, ExitStatuses) {
     EXPECT_EQ(run("--export").status, 0);
 }
 
+// The configured limits hold in a batch run: a limit reached is said on standard error with
+// the program's message, and the status is 1 (what fitted is kept and saved). --no-limits
+// lifts them for the run; a catalogue past the standard limits is saved extended, said too.
+TEST_F(Batch, LimitsReachedAreReportedAndNoLimitsLiftsThem) {
+    fs::create_directories(dir_.path + "/big");
+    for (int i = 0; i < 16'400; ++i) std::ofstream(dir_.path + "/big/f" + std::to_string(i));
+
+    const Outcome limited = run("--index big --database LIMITED.DIR");
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.err, "disklore: big: Reached limit of 3000 files\n");
+    EXPECT_EQ(file_bytes(dir_.path + "/LIMITED.DIR").substr(0, 9), "DISKLORE\n");
+
+    const Outcome lifted = run("--index big --no-limits --database ALL.DIR");
+    EXPECT_EQ(lifted.status, 0) << lifted.err;
+    EXPECT_EQ(lifted.out, "BIG\t16400\t0\t0\n");
+    EXPECT_NE(lifted.err.find("ALL.DIR: saved as Disklore/Extended, which older programs cannot "
+                              "read\n"),
+              std::string::npos)
+        << lifted.err;
+    EXPECT_EQ(file_bytes(dir_.path + "/ALL.DIR").substr(0, 9), "ZUDAVAZE\n");
+
+    // The configuration is not changed, and the extended file loads as it was saved.
+    EXPECT_FALSE(fs::exists(dir_.path + "/DISKLORE.CNF"));
+    const Outcome found = run("--find F16399 --no-limits --database ALL.DIR");
+    EXPECT_EQ(found.status, 2) << "--no-limits belongs to --index";
+    const Outcome found_plain = run("--find F16399 --database ALL.DIR");
+    EXPECT_EQ(found_plain.status, 1) << "3000 files configured: the file does not load";
+}
+
 }  // namespace
 }  // namespace cataloguer

@@ -137,14 +137,15 @@ TEST_F(ConfigMenus, EachMenuDrawsItsItemsAndValuesWhereTheyBelong) {
           {9, framed(20, 60, {{22, "Return to previous menu"}})}},
          {27, 6}},
         {size_limits_menu,
-         18,
-         62,
+         16,  // ten digits for a limit: two columns wider each side than the DOS menu
+         64,
          13,
-         {{1, framed(18, 62, {{30, "Database size limits"}})},
-          {3, framed(18, 62, {{20, "Maximum number of Files"}, {55, "  3000"}})},
-          {7, framed(18, 62, {{20, "Allocate Memory and display status"}})},
-          {9, framed(18, 62, {{20, "Longest allowed Comment"}, {57, "  64"}})},
-          {10, framed(18, 62, {{20, "Longest allowed category"}, {59, "64"}})}},
+         {{1, framed(16, 64, {{30, "Database size limits"}})},
+          {3, framed(16, 64, {{20, "Maximum number of Files"}, {53, "      3000"}})},
+          {4, framed(16, 64, {{20, "Maximum number of Subdirectories"}, {53, "       600"}})},
+          {7, framed(16, 64, {{20, "Allocate Memory and display status"}})},
+          {9, framed(16, 64, {{20, "Longest allowed Comment"}, {57, "  64"}})},
+          {10, framed(16, 64, {{20, "Longest allowed category"}, {59, "64"}})}},
          {36, 9}},
         {indexing_config_menu,
          8,
@@ -316,13 +317,14 @@ TEST_F(ConfigMenus, ItemsEditTheSettingsTheyName) {
 TEST_F(ConfigMenus, LeavingSizeLimitsWithADatabaseInMemoryAsksBeforeErasing) {
     struct Case {
         const char* keys;
-        uint16_t files;  // the limit afterwards, and whether the disk stayed
+        uint32_t files;  // the limit afterwards, and whether the disk stayed
         bool disk_kept;
     };
     const Case cases[] = {
         {"f2000<Enter><Esc>n", 3000, true},
         {"f2000<Enter><Esc>y", 2000, false},
-        {"f20000<Enter><Esc>y", 16384, false},
+        {"f20000<Enter><Esc>y", 20000, false},
+        {"f4294967295<Enter><Esc>y", 0x7FFF'FFFF, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.keys);

@@ -27,6 +27,7 @@
 namespace cataloguer::test_support {
 
 using testing_support::DatabaseBytes;
+using testing_support::EXTENDED_MEMBER_FLAG;
 using testing_support::STANDARD_MEMBER_FLAG;
 
 inline std::string file_bytes(const std::string& path) {
@@ -86,7 +87,7 @@ class DatabaseFileTest : public ::testing::Test {
         selection::selection = selection::SelectionList{};
         config::program = config::ProgramState{};
     }
-    static void allocate(uint16_t files, uint16_t subdirs, uint16_t disks) {
+    static void allocate(uint32_t files, uint32_t subdirs, uint32_t disks) {
         config::settings.max_files_setting = files;
         config::settings.max_subdirs_setting = subdirs;
         config::settings.max_disks_setting = disks;

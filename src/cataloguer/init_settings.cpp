@@ -52,9 +52,9 @@ int init_settings(int mode) {
             "Do you want to erase data in memory? ",
             console::HIT_NO_BEEP | console::HIT_NO_WAIT);
         if (!console::ask_yes_no(0)) {
-            settings.max_files_setting = static_cast<uint16_t>(catalog.max_files);
-            settings.max_subdirs_setting = static_cast<uint16_t>(catalog.max_subdirs);
-            settings.max_disks_setting = static_cast<uint16_t>(catalog.max_disks);
+            settings.max_files_setting = catalog.max_files;
+            settings.max_subdirs_setting = catalog.max_subdirs;
+            settings.max_disks_setting = catalog.max_disks;
             reallocate = false;
         }
     }

@@ -147,15 +147,26 @@ TEST_F(InitSettings, GivingUpEndsTheProgram) {
         ::testing::ExitedWithCode(1), "");
 }
 
-TEST_F(InitSettings, ALimitAboveTheCapacityAllocatesTheMostAnArrayHolds) {
+// Past 16384 the catalogue is the extended one: 20000 stays 20000.
+TEST_F(InitSettings, ALimitPastTheStandardOnesIsKept) {
     set_limits({10, 10, 10});
     ASSERT_EQ(catalog::allocate_catalog(), 0);
     settings.max_files_setting = 20000;
     EXPECT_EQ(init_settings(5), 0);
-    EXPECT_EQ(setting_limits(), (Limits{16384, 10, 10}));
-    EXPECT_EQ(catalog_limits(), (Limits{16384, 10, 10}));
-    EXPECT_EQ(catalog.files.size(), 16384u);
+    EXPECT_EQ(setting_limits(), (Limits{20000, 10, 10}));
+    EXPECT_EQ(catalog_limits(), (Limits{20000, 10, 10}));
+    EXPECT_EQ(catalog.files.size(), 20000u);
     EXPECT_EQ(screen_row(0), "");  // nothing was asked
+
+    // "Allocate Memory and display status": the statistics show the limits allocated.
+    set_limits({1'000'000, 250'000, 70'000});
+    EXPECT_EQ(init_settings(6), 0);
+    EXPECT_EQ(catalog_limits(), (Limits{1'000'000, 250'000, 70'000}));
+    std::string shown;
+    for (int row = 0; row < 25; ++row) shown += screen_row(row) + "\n";
+    EXPECT_NE(shown.find("files          (1000000 max)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("subdirectories (250000 max)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("disks          (70000 max)"), std::string::npos) << shown;
 }
 
 TEST_F(InitSettings, ChangingLimitsWithDataInMemoryAsksToEraseIt) {

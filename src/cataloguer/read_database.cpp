@@ -41,28 +41,39 @@ bool via_dos() {
 
 enum Outcome { LOADED, EARLY_EXIT, READ_FAILED, OUT_OF_MEMORY };
 
+// A record number of the file moved past the catalog's own records, or the largest number when
+// that is past 32 bits (a damaged one), so that it is repaired and never wraps round onto a
+// record that exists.
+uint32_t shifted(uint32_t number, int64_t by) {
+    return static_cast<uint32_t>(std::min<int64_t>(number + by, UINT32_MAX));
+}
+
 // One load. The records go straight into their slots of the arrays; the counts are set only
 // once the whole file has been read, so a failure part-way leaves the catalog's counts as
-// they were and only the slots beyond them to clean.
+// they were and only the slots beyond them to clean. Counts and numbers are 64-bit here, so
+// that the 32-bit ones of an extended file and their sums never wrap.
 struct Load {
     std::FILE* stream;
     const std::string& name;
     bool merging;
+    dbfile::Variant variant = dbfile::Variant::STANDARD;
     // Bases (the catalog's counts before a merge, else 0) and totals after the file.
-    int nv0 = 0, ns0 = 0, nf0 = 0;
-    int nv1 = 0, ns1 = 0, nf1 = 0;
+    int64_t nv0 = 0, ns0 = 0, nf0 = 0;
+    int64_t nv1 = 0, ns1 = 0, nf1 = 0;
     bool release1 = false;  // no category markers
     // Progress, reported on a read failure.
-    int last_disk = -1, last_subdir = -1, last_file = -1;
-    int current_disk = 0;
-    int reported_disk = 0;
+    int64_t last_disk = -1, last_subdir = -1, last_file = -1;
+    int64_t current_disk = 0;
+    int64_t reported_disk = 0;
     bool subdir_check_on = true;
     bool member_message_shown = false;
     bool comment_truncated = false;
     bool root_read = false;  // entry 0 came from the file
     // The free-memory figure stands in for what the heap has left: this load's buffer and
-    // string copies are charged against it.
+    // string copies are charged against it. An extended catalogue lives in the machine's
+    // memory instead, where running out is a failed allocation.
     long memory_left = 0;
+    bool charged = true;
 
     Load(std::FILE* s, const std::string& n) : stream(s), name(n), merging(catalog.merging) {}
 
@@ -71,7 +82,7 @@ struct Load {
     Outcome read_disks();
     Outcome read_subdirs();
     Outcome read_files();
-    Outcome read_file(int i);
+    Outcome read_file(int64_t i);
 
     bool read_line(std::string& out, std::size_t longest) {
         return dbfile::read_text(stream, out, longest) == 0;
@@ -80,6 +91,7 @@ struct Load {
     bool read_marker(int& marker) { return dbfile::read_marker(stream, marker) == 0; }
     // A heap copy of a text, or false when the memory is used up.
     bool charge(const std::string& text) {
+        if (!charged) return true;
         const long cost = static_cast<long>(text.size()) + 1;
         if (memory_left < cost) return false;
         memory_left -= cost;
@@ -88,7 +100,7 @@ struct Load {
 
     // A disk number of this file's disks.
     bool valid_disk(int64_t disk) const { return disk >= nv0 && disk < nv1; }
-    std::string_view volume(int disk) const {
+    std::string_view volume(int64_t disk) const {
         return valid_disk(disk) ? catalog::volume_of(catalog.disks[disk]) : std::string_view();
     }
     void flag_for_reindexing();
@@ -110,20 +122,17 @@ Outcome Load::read_header() {
     std::string magic;
     std::optional<dbfile::Variant> variant;
     if (dbfile::read_magic(stream, magic, variant)) return READ_FAILED;
-    if (variant == dbfile::Variant::EXTENDED) {
-        console::hit_any_key("This database requires DISKLORE/Extended", 0);
-        return EARLY_EXIT;
-    }
     if (!variant) {
         console::hit_any_key(name + " is not a DISKLORE database!", 0);
         return EARLY_EXIT;
     }
+    this->variant = header.variant = *variant;
     if (dbfile::read_version(stream, header.version)) return READ_FAILED;
     release1 = header.release1();
     if (dbfile::read_counts(stream, header)) return READ_FAILED;
-    const int disks = static_cast<int>(header.disks);
-    const int subdirs = static_cast<int>(header.subdirs);
-    const int files = static_cast<int>(header.files);
+    const int64_t disks = header.disks;
+    const int64_t subdirs = header.subdirs;
+    const int64_t files = header.files;
     // Every file holds its root entry; without it a merge would drop one of the catalog's
     // own subdirectories from the count.
     if (subdirs == 0) return READ_FAILED;
@@ -132,9 +141,9 @@ Outcome Load::read_header() {
     nf1 = nf0 + files;
 
     // Equality is allowed: a loaded database may fill the arrays.
-    const int max_disks = std::min<int>(catalog.max_disks, catalog.disks.size());
-    const int max_subdirs = std::min<int>(catalog.max_subdirs, catalog.subdirs.size());
-    const int max_files = std::min<int>(catalog.max_files, catalog.files.size());
+    const int64_t max_disks = std::min<int64_t>(catalog.max_disks, catalog.disks.size());
+    const int64_t max_subdirs = std::min<int64_t>(catalog.max_subdirs, catalog.subdirs.size());
+    const int64_t max_files = std::min<int64_t>(catalog.max_files, catalog.files.size());
     if (nv1 > max_disks || ns1 > max_subdirs || nf1 > max_files) {
         console::hit_any_key("Database too large, requires " + std::to_string(nf1) + " files, " +
                                  std::to_string(ns1) + " subdirectories, " + std::to_string(nv1) +
@@ -148,10 +157,10 @@ Outcome Load::read_header() {
 }
 
 Outcome Load::read_disks() {
-    for (int d = nv0; d < nv1; ++d) {
+    for (int64_t d = nv0; d < nv1; ++d) {
         last_disk = d;
         dbfile::DiskEntry entry;
-        if (dbfile::read_disk(stream, dbfile::Variant::STANDARD, entry)) return READ_FAILED;
+        if (dbfile::read_disk(stream, variant, entry)) return READ_FAILED;
         from_disk_entry(entry, catalog.disks[d]);
     }
     return LOADED;
@@ -161,12 +170,11 @@ Outcome Load::read_subdirs() {
     dbfile::SubdirEntry entry;
     std::string& path = entry.path;
     // A merge keeps the catalog's own root entry; the file's is read and dropped.
-    if (merging && dbfile::read_subdir(stream, dbfile::Variant::STANDARD, entry))
-        return READ_FAILED;
-    for (int j = ns0; j < ns1; ++j) {
-        if (dbfile::read_subdir(stream, dbfile::Variant::STANDARD, entry)) return READ_FAILED;
+    if (merging && dbfile::read_subdir(stream, variant, entry)) return READ_FAILED;
+    for (int64_t j = ns0; j < ns1; ++j) {
+        if (dbfile::read_subdir(stream, variant, entry)) return READ_FAILED;
         catalog::SubdirRecord& subdir = catalog.subdirs[j];
-        subdir.disk = static_cast<catalog::DiskNumber>(nv0) + entry.disk;
+        subdir.disk = shifted(entry.disk, nv0);
         subdir.path.reset();
         if (!path.empty()) {
             if (!charge(path)) return OUT_OF_MEMORY;
@@ -181,7 +189,7 @@ Outcome Load::read_subdirs() {
 Outcome Load::read_files() {
     current_disk = nv0;
     reported_disk = nv1;
-    for (int i = nf0; i < nf1; ++i) {
+    for (int64_t i = nf0; i < nf1; ++i) {
         last_file = i;
         if (Outcome o = read_file(i); o != LOADED) return o;
     }
@@ -206,7 +214,7 @@ void Load::check_subdirectory(const catalog::FileRecord& file) {
     // Named: the record's own disk; else the disk after the current one; else the current one
     // (the last disk the records were on), which is always one of this file's disks once
     // any disk was read.
-    int named = static_cast<int>(file.disk);
+    int64_t named = file.disk;
     if (!valid_disk(named)) named = current_disk + 1;
     if (!valid_disk(named)) named = current_disk;
     console::put_strings(via_dos(),
@@ -218,9 +226,9 @@ void Load::check_subdirectory(const catalog::FileRecord& file) {
     console::clear_eol(console::DEST_SCREEN);
 }
 
-Outcome Load::read_file(int i) {
+Outcome Load::read_file(int64_t i) {
     dbfile::FileFixed fixed;
-    if (dbfile::read_file_fixed(stream, dbfile::Variant::STANDARD, fixed)) return READ_FAILED;
+    if (dbfile::read_file_fixed(stream, variant, fixed)) return READ_FAILED;
     catalog::FileRecord& file = catalog.files[i];
     file = catalog::FileRecord{};
     from_file_fixed(fixed, file);
@@ -228,11 +236,11 @@ Outcome Load::read_file(int i) {
     if (merging) {
         // The numbers move past the catalog's records; a damaged one lands outside the arrays
         // and is repaired below like any other.
-        file.disk += static_cast<catalog::DiskNumber>(nv0);
+        file.disk = shifted(file.disk, nv0);
         if (file.member)
-            file.parent += static_cast<catalog::FileNumber>(nf0);
+            file.parent = shifted(file.parent, nf0);
         else if (file.parent != 0)
-            file.parent += static_cast<catalog::SubdirNumber>(ns0 - 1);
+            file.parent = shifted(file.parent, ns0 - 1);
     }
 
     int marker = 0;
@@ -266,7 +274,7 @@ Outcome Load::read_file(int i) {
             file.disk = static_cast<catalog::DiskNumber>(current_disk);
         }
     }
-    if (valid_disk(file.disk)) current_disk = static_cast<int>(file.disk);
+    if (valid_disk(file.disk)) current_disk = file.disk;
     if (!file.member) {
         // Every part of the program reaches disks and subdirectories by these numbers, so
         // none may point outside the arrays: a file on no disk of this file goes to the
@@ -312,11 +320,11 @@ Outcome Load::read_file(int i) {
 // Empties the slots this load wrote beyond the catalog's counts, so that nothing of a failed
 // load lingers in them.
 void Load::clear_slots() {
-    for (int d = nv0; d <= last_disk; ++d) catalog.disks[d] = catalog::DiskRecord{};
-    for (int j = std::max(ns0, 1); j <= last_subdir; ++j)
+    for (int64_t d = nv0; d <= last_disk; ++d) catalog.disks[d] = catalog::DiskRecord{};
+    for (int64_t j = std::max<int64_t>(ns0, 1); j <= last_subdir; ++j)
         catalog.subdirs[j] = catalog::SubdirRecord{};
     // The record being read when the load stopped may already hold its comment.
-    for (int i = nf0; i <= last_file; ++i) catalog.files[i] = catalog::FileRecord{};
+    for (int64_t i = nf0; i <= last_file; ++i) catalog.files[i] = catalog::FileRecord{};
 }
 
 // The counts as they were before the load; after a plain load's start that is an empty
@@ -352,13 +360,19 @@ int load_database(std::FILE* stream, const std::string& name) {
 
     std::unique_ptr<char[]> buffer;
     load.memory_left = platform::free_memory() - static_cast<long>(INPUT_BUFFER_BYTES);
+    load.charged = std::max({catalog.max_files, catalog.max_subdirs, catalog.max_disks}) <=
+                   catalog::STANDARD_LIMIT;
     if (load.memory_left >= 0) buffer.reset(new (std::nothrow) char[INPUT_BUFFER_BYTES]);
     Outcome outcome = OUT_OF_MEMORY;
     if (buffer) {
         std::setvbuf(stream, buffer.get(), _IOFBF, INPUT_BUFFER_BYTES);
         console::put_strings(via_dos(), {"\nLoading from ", name, "..."});
         console::sync_cursor(1);
-        outcome = load.run();
+        try {
+            outcome = load.run();
+        } catch (const std::bad_alloc&) {
+            outcome = OUT_OF_MEMORY;
+        }
     }
 
     switch (outcome) {
@@ -375,6 +389,8 @@ int load_database(std::FILE* stream, const std::string& name) {
                 console::hit_any_key("Warning, long comment(s) were found and truncated", 0);
             catalog.modified = load.merging;
             config::program.unread_database.clear();
+            if (load.variant == dbfile::Variant::EXTENDED)
+                config::program.extended_save_accepted = true;
             if (load.reported_disk != load.nv1) console::wait_for_menu();
             if (load.merging) report::vollist(report::VOLUMES_DUPLICATE);
             break;

@@ -30,8 +30,9 @@ constexpr const char* NAME = "DISKLORE.DIR";
 // Two disks, three subdirectories besides the root, and files of every kind: ".ID" entries
 // of a disk and of a subdirectory, ordinary files, an archive and its member; comments and
 // categories present and absent.
-DatabaseBytes sample_file() {
-    DatabaseBytes b;
+DatabaseBytes sample_file(bool extended = false) {
+    DatabaseBytes b{.extended = extended};
+    const uint32_t member = extended ? EXTENDED_MEMBER_FLAG : STANDARD_MEMBER_FLAG;
     b.header(2, 4, 7)
         .disk("GAMES", 1457664, 1024, 3, 1, 0x1A2B, 'Y')
         .disk("WORK", 737280, 2048, 3, 2, 0x1A2C, 'N')
@@ -42,7 +43,7 @@ DatabaseBytes sample_file() {
         .file("", "ID", 0x1A00, 0x6000, 0, 0, 0, "Games disk", "fun")
         .file("COMMAND", "COM", 0x1A01, 0x6001, 54619, 0, 0, std::nullopt, "system")
         .file("GAMES", "ZIP", 0x1A02, 0x6002, 300000, 0, 1, "archive")
-        .file("DOOM", "EXE", 0x1A03, 0x6003, 700000, STANDARD_MEMBER_FLAG | 0, 2)
+        .file("DOOM", "EXE", 0x1A03, 0x6003, 700000, member | 0, 2)
         .file("README", "TXT", 0x1A04, 0x6004, 1234, 1, 2, "read me", "docs")
         .file("", "ID", 0, 0, 0, 1, 3, "old docs")
         .file("LETTER", "DOC", 0x1A06, 0x6006, 0xFFFFFFFF, 1, 3);
@@ -51,8 +52,8 @@ DatabaseBytes sample_file() {
 
 // A valid file of the given counts: disks D0, D1, ...; the subdirectories and files all on
 // disk 0, the files in its root.
-std::string file_of(uint16_t disks, uint16_t subdirs, uint16_t files) {
-    DatabaseBytes b;
+std::string file_of(uint16_t disks, uint16_t subdirs, uint16_t files, bool extended = false) {
+    DatabaseBytes b{.extended = extended};
     b.header(disks, subdirs, files);
     for (uint16_t d = 0; d < disks; ++d) b.disk("D" + std::to_string(d), 1, 0, 0, 0, 0, 'N');
     b.subdir(0, "Root");
@@ -142,9 +143,23 @@ class ReadDatabase : public DatabaseFileTest {
     }
 };
 
-TEST_F(ReadDatabase, PlainLoadFillsEveryField) {
+// The checks and repairs of a load, the same in both variants: the standard one (16-bit
+// numbers) and the extended one (32-bit numbers, "ZUDAVAZE").
+class ReadEitherVariant : public ReadDatabase, public ::testing::WithParamInterface<bool> {
+  protected:
+    static bool extended() { return GetParam(); }
+    static DatabaseBytes bytes() { return DatabaseBytes{.extended = extended()}; }
+    static uint32_t member_flag() {
+        return extended() ? EXTENDED_MEMBER_FLAG : STANDARD_MEMBER_FLAG;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Variants, ReadEitherVariant, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Extended" : "Standard"; });
+
+TEST_P(ReadEitherVariant, PlainLoadFillsEveryField) {
     catalog.modified = true;  // an empty catalog asks nothing
-    load(sample_file().bytes);
+    load(sample_file(extended()).bytes);
 
     ASSERT_EQ(catalog.nv, 2);
     ASSERT_EQ(catalog.ns, 4);
@@ -272,10 +287,10 @@ TEST_F(ReadDatabase, MergeQuestionAndUnsavedDataWarning) {
 
 // Disk 0 of the file becomes disk 2, its subdirectory 3 becomes 7 (5 + 3 - 1), a file in its
 // root keeps parent 0, and a member of its file 10 gets parent 50.
-TEST_F(ReadDatabase, MergeRenumbersAfterTheCatalog) {
+TEST_P(ReadEitherVariant, MergeRenumbersAfterTheCatalog) {
     fill_catalog(2, 5, 40);
     const Snapshot before = snapshot();
-    DatabaseBytes b;
+    DatabaseBytes b = bytes();
     b.header(2, 4, 13)
         .disk("NEW", 1000, 10, 12, 3, 0x1234, 'N')
         .disk("NEWER", 2000, 20, 1, 0, 0x1235, 'Y')
@@ -286,7 +301,7 @@ TEST_F(ReadDatabase, MergeRenumbersAfterTheCatalog) {
     b.file("ROOTFILE", "TXT", 1, 2, 3, 0, 0, "in the root");
     for (int i = 1; i < 10; ++i) b.file("F" + std::to_string(i), "TXT", 0, 0, 0, 0, 1);
     b.file("ARC", "ZIP", 0, 0, 500, 0, 3, std::nullopt, "archives");
-    b.file("MEMBER", "TXT", 0, 0, 50, STANDARD_MEMBER_FLAG | 0, 10, "member");
+    b.file("MEMBER", "TXT", 0, 0, 50, member_flag() | 0, 10, "member");
     b.file("OTHER", "TXT", 0, 0, 0, 1, 0);
 
     load(b.bytes, "Y");
@@ -320,8 +335,8 @@ TEST_F(ReadDatabase, MergeRenumbersAfterTheCatalog) {
 }
 
 // Release-1 files have no category markers; everything else reads the same.
-TEST_F(ReadDatabase, ReleaseOneFileHasNoCategories) {
-    DatabaseBytes b;
+TEST_P(ReadEitherVariant, ReleaseOneFileHasNoCategories) {
+    DatabaseBytes b = bytes();
     b.header(1, 2, 3, "1.2")
         .disk("OLDDISK", 360 * 1024, 0, 3, 1, 0x0F21, 'N')
         .subdir(0, "Root")
@@ -336,7 +351,7 @@ TEST_F(ReadDatabase, ReleaseOneFileHasNoCategories) {
                                         "C.BAT 3 3 30 0 1 [third] [-]"}));
 }
 
-TEST_F(ReadDatabase, LimitsMayBeReachedButNotPassed) {
+TEST_P(ReadEitherVariant, LimitsMayBeReachedButNotPassed) {
     struct Case {
         uint16_t disks, subdirs, files;
         bool merge;
@@ -363,7 +378,7 @@ TEST_F(ReadDatabase, LimitsMayBeReachedButNotPassed) {
         const Snapshot before = snapshot();
         std::string keys = k.merge ? "Y" : "";
         if (k.refusal) keys += " ";
-        load(file_of(k.disks, k.subdirs, k.files), keys.c_str());
+        load(file_of(k.disks, k.subdirs, k.files, extended()), keys.c_str());
         if (!k.refusal) {
             EXPECT_EQ(catalog.nv, 3);
             EXPECT_EQ(catalog.ns, 5);
@@ -385,8 +400,6 @@ TEST_F(ReadDatabase, HeaderChecks) {
         const char* message;
     };
     const Case cases[] = {
-        {DatabaseBytes().header(0, 1, 0, "5.33", "ZUDAVAZE").subdir(0, "Root").bytes,
-         "This database requires DISKLORE/Extended - hit any key"},
         {DatabaseBytes().header(0, 1, 0, "5.33", "DISKLORX").subdir(0, "Root").bytes,
          "DISKLORE.DIR is not a DISKLORE database! - hit any key"},
         {"", "Error reading database, nv, ns, nf = -1, -1, -1. - hit any key"},
@@ -411,11 +424,11 @@ TEST_F(ReadDatabase, HeaderChecks) {
 
 // A comment longer than "Longest allowed Comment" is cut and its trailing blanks removed;
 // the warning comes once however many were cut.
-TEST_F(ReadDatabase, LongCommentsAreCutWithOneWarning) {
+TEST_P(ReadEitherVariant, LongCommentsAreCutWithOneWarning) {
     config::settings.longest_comment = 64;
     const std::string long_text = std::string(61, 'a') + "   " + std::string(16, 'b');  // 80
     const std::string fits = std::string(64, 'c');
-    DatabaseBytes b;
+    DatabaseBytes b = bytes();
     b.header(1, 1, 3)
         .disk("D", 0, 0, 3, 0, 0, 'N')
         .subdir(0, "Root")
@@ -431,8 +444,8 @@ TEST_F(ReadDatabase, LongCommentsAreCutWithOneWarning) {
 
 // Any marker other than 'C' is no text, and the next field follows it directly; an empty text
 // is none as well.
-TEST_F(ReadDatabase, UnknownMarkerAndEmptyTextsAreNoText) {
-    DatabaseBytes b;
+TEST_P(ReadEitherVariant, UnknownMarkerAndEmptyTextsAreNoText) {
+    DatabaseBytes b = bytes();
     b.header(1, 1, 3).disk("D", 0, 0, 3, 0, 0, 'N').subdir(0, "Root");
     b.file("ODD", "TXT", 0, 0, 0, 0, 0).bytes.resize(b.bytes.size() - 2);
     b.raw("X").raw("C").line("category after an odd marker");
@@ -445,10 +458,11 @@ TEST_F(ReadDatabase, UnknownMarkerAndEmptyTextsAreNoText) {
 }
 
 // The byte 0xFF in place of a marker is what the DOS reader took for the end of the file.
-TEST_F(ReadDatabase, DamageMarkIsAReadFailure) {
-    for (std::size_t marker : {std::size_t{25}, std::size_t{26}}) {
+TEST_P(ReadEitherVariant, DamageMarkIsAReadFailure) {
+    const std::size_t fixed = extended() ? 29 : 25;  // the comment marker follows the fixed part
+    for (std::size_t marker : {fixed, fixed + 1}) {
         SCOPED_TRACE(marker);
-        DatabaseBytes b;
+        DatabaseBytes b = bytes();
         b.header(1, 1, 2).disk("D", 0, 0, 2, 0, 0, 'N').subdir(0, "Root");
         b.file("A", "TXT", 0, 0, 0, 0, 0).file("B", "TXT", 0, 0, 0, 0, 0);
         b.bytes[b.file_starts[1] + marker] = '\xFF';
@@ -477,8 +491,8 @@ TEST_F(ReadDatabase, UnterminatedNamesAreCut) {
 // Cut at every length short of the whole, a file fails with the numbers of the records reached
 // and leaves the catalog as it was: empty but for the root entry after a plain start, the
 // catalog merged into otherwise.
-TEST_F(ReadDatabase, EveryTruncationRestoresTheCatalog) {
-    const DatabaseBytes b = sample_file();
+TEST_P(ReadEitherVariant, EveryTruncationRestoresTheCatalog) {
+    const DatabaseBytes b = sample_file(extended());
     auto expected_numbers = [&](std::size_t length) {
         int disk = -1, subdir = -1, file = -1;
         if (length >= b.header_end) {
@@ -522,19 +536,19 @@ TEST_F(ReadDatabase, EveryTruncationRestoresTheCatalog) {
 // Members whose disk number is wrong move to the disk the records are at; a member whose
 // archive is not an earlier ordinary file of that disk becomes an ordinary file of the disk's
 // root, and the disk is named for reindexing.
-TEST_F(ReadDatabase, ArchiveMembersAreRepaired) {
-    DatabaseBytes b;
+TEST_P(ReadEitherVariant, ArchiveMembersAreRepaired) {
+    DatabaseBytes b = bytes();
     b.header(2, 1, 7)
         .disk("FIRST", 0, 0, 0, 0, 0, 'N')
         .disk("SECOND", 0, 0, 0, 0, 0, 'N')
         .subdir(0, "Root")
         .file("ARC", "ZIP", 0, 0, 0, 0, 0)
-        .file("M1", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 1, 0)  // wrong disk, good archive
-        .file("M2", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 5, 0)  // wrong disk again: one message
-        .file("M3", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 0, 9)  // archive after itself
-        .file("M4", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 0, 1)  // archive is a member
+        .file("M1", "TXT", 0, 0, 0, member_flag() | 1, 0)  // wrong disk, good archive
+        .file("M2", "TXT", 0, 0, 0, member_flag() | 5, 0)  // wrong disk again: one message
+        .file("M3", "TXT", 0, 0, 0, member_flag() | 0, 9)  // archive after itself
+        .file("M4", "TXT", 0, 0, 0, member_flag() | 0, 1)  // archive is a member
         .file("B", "ZIP", 0, 0, 0, 1, 0)
-        .file("M5", "TXT", 0, 0, 0, STANDARD_MEMBER_FLAG | 1, 0);  // archive on another disk
+        .file("M5", "TXT", 0, 0, 0, member_flag() | 1, 0);  // archive on another disk
     load(b.bytes, "  ");
     EXPECT_EQ(snapshot().files, (std::vector<std::string>{
                                     "ARC.ZIP 0 0 0 0 0 [-] [-]",
@@ -561,8 +575,8 @@ TEST_F(ReadDatabase, ArchiveMembersAreRepaired) {
 // kept for recovery. A subdirectory number beyond the file's subdirectories, or a disk number
 // beyond its disks, would point outside the arrays: the record goes to its disk's root and the
 // disk is named for reindexing.
-TEST_F(ReadDatabase, BrokenSubdirectoryLinks) {
-    DatabaseBytes b;
+TEST_P(ReadEitherVariant, BrokenSubdirectoryLinks) {
+    DatabaseBytes b = bytes();
     b.header(2, 3, 5)
         .disk("FIRST", 0, 0, 0, 0, 0, 'N')
         .disk("SECOND", 0, 0, 0, 0, 0, 'N')
@@ -593,20 +607,76 @@ TEST_F(ReadDatabase, BrokenSubdirectoryLinks) {
 }
 
 // A file with records but no disk for them is damaged beyond repair.
-TEST_F(ReadDatabase, FilesWithoutAnyDiskAreDamage) {
-    for (uint32_t disk : {uint32_t{0}, STANDARD_MEMBER_FLAG}) {
+TEST_P(ReadEitherVariant, FilesWithoutAnyDiskAreDamage) {
+    for (uint32_t disk : {uint32_t{0}, member_flag()}) {
         SCOPED_TRACE(disk);
         reset();
         allocate(100, 50, 20);
-        load(DatabaseBytes()
-                 .header(0, 1, 1)
-                 .subdir(0, "Root")
-                 .file("F", "TXT", 0, 0, 0, disk, 0)
-                 .bytes,
+        load(bytes().header(0, 1, 1).subdir(0, "Root").file("F", "TXT", 0, 0, 0, disk, 0).bytes,
              " ");
         EXPECT_EQ(snapshot(), EMPTY);
         EXPECT_NE(screen_text().find("Error reading database, nv, ns, nf = -1, 0, 0."),
                   std::string::npos);
+    }
+}
+
+// Numbers past 16 bits are the extended file's own: a parent of 0x10001 is not subdirectory 1,
+// and a merge moves damaged numbers to the largest one rather than round onto records that
+// exist (0xFFFFFFF0 + 40 would be 24, an earlier ordinary file of the disk).
+TEST_F(ReadDatabase, ExtendedNumbersAreReadWholeAndNeverWrap) {
+    DatabaseBytes b{.extended = true};
+    b.header(1, 2, 5)
+        .disk("WIDE", 0, 0, 5, 1, 0, 'N')
+        .subdir(0, "Root")
+        .subdir(0, "\A")
+        .file("ARC", "ZIP", 0, 0, 0, 0, 1)
+        .file("M", "TXT", 0, 0, 0, EXTENDED_MEMBER_FLAG | 0, 0xFFFF'FFF0)
+        .file("HIGH", "TXT", 0, 0, 0, 0, 0x1'0001)
+        .file("FAR", "TXT", 0, 0, 0, 0x7FFF'FFFF, 1)
+        .file("LAST", "TXT", 0, 0, 0, 0x1'0000, 0xFFFF'FFFF);
+    for (bool merge : {false, true}) {
+        SCOPED_TRACE(merge ? "merged" : "plain");
+        reset();
+        allocate(100, 50, 20);
+        if (merge) fill_catalog(2, 5, 40);
+        load(b.bytes, merge ? "Y  " : "  ");
+        const uint32_t d = merge ? 2 : 0;  // the file's disk in the catalog
+        std::vector<std::string> files = snapshot().files;
+        ASSERT_EQ(files.size(), merge ? 45u : 5u) << screen_text();
+        files.erase(files.begin(), files.end() - 5);
+        const std::string disk = std::to_string(d);
+        EXPECT_EQ(files, (std::vector<std::string>{
+                             "ARC.ZIP 0 0 0 " + disk + " " + (merge ? "5" : "1") + " [-] [-]",
+                             "M.TXT 0 0 0 " + disk + " 0 [-] [-]",
+                             "HIGH.TXT 0 0 0 " + disk + " 0 [-] [-]",
+                             "FAR.TXT 0 0 0 " + disk + " 0 [-] [-]",
+                             "LAST.TXT 0 0 0 " + disk + " 0 [-] [-]",
+                         }));
+        EXPECT_EQ(occurrences(screen_text(), "Contact KORVAN for help with data recovery"), 1)
+            << screen_text();
+    }
+}
+
+// A standard file merges into an extended catalogue and an extended file into a standard
+// one; the catalogue holds them in the same 32-bit records either way.
+TEST_F(ReadDatabase, StandardAndExtendedFilesMergeEitherWay) {
+    for (bool extended_first : {false, true}) {
+        SCOPED_TRACE(extended_first ? "extended, then standard" : "standard, then extended");
+        reset();
+        allocate(30'000, 50, 20);
+        DatabaseBytes first{.extended = extended_first};
+        first.header(1, 1, 20'000).disk("FIRST", 0, 0, 20'000, 0, 0, 'N').subdir(0, "Root");
+        for (int i = 0; i < 20'000; ++i) first.file("F" + std::to_string(i), "A", 0, 0, i, 0, 0);
+        load(first.bytes);
+        ASSERT_EQ(catalog.nf, 20'000u) << screen_text();
+        DatabaseBytes second = sample_file(!extended_first);
+        load(second.bytes, "Y");
+        ASSERT_EQ(catalog.nv, 3u) << screen_text();
+        EXPECT_EQ(catalog.ns, 4u);
+        ASSERT_EQ(catalog.nf, 20'007u);
+        EXPECT_EQ(describe(catalog.files[19'999]), "F19999.A 0 0 19999 0 0 [-] [-]");
+        EXPECT_EQ(describe(catalog.files[20'003]), "DOOM.EXE 6659 24579 700000 1m 20002 [-] [-]");
+        EXPECT_EQ(describe(catalog.files[20'006]), "LETTER.DOC 6662 24582 4294967295 2 3 [-] [-]");
     }
 }
 

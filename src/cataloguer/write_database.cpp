@@ -37,8 +37,13 @@ void report(std::string_view message) {
 
 }  // namespace
 
+bool needs_extended() {
+    return std::max({catalog.nv, catalog.ns, catalog.nf}) >= catalog::STANDARD_LIMIT;
+}
+
 int write_catalog(std::FILE* stream) {
     using dbfile::Variant;
+    const Variant variant = needs_extended() ? Variant::EXTENDED : Variant::STANDARD;
     // The counts in the header are the numbers of records that follow.
     const catalog::DiskNumber nv = std::min<catalog::DiskNumber>(
         catalog.nv, static_cast<catalog::DiskNumber>(catalog.disks.size()));
@@ -48,21 +53,21 @@ int write_catalog(std::FILE* stream) {
         catalog.nf, static_cast<catalog::FileNumber>(catalog.files.size()));
 
     dbfile::Header header;
+    header.variant = variant;
     header.version = config::VERSION_TEXT;
     header.disks = nv;
     header.subdirs = ns;
     header.files = nf;
     if (dbfile::write_header(stream, header)) return 1;
     for (catalog::DiskNumber d = 0; d < nv; ++d)
-        if (dbfile::write_disk(stream, Variant::STANDARD, disk_entry(catalog.disks[d]))) return 1;
+        if (dbfile::write_disk(stream, variant, disk_entry(catalog.disks[d]))) return 1;
     for (catalog::SubdirNumber j = 0; j < ns; ++j) {
         const catalog::SubdirRecord& subdir = catalog.subdirs[j];
-        if (dbfile::write_subdir(stream, Variant::STANDARD, subdir.disk, subdir.path.value_or("")))
-            return 1;
+        if (dbfile::write_subdir(stream, variant, subdir.disk, subdir.path.value_or(""))) return 1;
     }
     for (catalog::FileNumber i = 0; i < nf; ++i) {
         const catalog::FileRecord& file = catalog.files[i];
-        if (dbfile::write_file_fixed(stream, Variant::STANDARD, file_fixed(file)) ||
+        if (dbfile::write_file_fixed(stream, variant, file_fixed(file)) ||
             dbfile::write_marked_text(stream, file.comment, dbfile::COMMENT_LENGTH) ||
             dbfile::write_marked_text(stream, file.category, dbfile::CATEGORY_LENGTH)) {
             return 1;
@@ -79,6 +84,18 @@ void write_database() {
         if (console::edit_escaped) return;
     }
     if (console::reject_blank_in_name(name)) return;
+    // Older programs cannot read the extended variant: asked once a run, as dkmerge asks.
+    if (needs_extended() && !config::program.unattended &&
+        !config::program.extended_save_accepted) {
+        console::hit_any_key(
+            "Output database size will require Disklore/Extended, is this acceptable: ",
+            console::HIT_NO_BEEP | console::HIT_NO_WAIT);
+        if (!console::ask_yes_no(2)) {
+            console::hit_any_key("Database not saved", console::HIT_NO_BEEP);
+            return;
+        }
+        config::program.extended_save_accepted = true;
+    }
 
     const bool backups = config::settings.create_bak_files != 0;
     const std::string backup_name = common::merge_file_name(".BAK", name);

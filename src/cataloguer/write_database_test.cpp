@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -450,6 +451,108 @@ TEST_F(WriteDatabase, MenuCommands) {
     EXPECT_EQ(cataloguer::do_command(console::CMD_READ_DATABASE, 0), 0);
     EXPECT_EQ(every_byte(), before);
     EXPECT_FALSE(c.term.input_left());
+}
+
+// ---- The extended catalogue ---------------------------------------------------------------
+
+// An extended file of `files` files over three disks, built from the layout: every record
+// kind, comments and categories, members whose archive numbers pass 16 bits, subdirectories
+// on every disk.
+DatabaseBytes extended_file(uint32_t files) {
+    DatabaseBytes b{.extended = true};
+    const uint32_t per_disk = files / 3;
+    b.header(3, 7, files);
+    for (uint32_t d = 0; d < 3; ++d)
+        b.disk("DISK" + std::to_string(d), 1'000'000 + d, d,
+               d < 2 ? per_disk : files - 2 * per_disk, 2, static_cast<uint16_t>(0x1A00 + d),
+               d == 0 ? 'Y' : 'N');
+    b.subdir(0, "Root");
+    for (uint32_t j = 1; j < 7; ++j) b.subdir((j - 1) / 2, "\\DIR" + std::to_string(j));
+    for (uint32_t i = 0; i < files; ++i) {
+        const uint32_t disk = std::min<uint32_t>(i / per_disk, 2);
+        const std::string name = "F" + std::to_string(i);
+        if (i % 10 == 9)  // a member of the archive just before it
+            b.file(name, "MEM", 1, 2, i, EXTENDED_MEMBER_FLAG | disk, i - 1);
+        else if (i % 7 == 0)
+            b.file(name, "TXT", 3, 4, i, disk, 1 + 2 * disk, "comment " + std::to_string(i));
+        else
+            b.file(name, "ZIP", 5, 6, i, disk, 0, std::nullopt,
+                   i % 3 ? std::nullopt : std::optional<std::string_view>("category"));
+    }
+    return b;
+}
+
+class ExtendedCatalogue : public WriteDatabase {
+  protected:
+    void load_with_limits(const std::string& name, uint32_t files) {
+        reset();
+        allocate(files, 100, 10);
+        config::program.database_name = name;
+        config::program.no_prompt = true;
+        clear();
+        read_database(0);
+    }
+};
+
+// Loaded and saved again, an extended file comes out byte for byte; nothing is asked, since
+// the file was extended already.
+TEST_F(ExtendedCatalogue, FilesLoadAndSaveByteForByte) {
+    for (uint32_t files : {20'000u, 250'000u}) {
+        SCOPED_TRACE(files);
+        const DatabaseBytes b = extended_file(files);
+        write_file("IN.DIR", b.bytes);
+        load_with_limits("IN.DIR", files);
+        ASSERT_EQ(catalog.nf, files);
+        EXPECT_EQ(catalog.files[files - 1].parent, files - 2);  // a member, past 16 bits
+        config::program.database_name = NAME;
+        save();
+        const std::string saved = file_bytes(NAME);
+        EXPECT_EQ(saved.size(), b.bytes.size());
+        EXPECT_TRUE(saved == b.bytes)
+            << "first difference at byte "
+            << std::mismatch(saved.begin(), saved.end(), b.bytes.begin(), b.bytes.end()).first -
+                   saved.begin();
+    }
+}
+
+// Within the standard limits a catalogue is saved standard, as it always was; one record more
+// needs the extended variant, after the question, which is asked once a run.
+TEST_F(ExtendedCatalogue, SixteenThousandThreeHundredEightyFourFilesAskFirst) {
+    for (uint32_t files : {16'383u, 16'384u}) {
+        DatabaseBytes standard;
+        standard.header(1, 1, files).disk("D", 0, 0, files, 0, 0, 'N').subdir(0, "Root");
+        DatabaseBytes extended{.extended = true};
+        extended.header(1, 1, files).disk("D", 0, 0, files, 0, 0, 'N').subdir(0, "Root");
+        for (uint32_t i = 0; i < files; ++i) {
+            standard.file("F" + std::to_string(i), "A", 0, 0, i, 0, 0);
+            extended.file("F" + std::to_string(i), "A", 0, 0, i, 0, 0);
+        }
+        SCOPED_TRACE(files);
+        write_file("IN.DIR", standard.bytes);
+        load_with_limits("IN.DIR", 20'000);
+        ASSERT_EQ(catalog.nf, files);
+        config::program.database_name = NAME;
+        if (files == 16'383u) {
+            save();
+            EXPECT_TRUE(file_bytes(NAME) == standard.bytes);
+            EXPECT_EQ(screen_text().find("Disklore/Extended"), std::string::npos);
+            continue;
+        }
+        write_file(NAME, "old");
+        save("N ");
+        EXPECT_NE(screen_text().find("Output database size will require Disklore/Extended, is "
+                                     "this acceptable: N"),
+                  std::string::npos)
+            << screen_text();
+        EXPECT_NE(screen_text().find("Database not saved"), std::string::npos);
+        EXPECT_EQ(file_bytes(NAME), "old");
+        save("Y");
+        EXPECT_TRUE(file_bytes(NAME) == extended.bytes);
+        EXPECT_TRUE(!catalog.modified);
+        save();  // agreed once: not asked again
+        EXPECT_EQ(screen_text().find("Disklore/Extended"), std::string::npos);
+        EXPECT_TRUE(file_bytes(NAME) == extended.bytes);
+    }
 }
 
 }  // namespace

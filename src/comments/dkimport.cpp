@@ -111,6 +111,7 @@ uint8_t first_byte(std::string_view name) {
 // Every record sorted by name and extension, and the index over them.
 LetterIndex sort_all_records() {
     selection::SelectionList& list = selection::selection;
+    selection::make_room(catalog::catalog.nf);
     const catalog::FileNumber n = static_cast<catalog::FileNumber>(
         std::min<std::size_t>(catalog::catalog.nf, list.entries.size()));
     for (catalog::FileNumber k = 0; k < n; ++k) list.entries[k] = k;

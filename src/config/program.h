@@ -25,6 +25,9 @@ struct ProgramState {
     // A batch run from the command line: the save takes database_name without asking, and no
     // one is there to confirm replacing it.
     bool unattended = false;
+    // A save in the extended variant, which older programs cannot read, needs no question:
+    // the user agreed to one in this run, or an extended file was loaded.
+    bool extended_save_accepted = false;
     int critical_answer = 3;
     // The host path of a database file that was found but could not be loaded in this run;
     // the first save over it asks before replacing it. Empty when there is none.

@@ -130,10 +130,12 @@ struct Settings {
     uint16_t date_style = 0;           // 0 mm/dd/yy, 1 dd/mm/yy, 2 yy/mm/dd, 3 01-Jan-87
     uint16_t thousands_separator = 0;  // choice: 0 none, 1 comma, 2 period, 3 space
 
-    // Database size limits; allocate_catalog caps them at 16384 and writes the cap back.
-    uint16_t max_files_setting = 3000;
-    uint16_t max_subdirs_setting = 600;
-    uint16_t max_disks_setting = 300;
+    // Database size limits, 32 bits wide: past 16384 the catalogue is the extended one. The
+    // configuration file keeps each limit's low 16 bits where they always were and its high
+    // 16 bits in a reserved number. allocate_catalog caps them and writes the cap back.
+    uint32_t max_files_setting = 3000;
+    uint32_t max_subdirs_setting = 600;
+    uint32_t max_disks_setting = 300;
 
     // Text limits of comments and categories.
     uint16_t longest_comment = 64;   // at most LONGEST_COMMENT_MAX
@@ -213,7 +215,9 @@ struct Settings {
     uint16_t stable_sorts = 0;
     common::FileSpecList exception_list{{common::make_file_spec("COMMAND", "COM")}};
 
-    // Kept in the configuration file for its layout; nothing uses them.
+    // Kept in the configuration file for its layout; nothing uses them. Numbers 24-26, the
+    // first three, carry the size limits' high words instead (the file's reader and writer
+    // put them there), so these three stay 0.
     uint16_t reserved_flag = 0;
     uint16_t reserved_numbers[6] = {};
 

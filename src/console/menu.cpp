@@ -1,8 +1,9 @@
 #include "console/menu.h"
 
 #include <algorithm>
-#include <string>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/program_state.h"
@@ -81,6 +82,13 @@ std::string_view editable_part(const MenuTarget& t) {
 }
 
 int edit_number(MenuItem& item) {
+    if (item.kind == KIND_SIZE_LIMIT) {
+        // A size limit takes any 32-bit value; what the catalogue can hold is its own concern.
+        const long v = get_number(*item.target.limit, item.value_width);
+        if (number_error) return MENU_INVALID;
+        *item.target.limit = static_cast<uint32_t>(std::clamp<long>(v, 0, UINT32_MAX));
+        return MENU_STAY;
+    }
     long v = get_number(*item.target.number, item.value_width);
     if (number_error) return MENU_INVALID;
     uint16_t value = static_cast<uint16_t>(v);
@@ -138,7 +146,11 @@ void show_item(const MenuItem& item) {
         }
         case KIND_NUMBER:
         case KIND_NUMBER_MAX:
-        case KIND_SIZE_LIMIT: put_int(*t.number, item.value_width, DEST_SCREEN); break;
+            put_int(*t.number, item.value_width, DEST_SCREEN);
+            break;
+        case KIND_SIZE_LIMIT:
+            put_long(*t.limit, item.value_width, DEST_SCREEN);
+            break;
         case KIND_STRING: {
             std::string_view value = editable_part(t);
             put_field(item.value_width, value.empty() ? "(none)" : value, DEST_SCREEN);

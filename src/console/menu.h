@@ -36,6 +36,7 @@ struct MenuItem;
 // What an item works on; which members count depends on the kind.
 struct MenuTarget {
     uint16_t* number = nullptr;            // numbers, yes/no flags, the index of a choice
+    uint32_t* limit = nullptr;             // size limits, 32 bits wide
     std::string* text = nullptr;           // strings; the path whose first letter is the drive
     std::string* text2 = nullptr;          // drives: the file spec that follows the path
     uint8_t text_skip = 0;                 // strings: leading characters that are not edited

@@ -67,12 +67,17 @@ bool is_id_record(const FileRecord& file) {
 
 // The first file record of a disk (the records are grouped by disk in ascending order), or nf.
 catalog::FileNumber first_record_of(catalog::DiskNumber disk) {
-    const auto files =
-        catalog.files.first(std::min<std::size_t>(catalog.nf, catalog.files.size()));
-    const auto it =
-        std::lower_bound(files.begin(), files.end(), disk,
-                         [](const FileRecord& f, catalog::DiskNumber d) { return disk_of(f) < d; });
-    return static_cast<catalog::FileNumber>(it - files.begin());
+    catalog::FileNumber low = 0;
+    catalog::FileNumber high =
+        static_cast<catalog::FileNumber>(std::min<std::size_t>(catalog.nf, catalog.files.size()));
+    while (low < high) {
+        const catalog::FileNumber middle = low + (high - low) / 2;
+        if (disk_of(catalog.files[middle]) < disk)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 // The archive a member hangs under; none for a record that is not a member or whose parent
@@ -192,6 +197,7 @@ void auto_comment(catalog::FileNumber new_first, bool dummy) {
     selection::SelectionList& list = selection::selection;
     const catalog::FileNumber from = dummy && catalog.nf > new_first ? catalog.nf - 1 : new_first;
     list.count = 0;
+    selection::make_room(catalog.nf - from);
     for (catalog::FileNumber k = from; k < catalog.nf && list.count < list.entries.size(); ++k)
         list.entries[list.count++] = k;
     if (list.count == 0) {

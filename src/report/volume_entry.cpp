@@ -53,6 +53,7 @@ TextFields texts_of(catalog::DiskNumber disk) {
 }  // namespace
 
 void clear_comment_map() {
+    selection::make_room(catalog::catalog.nv);
     std::fill(selection.entries.begin(), selection.entries.end(), NO_COMMENT_ENTRY);
     selection.count = 0;
     selection.subset_valid = false;

@@ -165,6 +165,7 @@ int select_disks(bool id_entries_only) {
     selection.subset_valid = false;
     const catalog::Catalog& cat = catalog::catalog;
     const std::size_t files = std::min<std::size_t>(cat.nf, cat.files.size());
+    selection::make_room(files);
     catalog::FileNumber kept = 0;
     for (std::size_t f = 0; f < files && kept < selection.entries.size(); ++f) {
         const catalog::FileRecord& file = cat.files[f];

@@ -222,7 +222,8 @@ TEST_F(FileMatch, OptionsSelectTheExpectedFiles) {
     };
     for (const PassCase& c : cases) {
         criteria = SelectionCriteria{};
-        for (FileRecord& f : catalog::catalog.files.first(catalog::catalog.nf)) f.flags = 0;
+        for (catalog::FileNumber i = 0; i < catalog::catalog.nf; ++i)
+            catalog::catalog.files[i].flags = 0;
         catalog::catalog.files[0].comment.reset();
         criteria.options = c.options;
         c.setup(criteria);

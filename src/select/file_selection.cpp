@@ -290,6 +290,7 @@ int run_selection() {
     say("Selecting...");
     console::sync_cursor(1);
     catalog::Catalog& cat = catalog::catalog;
+    selection::make_room(cat.nf);
     const std::size_t capacity = selection.entries.size();
     const catalog::FileNumber files =
         static_cast<catalog::FileNumber>(std::min<std::size_t>(cat.nf, cat.files.size()));

@@ -307,6 +307,47 @@ TEST(SortEntries, LargeListsStayWithinTheStack) {
     }
 }
 
+// An extended catalogue's lists reach millions of entries: no input shape may make the sort
+// quadratic. The middle pivot meets its worst case in an organ pipe (up, then down); it is
+// bounded by a fixed multiple of n log2 n comparisons, like the sorted and reversed lists.
+// Counted, not timed.
+std::vector<uint32_t> wide_values;
+long wide_comparisons = 0;
+int compare_wide(uint32_t a, uint32_t b) {
+    ++wide_comparisons;
+    return wide_values[a] < wide_values[b] ? -1 : wide_values[a] > wide_values[b] ? 1 : 0;
+}
+
+TEST(SortEntries, AMillionEntriesInAnyShapeTakeNLogNComparisons) {
+    testing_support::ScriptedConsole console;  // "qsort failure" would end the test here
+    constexpr uint32_t N = 1'000'000;
+    const struct {
+        const char* what;
+        uint32_t (*value)(uint32_t i);
+        EntryCompare compare;
+    } shapes[] = {
+        {"organ pipe", [](uint32_t i) { return i < N / 2 ? i : N - i; }, compare_wide},
+        {"sorted", [](uint32_t i) { return i; }, compare_wide},
+        {"reversed", [](uint32_t i) { return N - i; }, compare_wide},
+        {"all equal", [](uint32_t) { return 7u; }, compare_wide},
+        {"two interleaved runs", [](uint32_t i) { return i % 2 ? i : N - i; }, compare_wide},
+    };
+    for (const auto& shape : shapes) {
+        wide_values.resize(N);
+        for (uint32_t i = 0; i < N; ++i) wide_values[i] = shape.value(i);
+        std::vector<uint32_t> entries(N);
+        std::iota(entries.begin(), entries.end(), 0u);
+        wide_comparisons = 0;
+        sort_entries(entries.data(), N, shape.compare);
+        EXPECT_LE(wide_comparisons, 6L * N * 20) << shape.what;  // log2(10^6) is just under 20
+        EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](uint32_t a, uint32_t b) {
+            return wide_values[a] < wide_values[b];
+        })) << shape.what;
+        std::sort(entries.begin(), entries.end());
+        for (uint32_t i = 0; i < N; ++i) ASSERT_EQ(entries[i], i) << shape.what;
+    }
+}
+
 TEST(SortEntries, SmallRandomArraysAndWeakComparisons) {
     std::mt19937 random(7);
     for (auto compare : {compare_values, compare_values_never_below}) {

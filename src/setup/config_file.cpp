@@ -118,8 +118,31 @@ std::array<uint16_t*, FLAG_COUNT> flag_table(Settings& s) {
 // passes the screen's values, the reader lets the size land in the settings (they take
 // effect when the screen method is applied) and the segment in a scratch word, since applying
 // the method sets it anyway.
-std::array<uint16_t*, NUMBER_COUNT> number_table(Settings& s, uint16_t& video_segment,
-                                                 uint16_t& rows, uint16_t& columns) {
+// The three size limits as the file holds them, disks, files, subdirectories: the low 16 bits
+// in numbers 11-13, where the DOS program reads its limits, the high 16 bits in the reserved
+// numbers 24-26, which it keeps without reading. A limit within 16 bits is stored as it
+// always was.
+struct LimitWords {
+    uint16_t low[3] = {};
+    uint16_t high[3] = {};
+
+    explicit LimitWords(const Settings& s) {
+        const uint32_t limits[3] = {s.max_disks_setting, s.max_files_setting,
+                                    s.max_subdirs_setting};
+        for (int k = 0; k < 3; ++k) {
+            low[k] = static_cast<uint16_t>(limits[k] & 0xFFFF);
+            high[k] = static_cast<uint16_t>(limits[k] >> 16);
+        }
+    }
+    void store(Settings& s) const {
+        uint32_t* limits[3] = {&s.max_disks_setting, &s.max_files_setting, &s.max_subdirs_setting};
+        for (int k = 0; k < 3; ++k) *limits[k] = uint32_t{high[k]} << 16 | low[k];
+    }
+};
+
+std::array<uint16_t*, NUMBER_COUNT> number_table(Settings& s, LimitWords& limits,
+                                                 uint16_t& video_segment, uint16_t& rows,
+                                                 uint16_t& columns) {
     return {
         &s.archive_field_width,          // 0
         &s.archive_delimiter,            // 1
@@ -132,9 +155,9 @@ std::array<uint16_t*, NUMBER_COUNT> number_table(Settings& s, uint16_t& video_se
         &s.blank_lines_between_headers,  // 8
         &s.left_margin,                  // 9
         &s.paper_length,                 // 10
-        &s.max_disks_setting,            // 11
-        &s.max_files_setting,            // 12
-        &s.max_subdirs_setting,          // 13
+        &limits.low[0],                  // 11
+        &limits.low[1],                  // 12
+        &limits.low[2],                  // 13
         &s.mouse_sensitivity,            // 14
         &s.paper_width,                  // 15
         &video_segment,                  // 16
@@ -145,9 +168,9 @@ std::array<uint16_t*, NUMBER_COUNT> number_table(Settings& s, uint16_t& video_se
         &s.date_style,                   // 21
         &s.bios_ax,                      // 22
         &s.bios_exit_ax,                 // 23
-        &s.reserved_numbers[0],          // 24
-        &s.reserved_numbers[1],          // 25
-        &s.reserved_numbers[2],          // 26
+        &limits.high[0],                 // 24
+        &limits.high[1],                 // 25
+        &limits.high[2],                 // 26
         &s.reserved_numbers[3],          // 27
         &s.reserved_numbers[4],          // 28
         &s.reserved_numbers[5],          // 29
@@ -310,9 +333,12 @@ ReadResult read_groups(std::FILE* f) {
     if (read_switches(f, extractor_table(s))) return READ_DAMAGED;
 
     uint16_t video_segment = 0;
-    if (read_numbers(f, number_table(s, video_segment, s.screen_height, s.screen_width))) {
+    // Numbers the file lacks keep the values they had.
+    LimitWords limits(s);
+    if (read_numbers(f, number_table(s, limits, video_segment, s.screen_height, s.screen_width))) {
         return READ_DAMAGED;
     }
+    limits.store(s);
     set_date_order();
 
     if (read_colours(f, s)) return READ_DAMAGED;
@@ -383,7 +409,8 @@ std::string config_bytes() {
     uint16_t video_segment = console::screen.video_segment;
     uint16_t rows = console::screen.screen_height;
     uint16_t columns = console::screen.screen_width;
-    for (const uint16_t* slot : number_table(s, video_segment, rows, columns)) {
+    LimitWords limits(s);
+    for (const uint16_t* slot : number_table(s, limits, video_segment, rows, columns)) {
         out.push_back(NUMBER_MARKER);
         append_word(out, *slot);
     }

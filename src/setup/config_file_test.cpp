@@ -217,10 +217,11 @@ void change_every_setting() {
     s.comment_delimiter = 2, s.comment_field_width = 30, s.screen_method_setting = METHOD_EGA;
     s.file_name_style = 1, s.blank_lines_after_headers = 2, s.blank_lines_between_headers = 1;
     s.left_margin = 5, s.paper_length = 72, s.max_disks_setting = 101;
-    s.max_files_setting = 1001, s.max_subdirs_setting = 201, s.mouse_sensitivity = 20;
+    s.max_files_setting = 1'000'001, s.max_subdirs_setting = 70'201, s.mouse_sensitivity = 20;
     s.paper_width = 132, s.subdir_field_width = 40, s.top_margin = 4, s.date_style = 2;
     s.bios_ax = 0x1234, s.bios_exit_ax = 0x0003, s.bios_bx = 0xFFFF, s.bios_exit_bx = 0x0100;
-    for (int i = 0; i < 6; ++i) s.reserved_numbers[i] = static_cast<uint16_t>(100 + i);
+    // Numbers 24-26 are the limits' high words; 27-29 are still free.
+    for (int i = 3; i < 6; ++i) s.reserved_numbers[i] = static_cast<uint16_t>(100 + i);
     s.printer_port = 2, s.max_wrapped_lines = 5, s.wrap_indent = 4, s.longest_category = 30;
     s.longest_comment = 1023, s.extra_line_spacing_points = 3, s.font_size_points = 12;
     s.thousands_separator = 1;
@@ -307,6 +308,42 @@ TEST_F(ConfigFile, NumberGroupsOfOtherLengthsRead) {
         EXPECT_EQ(settings.thousands_separator, k.thousands_separator);
         EXPECT_EQ(settings.archive_delimiter, k.numbers[1]);
         EXPECT_EQ(settings.sort_keys, "");
+    }
+}
+
+// A limit's low 16 bits stay in numbers 11-13, where the DOS program reads them; the high 16
+// bits go into 24-26 (disks, files, subdirectories), which that program keeps unread.
+TEST_F(ConfigFile, SizeLimitsPastSixteenBitsKeepTheirHighWordsInTheReservedNumbers) {
+    struct Case {
+        uint32_t disks, files, subdirs;
+    };
+    const Case cases[] = {
+        {300, 3000, 600},              // the defaults: 24-26 stay 0, as a DOS file has them
+        {20'000, 65'535, 16'384},      // still 16 bits
+        {65'536, 1'000'000, 250'001},  // past them
+        {1, 4'294'967'295u, 131'072},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.files);
+        settings = Settings{};
+        settings.max_disks_setting = k.disks;
+        settings.max_files_setting = k.files;
+        settings.max_subdirs_setting = k.subdirs;
+        std::vector<uint16_t> numbers = default_numbers();
+        const uint32_t limits[3] = {k.disks, k.files, k.subdirs};
+        for (int i = 0; i < 3; ++i) {
+            numbers[11 + i] = static_cast<uint16_t>(limits[i] % 65536);
+            numbers[24 + i] = static_cast<uint16_t>(limits[i] / 65536);
+        }
+        Groups g;
+        g.numbers = number_group(numbers);
+        ASSERT_EQ(save(), g.bytes());
+
+        settings = Settings{};
+        ASSERT_EQ(load(g.bytes()), 0);
+        EXPECT_EQ(settings.max_disks_setting, k.disks);
+        EXPECT_EQ(settings.max_files_setting, k.files);
+        EXPECT_EQ(settings.max_subdirs_setting, k.subdirs);
     }
 }
 

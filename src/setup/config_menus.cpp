@@ -40,8 +40,14 @@ MenuItem yes_no(const char* text, char key, int col, int row, Links l, uint16_t&
 }
 
 MenuItem number(const char* text, char key, int col, int row, Links l, uint16_t& value,
-                int value_col, int value_width, MenuKind kind = KIND_NUMBER) {
-    return entry(text, key, kind, col, row, l, MenuTarget{.number = &value}, value_col,
+                int value_col, int value_width) {
+    return entry(text, key, KIND_NUMBER, col, row, l, MenuTarget{.number = &value}, value_col,
+                 value_width);
+}
+
+MenuItem size_limit(const char* text, char key, int col, int row, Links l, uint32_t& limit,
+                    int value_col, int value_width) {
+    return entry(text, key, KIND_SIZE_LIMIT, col, row, l, MenuTarget{.limit = &limit}, value_col,
                  value_width);
 }
 
@@ -140,13 +146,13 @@ MenuItem postscript_menu[] = {
 };
 
 MenuItem size_limits_menu[] = {
-    menu_title("Database size limits", -10, 1, -22, 0, 22, 13, 7),
-    number("Maximum number of Files", 'F', -20, 3, {1, 2, 1, 1}, s.max_files_setting, 15, 6,
-           KIND_SIZE_LIMIT),
-    number("Maximum number of Subdirectories", 'S', -20, 4, {1, 3, 2, 2}, s.max_subdirs_setting, 15,
-           6, KIND_SIZE_LIMIT),
-    number("Maximum number of Disks", 'D', -20, 5, {2, 4, 3, 3}, s.max_disks_setting, 15, 6,
-           KIND_SIZE_LIMIT),
+    // The limits take ten digits (up to 4294967295), so the frame is two columns wider on
+    // each side than the six digits of 16-bit limits needed.
+    menu_title("Database size limits", -10, 1, -24, 0, 24, 13, 7),
+    size_limit("Maximum number of Files", 'F', -20, 3, {1, 2, 1, 1}, s.max_files_setting, 13, 10),
+    size_limit("Maximum number of Subdirectories", 'S', -20, 4, {1, 3, 2, 2}, s.max_subdirs_setting,
+               13, 10),
+    size_limit("Maximum number of Disks", 'D', -20, 5, {2, 4, 3, 3}, s.max_disks_setting, 13, 10),
     command("Allocate Memory and display status", 'M', -20, 7, {3, 5, 4, 4}, CMD_APPLY_SETTINGS, 6),
     number_max("Longest allowed Comment", 'C', -20, 9, {4, 6, 5, 5}, s.longest_comment,
                LONGEST_COMMENT_MAX, 17, 4),

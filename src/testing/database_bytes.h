@@ -17,6 +17,8 @@ namespace testing_support {
 
 // The member flag of a file record's disk number in the standard variant, its top bit.
 constexpr uint32_t STANDARD_MEMBER_FLAG = 0x8000;
+// The same in the extended variant.
+constexpr uint32_t EXTENDED_MEMBER_FLAG = 0x8000'0000;
 
 struct DatabaseBytes {
     bool extended = false;  // counts and record numbers in 32 bits, magic "ZUDAVAZE"
