@@ -153,6 +153,11 @@ void assign_dos_names(std::vector<HostEntry>& entries) {
     }
 }
 
+void keep_long_names(std::vector<HostEntry>& entries) {
+    for (HostEntry& e : entries)
+        if (e.entry.name != host_name_upper(e.host_name)) e.entry.long_name = e.host_name;
+}
+
 std::string host_name_upper(std::string_view host) {
     std::string out;
     for (std::size_t i = 0; i < host.size();) {
@@ -206,6 +211,7 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
     std::sort(entries.begin(), entries.end(),
               [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
     assign_dos_names(entries);
+    keep_long_names(entries);
     return DOS_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/fat_volume.h"
 #include "platform/image_file_source.h"
+#include "platform/iso9660_volume.h"
 
 namespace platform {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 std::vector<VolumeKind>& volume_kinds() {
     static std::vector<VolumeKind> kinds = {
         {"FAT", mount_fat_volume},
+        {"ISO 9660", mount_iso9660_volume},
     };
     return kinds;
 }

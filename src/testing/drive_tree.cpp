@@ -1,0 +1,54 @@
+#include "testing/drive_tree.h"
+
+#include <cstdio>
+
+#include "platform/drives.h"
+#include "platform/host_directory.h"
+
+namespace testing_support {
+namespace {
+
+void walk(char letter, const std::string& dos_dir, const std::string& upper_dir, std::size_t most,
+          DriveTree& tree) {
+    std::vector<platform::DosDirEntry> found;
+    const std::string spec = std::string(1, letter) + ":" + dos_dir + "\\*.*";
+    const int status = platform::drive_find(
+        spec, platform::DOS_ATTR_HIDDEN | platform::DOS_ATTR_SYSTEM | platform::DOS_ATTR_DIRECTORY,
+        found);
+    if (status != platform::DOS_OK && status != platform::DOS_NOT_FOUND) {
+        if (tree.status == platform::DOS_OK) {
+            tree.status = status;
+            tree.failed_dir = dos_dir;
+        }
+        return;
+    }
+    for (const platform::DosDirEntry& e : found) {
+        if (e.name == "." || e.name == "..") continue;
+        if (tree.entries.size() >= most) return;
+        TreeEntry t{
+            dos_dir + "\\" + e.name,
+            upper_dir + "/" + (e.long_name ? platform::host_name_upper(*e.long_name) : e.name), e};
+        tree.entries.push_back(t);
+        if (e.attributes & platform::DOS_ATTR_DIRECTORY)
+            walk(letter, t.dos_path, t.upper_long_path, most, tree);
+    }
+}
+
+}  // namespace
+
+DriveTree drive_tree(char letter, std::size_t most) {
+    DriveTree tree;
+    walk(letter, "", "", most, tree);
+    return tree;
+}
+
+std::string ls_date(uint16_t dos_date) {
+    static const char* const months[] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                                         "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};
+    char text[16];
+    std::snprintf(text, sizeof text, "%s %2d %d", months[dos_date >> 5 & 15], dos_date & 31,
+                  1980 + (dos_date >> 9));
+    return text;
+}
+
+}  // namespace testing_support
