@@ -68,9 +68,11 @@ fixture_seeds() {
             done ;;
         fat_volume)
             cp tests/fixtures/demo/*.img "$dir/" ;;
+        imd_image)
+            cp tests/fixtures/imd/*.imd "$dir/" ;;
         iso9660_volume)  # from sector 16 on, the first 128 KiB
             for f in tests/fixtures/iso/*.iso; do
-                tail -c +32769 "$f" | head -c 131072 > "$dir/$(basename "$f")"
+                head -c $((32768 + 131072)) "$f" | tail -c +32769 > "$dir/$(basename "$f")"
             done ;;
     esac
 }

@@ -5,6 +5,7 @@
 
 #include "platform/fat_volume.h"
 #include "platform/image_file_source.h"
+#include "platform/imd_source.h"
 #include "platform/iso9660_volume.h"
 
 namespace platform {
@@ -19,9 +20,11 @@ std::vector<VolumeKind>& volume_kinds() {
     return kinds;
 }
 
-// One line per container, tried in this order; none yet.
+// One line per container, tried in this order.
 std::vector<SectorContainer>& sector_containers() {
-    static std::vector<SectorContainer> containers;
+    static std::vector<SectorContainer> containers = {
+        {"ImageDisk", open_imd_image},
+    };
     return containers;
 }
 
