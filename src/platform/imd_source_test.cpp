@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 
 #include "platform/drives.h"
@@ -21,26 +20,14 @@ using testing_support::run_command;
 namespace {
 
 std::string imd_fixture(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../tests/fixtures/imd" / name)
-        .lexically_normal()
-        .string();
-}
-
-std::string tree_text(char letter) {
-    const testing_support::DriveTree tree = drive_tree(letter);
-    std::string out = "status " + std::to_string(tree.status) + "\n";
-    for (const auto& t : tree.entries)
-        out += t.dos_path + " " + std::to_string(t.entry.attributes) + " " +
-               std::to_string(t.entry.date) + " " + std::to_string(t.entry.time) + " " +
-               std::to_string(t.entry.size) + "\n";
-    return out;
+    return testing_support::fixture_path("imd/" + name);
 }
 
 TEST(ImdImage, ReadsAsTheRawImageOfTheSameDisk) {
     const std::string raw = imd_fixture("floppy.img");
     testing_support::DriveMap env("A=" + imd_fixture("floppy.imd") + ",B=" + raw);
-    const std::string listed = tree_text('A');
-    EXPECT_EQ(listed, tree_text('B'));
+    const std::string listed = testing_support::drive_tree_text('A', true);
+    EXPECT_EQ(listed, testing_support::drive_tree_text('B', true));
 
     // The names and sizes mtools lists of the raw image: "::/DOCS/NOTE.TXT" per file.
     std::set<std::string> by_mtools, ours;

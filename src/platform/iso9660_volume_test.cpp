@@ -32,9 +32,7 @@ using testing_support::file_bytes;
 using testing_support::put_file;
 
 std::string iso_fixture(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../tests/fixtures/iso" / name)
-        .lexically_normal()
-        .string();
+    return testing_support::fixture_path("iso/" + name);
 }
 
 std::string squeeze_blanks(const std::string& s) {

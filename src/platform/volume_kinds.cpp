@@ -7,6 +7,7 @@
 #include "platform/image_file_source.h"
 #include "platform/imd_source.h"
 #include "platform/iso9660_volume.h"
+#include "platform/raw_cd_source.h"
 
 namespace platform {
 namespace {
@@ -24,6 +25,7 @@ std::vector<VolumeKind>& volume_kinds() {
 std::vector<SectorContainer>& sector_containers() {
     static std::vector<SectorContainer> containers = {
         {"ImageDisk", open_imd_image},
+        {"raw CD", open_raw_cd},
     };
     return containers;
 }

@@ -42,6 +42,20 @@ DriveTree drive_tree(char letter, std::size_t most) {
     return tree;
 }
 
+std::string drive_tree_text(char letter, bool with_contents) {
+    const DriveTree tree = drive_tree(letter);
+    std::string out = "status " + std::to_string(tree.status) + "\n";
+    for (const auto& t : tree.entries) {
+        std::vector<uint8_t> data;
+        if (with_contents && !(t.entry.attributes & platform::DOS_ATTR_DIRECTORY))
+            platform::drive_read_file(std::string(1, letter) + ":" + t.dos_path, data, 1 << 16);
+        out += t.dos_path + " " + std::to_string(t.entry.attributes) + " " +
+               std::to_string(t.entry.date) + " " + std::to_string(t.entry.time) + " " +
+               std::to_string(t.entry.size) + " " + std::string(data.begin(), data.end()) + "\n";
+    }
+    return out;
+}
+
 std::string ls_date(uint16_t dos_date) {
     static const char* const months[] = {"???", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
                                          "Aug", "Sep", "Oct", "Nov", "Dec", "???", "???", "???"};

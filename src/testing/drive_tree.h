@@ -28,6 +28,10 @@ struct DriveTree {
 // ".." left out), a directory before its contents; at most `most` entries.
 DriveTree drive_tree(char letter, std::size_t most = 100000);
 
+// The tree as text, one line an entry (path, attributes, date, time, size and, when asked
+// for, the file's first 64 KiB), after the status of the walk.
+std::string drive_tree_text(char letter, bool with_contents = false);
+
 // The DOS packed date as "Mon DD YYYY" (with the day blank-padded), as ls and isoinfo show it.
 std::string ls_date(uint16_t dos_date);
 

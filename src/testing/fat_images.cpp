@@ -22,6 +22,12 @@ std::string quote(const std::string& s) {
 
 }  // namespace
 
+std::string fixture_path(const std::string& name) {
+    return (std::filesystem::path(__FILE__).parent_path() / "../../tests/fixtures" / name)
+        .lexically_normal()
+        .string();
+}
+
 std::vector<uint8_t> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});

@@ -13,6 +13,9 @@ namespace testing_support {
 // standard output.
 std::string run_command(const std::string& command);
 
+// The path of a file of tests/fixtures, such as fixture_path("iso/plain.iso").
+std::string fixture_path(const std::string& name);
+
 // The bytes of a file (none when it cannot be read), and a file made of bytes.
 std::vector<uint8_t> file_bytes(const std::string& path);
 void put_file(const std::string& path, const std::vector<uint8_t>& bytes);
