@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -18,6 +19,10 @@ void append_utf8(std::string& out, char32_t cp);
 // The CP437 byte that shows a code point, if there is one (control pictures map back to
 // their bytes only when `allow_controls`).
 std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls = false);
+
+// UTF-8 text in the PC code page: ASCII as it stands, '_' for a character the code page
+// lacks or a byte that is no UTF-8.
+std::string cp437_from_utf8(std::string_view utf8);
 
 // The upper-case form DOS gives a CP437 byte in file names: ASCII letters, the accented
 // letters whose capitals the code page holds (0x82 e-acute gives 0x90), and the others as

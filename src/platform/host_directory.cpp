@@ -155,33 +155,13 @@ void assign_dos_names(std::vector<HostEntry>& entries) {
 
 void keep_long_names(std::vector<HostEntry>& entries) {
     for (HostEntry& e : entries)
-        if (e.entry.name != host_name_upper(e.host_name)) e.entry.long_name = e.host_name;
+        if (e.entry.name != host_name_upper(e.host_name))
+            e.entry.long_name = cp437_from_utf8(e.host_name);
 }
 
 std::string host_name_upper(std::string_view host) {
-    std::string out;
-    for (std::size_t i = 0; i < host.size();) {
-        const unsigned char c = static_cast<unsigned char>(host[i]);
-        if (c < 0x80) {
-            out += common::upper_ascii(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        char32_t cp = n == 1 ? 0xFFFD : c & (0x3F >> (n - 1));
-        for (std::size_t k = 1; k < n; ++k) {
-            const unsigned char cc = i + k < host.size() ? static_cast<unsigned char>(host[i + k]) : 0;
-            if ((cc & 0xC0) != 0x80) {
-                cp = 0xFFFD;
-                n = k;
-                break;
-            }
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        const std::optional<uint8_t> b = cp437_from_unicode(cp);
-        out += b ? static_cast<char>(cp437_upper(*b)) : '_';
-        i += n;
-    }
+    std::string out = cp437_from_utf8(host);
+    for (char& c : out) c = static_cast<char>(cp437_upper(static_cast<uint8_t>(c)));
     return out;
 }
 

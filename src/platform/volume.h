@@ -34,8 +34,8 @@ struct DosDirEntry {
     uint16_t time = 0;  // packed: hour << 11 | minute << 5 | second / 2
     uint32_t size = 0;
     uint32_t first_cluster = 0;  // FAT: 0 for an empty file; a ".." entry of 0 means the root
-    // The name the volume holds (UTF-8) when `name` is an alias that loses more of it than
-    // its case: a long host, Joliet or Rock Ridge name.
+    // The name the volume holds (in the PC code page) when `name` is an alias that loses more
+    // of it than its case: a long host, Joliet or Rock Ridge name.
     std::optional<std::string> long_name;
 };
 
@@ -93,6 +93,9 @@ class Volume {
     // write-protected disk unless the kind writes labels and the volume was opened for
     // writing.
     virtual int write_label(std::string_view name, uint16_t date, uint16_t time);
+
+    // Whether the names are DOS's own (a FAT disk), not aliases the volume makes of others.
+    virtual bool dos_names() const { return false; }
 };
 
 // DOS wildcard matching of an 8.3 name against an 8.3 pattern ('*' fills its part, '?' is any

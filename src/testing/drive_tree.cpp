@@ -2,11 +2,16 @@
 
 #include <cstdio>
 
+#include "platform/cp437.h"
 #include "platform/drives.h"
-#include "platform/host_directory.h"
 
 namespace testing_support {
 namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(platform::cp437_upper(static_cast<uint8_t>(c)));
+    return s;
+}
 
 void walk(char letter, const std::string& dos_dir, const std::string& upper_dir, std::size_t most,
           DriveTree& tree) {
@@ -25,9 +30,8 @@ void walk(char letter, const std::string& dos_dir, const std::string& upper_dir,
     for (const platform::DosDirEntry& e : found) {
         if (e.name == "." || e.name == "..") continue;
         if (tree.entries.size() >= most) return;
-        TreeEntry t{
-            dos_dir + "\\" + e.name,
-            upper_dir + "/" + (e.long_name ? platform::host_name_upper(*e.long_name) : e.name), e};
+        TreeEntry t{dos_dir + "\\" + e.name,
+                    upper_dir + "/" + (e.long_name ? upper(*e.long_name) : e.name), e};
         tree.entries.push_back(t);
         if (e.attributes & platform::DOS_ATTR_DIRECTORY)
             walk(letter, t.dos_path, t.upper_long_path, most, tree);

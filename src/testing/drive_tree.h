@@ -12,8 +12,8 @@ namespace testing_support {
 
 struct TreeEntry {
     std::string dos_path;  // "\DOCS\NOTE.TXT"
-    // The same by the long names where the entries have them, each upper-cased into the PC
-    // code page as DOS names are (host_name_upper): "/DOCS/READ ME.TXT".
+    // The same by the long names where the entries have them, each upper-cased as DOS
+    // upper-cases names: "/DOCS/READ ME.TXT".
     std::string upper_long_path;
     platform::DosDirEntry entry;
 };
