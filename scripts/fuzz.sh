@@ -68,6 +68,14 @@ fixture_seeds() {
             done ;;
         fat_volume)
             cp tests/fixtures/demo/*.img "$dir/" ;;
+        imd_image)
+            cp tests/fixtures/imd/*.imd "$dir/" ;;
+        raw_cd_image)
+            cp tests/fixtures/iso/*.bin tests/fixtures/iso/*.cue "$dir/" ;;
+        iso9660_volume)  # from sector 16 on, the first 128 KiB
+            for f in tests/fixtures/iso/*.iso; do
+                head -c $((32768 + 131072)) "$f" | tail -c +32769 > "$dir/$(basename "$f")"
+            done ;;
     esac
 }
 

@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc zip unzip ghostscript groff-base man-db)
 # Peers the benchmarks (bench/) measure against.
 packages+=(imagemagick plocate)
+# CD images: genisoimage and xorriso write them, isoinfo (in genisoimage) lists them.
+packages+=(genisoimage xorriso)
 # Callers may ask for more (the fuzz build needs clang and its runtime).
 read -r -a extra <<< "${EXTRA_PACKAGES:-}"
 packages+=("${extra[@]}")

@@ -43,13 +43,23 @@ std::string framed(int left, int right,
     return row;
 }
 
-MenuItem* const ALL_MENUS[] = {
-    cataloguer::main_menu,         cataloguer::indexing_menu, cataloguer::listing_menu,
-    primary_configuration_menu, printer_menu,           postscript_menu,
-    size_limits_menu,           indexing_config_menu,   archive_extensions_menu,
-    graphics_extensions_menu,   sfx_extensions_menu,    screen_keyboard_menu,
-    video_board_menu,           output_fields_menu,     output_format_menu,
-    sort_selection_menu};
+MenuItem* const ALL_MENUS[] = {cataloguer::main_menu,
+                               cataloguer::indexing_menu,
+                               cataloguer::listing_menu,
+                               primary_configuration_menu,
+                               printer_menu,
+                               postscript_menu,
+                               size_limits_menu,
+                               indexing_config_menu,
+                               archive_extensions_menu,
+                               graphics_extensions_menu,
+                               sfx_extensions_menu,
+                               screen_keyboard_menu,
+                               video_board_menu,
+                               output_fields_menu,
+                               output_format_menu,
+                               sort_selection_menu,
+                               additions_menu};
 
 // Every screen seen while a command ran, taken just after it (the command's messages are
 // still there, before the menu redraws).
@@ -114,7 +124,7 @@ TEST_F(ConfigMenus, EachMenuDrawsItsItemsAndValuesWhereTheyBelong) {
          17,
          {{1, framed(22, 59, {{27, "Primary Configuration Menu"}})},
           {4, framed(22, 59, {{24, "SiZe limits"}})},
-          {12, framed(22, 59, {})},
+          {12, framed(22, 59, {{24, "Additions beyond DOS"}})},
           {16, framed(22, 59, {{24, "Return to previous menu"}})}},
          {26, 4}},
         {printer_menu,
@@ -237,6 +247,15 @@ TEST_F(ConfigMenus, EachMenuDrawsItsItemsAndValuesWhereTheyBelong) {
           {5, framed(14, 66, {{16, "STable sorts (preserve order if keys equal)"}, {62, " NO"}})},
           {7, framed(14, 66, {{16, "Return to previous menu"}})}},
          {17, 5}},
+        {additions_menu,
+         13,
+         67,
+         6,
+         {{1, framed(13, 67, {{30, "Additions beyond DOS"}})},
+          {3,
+           framed(13, 67, {{15, "Long names as comments of files without one"}, {59, "No FAT"}})},
+          {5, framed(13, 67, {{15, "Return to primary configuration menu"}})}},
+         {15, 3}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.menu[0].text);
@@ -298,6 +317,12 @@ TEST_F(ConfigMenus, ItemsEditTheSettingsTheyName) {
         {"wpb<Esc><Esc>",
          [] { return settings.duplicate_flag == 1 && settings.show_subdirectory == 0; }},
         {"fx25<Enter><Esc><Esc>", [] { return settings.max_wrapped_lines == 20; }},
+        {"al<Esc><Esc>",
+         [] { return settings.reserved_numbers[config::LONG_NAMES_NUMBER] == LONG_NAMES_ALWAYS; }},
+        {"alll<Esc><Esc>",
+         [] {
+             return settings.reserved_numbers[config::LONG_NAMES_NUMBER] == LONG_NAMES_NOT_ON_FAT;
+         }},
         {"fw150<Enter><Esc><Esc>", [] { return settings.wrap_indent == 100; }},
         {"fs12<Enter>i<Esc><Esc>",
          [] { return settings.subdir_field_width == 12 && settings.archive_delimiter == 1; }},

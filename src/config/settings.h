@@ -215,9 +215,9 @@ struct Settings {
     uint16_t stable_sorts = 0;
     common::FileSpecList exception_list{{common::make_file_spec("COMMAND", "COM")}};
 
-    // Kept in the configuration file for its layout; nothing uses them. Numbers 24-26, the
-    // first three, carry the size limits' high words instead (the file's reader and writer
-    // put them there), so these three stay 0.
+    // Kept in the configuration file for its layout. Numbers 24-26, the first three, carry the
+    // size limits' high words instead (the file's reader and writer put them there), so these
+    // three stay 0; the other additions keep their settings in some of the numbers (below).
     uint16_t reserved_flag = 0;
     uint16_t reserved_numbers[6] = {};
 
@@ -226,6 +226,17 @@ struct Settings {
 
     bool operator==(const Settings&) const = default;
 };
+
+// Reserved number 27: whether a file whose 8.3 name is an alias of a longer one (on a CD
+// image or a host directory) takes the longer name as its comment when it has none. By
+// default only names that are not DOS's own do, so that FAT disks catalogue as they always
+// did; a value outside the list reads as the default.
+enum LongNames : uint16_t {
+    LONG_NAMES_NOT_ON_FAT = 0,
+    LONG_NAMES_ALWAYS = 1,
+    LONG_NAMES_NEVER = 2,
+};
+constexpr std::size_t LONG_NAMES_NUMBER = 27 - 24;  // its place in reserved_numbers
 
 // The one instance; common::reset_program_state puts it back to the defaults.
 extern Settings settings;

@@ -55,18 +55,7 @@ std::size_t next_header(const Bytes& b, std::size_t at) {
 
 using ArjTest = hand_built::ReaderTest;
 
-// TZ set for the life of the object; the C library's idea of local time follows both ways.
-class TimeZone {
-  public:
-    explicit TimeZone(const char* tz) : env_(std::in_place, "TZ", tz) { tzset(); }
-    ~TimeZone() {
-        env_.reset();
-        tzset();
-    }
-
-  private:
-    std::optional<testing_support::ScopedEnv> env_;
-};
+using testing_support::TimeZone;
 
 TEST_F(ArjTest, RealArchiveGivesOneRecordPerMemberWithItsUnixTimeAsDosStamp) {
     // The fixture was made in universal time; so is the stamp shown here.

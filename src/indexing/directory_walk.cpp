@@ -81,6 +81,8 @@ void copy_field(char (&field)[N], std::string_view text) {
 
 std::optional<DirList> label_search(std::string_view spec, int mode) {
     walk.label_date = walk.label_time = 0;
+    walk.label_comment.reset();
+    walk.long_name_comments.clear();
     const char letter = spec.empty() ? platform::CURRENT_DRIVE : spec[0];
     platform::VolumeLabelInfo info;
     const int status = platform::trap_critical(platform::drive_read_label(letter, info));
@@ -100,6 +102,7 @@ std::optional<DirList> label_search(std::string_view spec, int mode) {
     if (!found) return std::nullopt;
     walk.label_date = info.date;
     walk.label_time = info.time;
+    walk.label_comment = std::move(info.comment);
     DirList out;
     out.label = std::move(label);
     return out;
@@ -120,6 +123,27 @@ void offer_to_extractors(std::string_view spec, std::string_view name, std::stri
 void out_of_memory_in(const char* routine) {
     console::hit_any_key(std::string("Out of memory in ") + routine, 0);
     console::indexing_stopped = 1;
+}
+
+std::string long_name_key(const catalog::FileRecord& file) {
+    return std::to_string(file.parent) + ":" + file.name + "." + file.ext;
+}
+
+// A name the volume holds beyond what the record shows, as a comment; false without memory.
+bool comment_of_name(catalog::RecordText& comment, const std::string& name) {
+    const std::string text = name.substr(0, settings.longest_comment);
+    if (text.empty()) return true;
+    if (!platform::memory_for(text.size() + 1)) return false;
+    comment = text;
+    return true;
+}
+
+// Whether the files of the disk in the drive of `spec` take their long names as comments.
+bool long_names_as_comments(std::string_view spec) {
+    const uint16_t setting = settings.reserved_numbers[config::LONG_NAMES_NUMBER];
+    if (setting == config::LONG_NAMES_ALWAYS) return true;
+    if (setting == config::LONG_NAMES_NEVER) return false;
+    return !platform::drive_dos_names(platform::drive_of(spec));
 }
 
 // A new FileRecord at the file count for one directory entry; false when the search is to
@@ -150,6 +174,14 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
             return false;
         }
         file.category = settings.auto_category_string;
+    }
+    if (entry.long_name && long_names_as_comments(spec)) {
+        if (!comment_of_name(file.comment, *entry.long_name) ||
+            !platform::memory_for(2 * file.comment->size() + 32)) {
+            out_of_memory_in("filedirx");
+            return false;
+        }
+        walk.long_name_comments[long_name_key(file)] = std::string(*file.comment);
     }
     if (catalog::count_file() != 0) {
         catalog::limit_reached(catalog::Limit::FILES);
@@ -224,6 +256,12 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
     return out;
 }
 
+bool comment_is_long_name(const catalog::FileRecord& file) {
+    if (!file.comment) return false;
+    const auto it = walk.long_name_comments.find(long_name_key(file));
+    return it != walk.long_name_comments.end() && it->second == std::string(*file.comment);
+}
+
 void make_id_entry(IdKind kind) {
     catalog::Catalog& c = catalog;
     if (c.nf >= c.files.size()) return;
@@ -235,6 +273,7 @@ void make_id_entry(IdKind kind) {
     if (kind == ID_LABEL) {
         id.date = walk.label_date;
         id.time = walk.label_time;
+        if (walk.label_comment) comment_of_name(id.comment, *walk.label_comment);
     }
 }
 

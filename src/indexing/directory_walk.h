@@ -13,8 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "catalog/record_numbers.h"
 
 namespace indexing {
@@ -41,6 +43,12 @@ struct WalkState {
     // ".ID" entry carries them.
     uint16_t label_date = 0;
     uint16_t label_time = 0;
+    // The volume's whole name when the label shows only its start (a CD's identifier): the
+    // root ".ID" entry's comment.
+    std::optional<std::string> label_comment;
+    // The comments the disk's walk made of long names, by long_name_key, so that re-indexing
+    // gives a comment typed for the file before precedence over them.
+    std::unordered_map<std::string, std::string> long_name_comments;
     int listed_lines = 0;  // lines of the on-screen listing since the page began
 };
 extern WalkState walk;
@@ -71,6 +79,9 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
 void dklifl(std::string_view path, int mode, bool dummy);
 
 enum IdKind : int { ID_LABEL = 0, ID_SUBDIR = 1 };
+
+// Whether a record's comment is the one the walk made of its long name.
+bool comment_is_long_name(const catalog::FileRecord& file);
 
 // Fills the ".ID" entry at catalog.nf (not counted) for the disk root (ID_LABEL, dated with
 // the label) or for walk.current_subdir.

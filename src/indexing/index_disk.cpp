@@ -138,7 +138,7 @@ int carry_comments_over(catalog::DiskNumber old_disk, catalog::FileNumber old_fi
         for (catalog::FileNumber n = new_first; n < catalog.nf; ++n) {
             FileRecord& new_file = catalog.files[n];
             if (!same_file(old_file, new_file)) continue;
-            if (old_file.comment && !new_file.comment) {
+            if (old_file.comment && (!new_file.comment || comment_is_long_name(new_file))) {
                 if (!platform::memory_for(old_file.comment->size() + 1)) return 1;
                 new_file.comment = old_file.comment;
             }
@@ -346,6 +346,7 @@ Next index_one_disk(Run& run) {
         if (mode == MODE_LIST) break;
         if (mode == MODE_MANUAL) {
             walk.label_date = walk.label_time = 0;
+            walk.label_comment.reset();
             if (label)
                 console::put_strings(via_dos(), {"Volume label is ", console::glyphs(*label),
                                                  " enter name in database if different: "});

@@ -25,4 +25,8 @@ std::string terminal_glyphs(std::string_view bytes);
 // their bytes only when `allow_controls`).
 std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls = false);
 
+// UTF-8 text in the PC code page: ASCII as it stands, '_' for a character the code page
+// lacks or a byte that is no UTF-8.
+std::string cp437_from_utf8(std::string_view utf8);
+
 }  // namespace platform

@@ -294,6 +294,11 @@ int drive_read_label(char letter, VolumeLabelInfo& label) {
     return volume->read_label(label);
 }
 
+bool drive_dos_names(char letter) {
+    Volume* volume = nullptr;
+    return drive_volume(letter, volume) == DOS_OK && volume->dos_names();
+}
+
 int drive_write_label(char letter, std::string_view name, uint16_t date, uint16_t time) {
     const DriveSource* src = source_of(letter);
     if (!src) return DRIVE_ABSENT;

@@ -72,6 +72,9 @@ int drive_space(char letter, DriveSpace& space);
 int drive_find(std::string_view spec, uint8_t attributes, std::vector<DosDirEntry>& found);
 
 int drive_read_label(char letter, VolumeLabelInfo& label);
+// Whether the names on the disk in a drive are DOS's own (Volume::dos_names); false when the
+// drive cannot be read.
+bool drive_dos_names(char letter);
 int drive_write_label(char letter, std::string_view name, uint16_t date, uint16_t time);
 
 // At most `max_bytes` of a file named by a DOS path on a drive.

@@ -118,7 +118,9 @@ public:
     // all-blank one or one starting with a NUL byte is refused with DOS_CANNOT_CREATE.
     int write_label(std::string_view name, uint16_t date, uint16_t time) override;
 
-private:
+    bool dos_names() const override { return true; }
+
+  private:
     class OpenFile;
     int find_volume(std::unique_ptr<SectorSource>& image);
     int read_sectors(uint64_t sector, uint32_t count, uint8_t* out);

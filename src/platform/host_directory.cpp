@@ -153,30 +153,15 @@ void assign_dos_names(std::vector<HostEntry>& entries) {
     }
 }
 
+void keep_long_names(std::vector<HostEntry>& entries) {
+    for (HostEntry& e : entries)
+        if (e.entry.name != host_name_upper(e.host_name))
+            e.entry.long_name = cp437_from_utf8(e.host_name);
+}
+
 std::string host_name_upper(std::string_view host) {
-    std::string out;
-    for (std::size_t i = 0; i < host.size();) {
-        const unsigned char c = static_cast<unsigned char>(host[i]);
-        if (c < 0x80) {
-            out += common::dos_upper(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        char32_t cp = n == 1 ? 0xFFFD : c & (0x3F >> (n - 1));
-        for (std::size_t k = 1; k < n; ++k) {
-            const unsigned char cc = i + k < host.size() ? static_cast<unsigned char>(host[i + k]) : 0;
-            if ((cc & 0xC0) != 0x80) {
-                cp = 0xFFFD;
-                n = k;
-                break;
-            }
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        const std::optional<uint8_t> b = cp437_from_unicode(cp);
-        out += b ? common::dos_upper(static_cast<char>(*b)) : '_';
-        i += n;
-    }
+    std::string out = cp437_from_utf8(host);
+    for (char& c : out) c = common::dos_upper(c);
     return out;
 }
 
@@ -206,6 +191,7 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
     std::sort(entries.begin(), entries.end(),
               [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
     assign_dos_names(entries);
+    keep_long_names(entries);
     return DOS_OK;
 }
 

@@ -79,4 +79,8 @@ std::string host_name_upper(std::string_view host);
 // host names set, their DOS names not yet.
 void assign_dos_names(std::vector<HostEntry>& entries);
 
+// Keeps the host name (in the PC code page) as the long name of each entry whose DOS name
+// loses more of it than its case.
+void keep_long_names(std::vector<HostEntry>& entries);
+
 }  // namespace platform

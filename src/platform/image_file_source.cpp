@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -17,7 +18,8 @@ namespace {
 
 class ImageFile : public SectorSource {
   public:
-    ImageFile(int fd, uint64_t size, bool writable) : fd_(fd), size_(size), writable_(writable) {}
+    ImageFile(int fd, uint64_t size, bool writable, std::string path)
+        : fd_(fd), size_(size), writable_(writable), path_(std::move(path)) {}
     ~ImageFile() override { ::close(fd_); }
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
@@ -27,6 +29,7 @@ class ImageFile : public SectorSource {
     bool writable() const override { return writable_; }
     int write(uint64_t offset, const uint8_t* data, std::size_t n) override;
     void forget() override;
+    std::optional<std::string> host_file() const override { return path_; }
 
   private:
     int read_host(uint64_t offset, uint8_t* out, std::size_t n);
@@ -35,6 +38,7 @@ class ImageFile : public SectorSource {
     int fd_;
     uint64_t size_;
     bool writable_;
+    std::string path_;
     // The aligned blocks of the image that the last small reads fell in, the least recently
     // used replaced. File systems read directories and their tables a sector at a time, in
     // turn, and the root again for every path looked up; a host read per block instead of
@@ -147,7 +151,7 @@ int open_image_file(const std::string& path, bool want_write,
         ::close(fd);
         return DOS_NOT_READY;
     }
-    source = std::make_unique<ImageFile>(fd, size, read_write);
+    source = std::make_unique<ImageFile>(fd, size, read_write, path);
     return DOS_OK;
 }
 

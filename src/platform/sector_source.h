@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -31,6 +33,9 @@ class SectorSource {
     // Drops what the source keeps of earlier reads, so that the next read sees the medium as
     // it is then.
     virtual void forget() {}
+    // The host file the bytes are, for a container that names files beside it (a CD's .cue
+    // names its .bin); none for other sources.
+    virtual std::optional<std::string> host_file() const { return std::nullopt; }
 };
 
 // True when `n` bytes from `offset` lie within a source of `size` bytes.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct DosDirEntry {
     uint16_t time = 0;  // packed: hour << 11 | minute << 5 | second / 2
     uint32_t size = 0;
     uint32_t first_cluster = 0;  // FAT: 0 for an empty file; a ".." entry of 0 means the root
+    // The name the volume holds (in the PC code page) when `name` is an alias that loses more
+    // of it than its case: a long host, Joliet or Rock Ridge name.
+    std::optional<std::string> long_name;
 };
 
 // The volume label entry of the root directory, as the FCB label search finds it.
@@ -41,6 +45,8 @@ struct VolumeLabelInfo {
     std::string name;  // the 11 stored bytes, blank-padded (a leading 0x05 read as 0xE5)
     uint16_t date = 0;
     uint16_t time = 0;
+    // The volume's whole name when the label shows only its start (a CD's identifier).
+    std::optional<std::string> comment;
 };
 
 struct DriveSpace {
@@ -87,6 +93,9 @@ class Volume {
     // write-protected disk unless the kind writes labels and the volume was opened for
     // writing.
     virtual int write_label(std::string_view name, uint16_t date, uint16_t time);
+
+    // Whether the names are DOS's own (a FAT disk), not aliases the volume makes of others.
+    virtual bool dos_names() const { return false; }
 };
 
 // DOS wildcard matching of an 8.3 name against an 8.3 pattern ('*' fills its part, '?' is any

@@ -5,6 +5,9 @@
 
 #include "platform/fat_volume.h"
 #include "platform/image_file_source.h"
+#include "platform/imd_source.h"
+#include "platform/iso9660_volume.h"
+#include "platform/raw_cd_source.h"
 
 namespace platform {
 namespace {
@@ -13,13 +16,17 @@ namespace {
 std::vector<VolumeKind>& volume_kinds() {
     static std::vector<VolumeKind> kinds = {
         {"FAT", mount_fat_volume},
+        {"ISO 9660", mount_iso9660_volume},
     };
     return kinds;
 }
 
-// One line per container, tried in this order; none yet.
+// One line per container, tried in this order.
 std::vector<SectorContainer>& sector_containers() {
-    static std::vector<SectorContainer> containers;
+    static std::vector<SectorContainer> containers = {
+        {"ImageDisk", open_imd_image},
+        {"raw CD", open_raw_cd},
+    };
     return containers;
 }
 

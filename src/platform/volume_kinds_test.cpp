@@ -22,6 +22,9 @@ using namespace platform;
 
 namespace {
 
+using testing_support::file_bytes;
+using testing_support::put_file;
+
 // A container: "DKLWRAP" and a NUL, the length of the sectors (32 bits), four reserved
 // bytes, then the sectors.
 constexpr std::size_t WRAP_HEADER_BYTES = 16;
@@ -110,17 +113,6 @@ int mount_flat(std::unique_ptr<SectorSource>& source, std::unique_ptr<Volume>& v
     volume = std::make_unique<FlatVolume>(std::move(files), source->size());
     source.reset();
     return DOS_OK;
-}
-
-std::vector<uint8_t> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
-}
-
-void put_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
 }
 
 // What a search of every entry shows, one line an entry.

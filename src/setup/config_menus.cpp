@@ -26,6 +26,8 @@ const char* const FILE_NAME_STYLES[] = {"FN  EXT", "FN.EXT", ""};
 const char* const DATE_STYLES[] = {"mm/dd/yy", "dd/mm/yy", "yy/mm/dd", "01-Jan-87", ""};
 const char* const THOUSANDS_SEPARATORS[] = {"none", "comma", "period", "space", ""};
 const char* const DELIMITERS[] = {"none", "(...)", "<...>", "[...]", ""};
+// In the order of config::LongNames.
+const char* const LONG_NAMES[] = {"No FAT", "Always", "Never", ""};
 
 MenuItem entry(const char* text, char key, MenuKind kind, int col, int row, Links l,
                MenuTarget target = {}, int value_col = 0, int value_width = 0) {
@@ -102,7 +104,7 @@ uint16_t* const ext = settings.extractor_enabled;
 }  // namespace
 
 MenuItem primary_configuration_menu[] = {
-    menu_title("Primary Configuration Menu", -13, 1, -18, 0, 19, 17, 12),
+    menu_title("Primary Configuration Menu", -13, 1, -18, 0, 19, 17, 13),
     submenu("Printer configuration", 'P', -16, 3, {1, 2, 1, 1}, printer_menu),
     submenu("SiZe limits", 'Z', -16, 4, {1, 3, 2, 2}, size_limits_menu),
     submenu("Indexing options", 'I', -16, 5, {2, 4, 3, 3}, indexing_config_menu),
@@ -113,10 +115,20 @@ MenuItem primary_configuration_menu[] = {
           MenuTarget{.list = &settings.exception_list}),
     submenu("Which fields to print", 'W', -16, 10, {7, 9, 8, 8}, output_fields_menu),
     submenu("Output Format", 'F', -16, 11, {8, 10, 9, 9}, output_format_menu),
-    command("Load configuration file", 'L', -16, 13, {9, 11, 10, 10}, CMD_READ_CONFIG, 0),
-    command("Save configuration file", 'S', -16, 14, {10, 12, 11, 11}, CMD_SAVE_CONFIG),
+    submenu("Additions beyond DOS", 'A', -16, 12, {9, 11, 10, 10}, additions_menu),
+    command("Load configuration file", 'L', -16, 13, {10, 12, 11, 11}, CMD_READ_CONFIG, 0),
+    command("Save configuration file", 'S', -16, 14, {11, 13, 12, 12}, CMD_SAVE_CONFIG),
     last_item(
-        leave_running("Return to previous menu", -16, 16, {11, 12, 12, 12}, CMD_APPLY_SETTINGS, 5)),
+        leave_running("Return to previous menu", -16, 16, {12, 13, 13, 13}, CMD_APPLY_SETTINGS, 5)),
+};
+
+// The settings of what goes beyond the DOS program, kept in the configuration file's reserved
+// numbers.
+MenuItem additions_menu[] = {
+    menu_title("Additions beyond DOS", -10, 1, -27, 0, 27, 6, 2),
+    choice("Long names as comments of files without one", 'L', -25, 3, {1, 2, 1, 1}, LONG_NAMES,
+           s.reserved_numbers[LONG_NAMES_NUMBER], 19, 6),
+    last_item(leave("Return to primary configuration menu", -25, 5, {1, 2, 2, 2})),
 };
 
 MenuItem printer_menu[] = {
@@ -347,7 +359,7 @@ const MenuStarts configuration_menu_starts{
     size_limits_menu,           indexing_config_menu, archive_extensions_menu,
     graphics_extensions_menu,   sfx_extensions_menu,  screen_keyboard_menu,
     video_board_menu,           output_fields_menu,   output_format_menu,
-    sort_selection_menu};
+    sort_selection_menu,        additions_menu};
 
 void toggle_all(int group) {
     // Each group starts with the switch that decides the new value.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace testing_support {
 
@@ -20,6 +21,23 @@ std::string quote(const std::string& s) {
 }
 
 }  // namespace
+
+std::string fixture_path(const std::string& name) {
+    return (std::filesystem::path(__FILE__).parent_path() / "../../tests/fixtures" / name)
+        .lexically_normal()
+        .string();
+}
+
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+void put_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
 
 std::string run_command(const std::string& command) {
     std::string out;

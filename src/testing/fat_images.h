@@ -2,14 +2,23 @@
 // what DOS tools write. Every command is run through `sh -c` and a failing one fails the test.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 // Runs a shell command; adds a test failure naming it when it exits non-zero. Returns its
 // standard output.
 std::string run_command(const std::string& command);
+
+// The path of a file of tests/fixtures, such as fixture_path("iso/plain.iso").
+std::string fixture_path(const std::string& name);
+
+// The bytes of a file (none when it cannot be read), and a file made of bytes.
+std::vector<uint8_t> file_bytes(const std::string& path);
+void put_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A scratch directory removed at the end of the test.
 struct ScratchDir {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,19 @@ private:
 class DriveMap : public ScopedEnv {
 public:
     explicit DriveMap(const std::string& value) : ScopedEnv("DKLDRIVES", value) {}
+};
+
+// TZ set for the life of the object; the C library's idea of local time follows both ways.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* tz) : env_(std::in_place, "TZ", tz) { tzset(); }
+    ~TimeZone() {
+        env_.reset();
+        tzset();
+    }
+
+  private:
+    std::optional<ScopedEnv> env_;
 };
 
 }  // namespace testing_support

@@ -500,7 +500,9 @@ expect_line "^ +5  subdirectories" "the tree as it is"
 tm send-keys -t e2e Space
 tm send-keys -t e2e C-f;    expect_screen "Filespec:" "quick find question"
 tm send-keys -t e2e "*.MP3" Enter Enter
-expect_line '^TR[0-9A-Z]{4}~1 MP3 .* HOME +\\MUSIC\\SO[0-9A-Z]{4}~1$' "aliases in the tree"
+# Each alias with its long name as its comment (wrapped onto the next line).
+expect_line '^TR[0-9A-Z]{4}~1 MP3 .* HOME +\\MUSIC\\SO[0-9A-Z]{4}~1  track$' "aliases in the tree"
+expect_line '^01 - a song\.mp3$' "long names as comments"
 tm send-keys -t e2e q;      expect_screen "Disklore Main Menu" "main menu after quick find"
 tm send-keys -t e2e C-q;    expect_screen "Return to DOS? N" "home unsaved"
 tm send-keys -t e2e y
