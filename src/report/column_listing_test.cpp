@@ -119,13 +119,6 @@ TEST_F(Columns, AWrappedEntryMovesWholeToTheNextColumn) {
               "                           A4       TXT     400       B1       EXE    5000\n");
 }
 
-// Every row of the screen as wide as the screen at the most (80 columns hold 79 characters
-// and the cursor), so none wraps.
-void expect_rows_fit() {
-    for (int row = 0; row < 25; ++row)
-        EXPECT_LE(testing_support::cells_text(0, row, 80).find_last_not_of(' ') + 1, 79u) << row;
-}
-
 // On the screen the columns take the screen's width and its rows, a page at a time at the
 // pager, which goes back as in every screen listing.
 TEST_F(Columns, OnTheScreenColumnsFitTheScreenAndPageAtThePager) {
