@@ -4,6 +4,7 @@
 #   scripts/fuzz.sh TARGET [SECONDS]                e.g. scripts/fuzz.sh database_loader 600
 #   scripts/fuzz.sh [-j JOBS] TARGET... [SECONDS]   several, JOBS at a time (default 3)
 #   scripts/fuzz.sh [-j JOBS] all [SECONDS]         every target in fuzz/
+# The build runs as many compilers as the machine has cores (nproc), or FUZZ_BUILD_JOBS.
 # Each target starts from its seeds (fuzz/seeds/TARGET, the fixtures of its formats, and its
 # regression cases in tests/fuzz_regressions/TARGET) and keeps its corpus in
 # build/fuzz/corpus/TARGET between runs. Findings (crash-*, timeout-*, oom-*, leak-*) are
@@ -38,7 +39,7 @@ else
     targets="$*"
 fi
 # shellcheck disable=SC2086
-cmake --build --preset fuzz --target $targets
+cmake --build --preset fuzz -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target $targets
 
 # Seeds of the targets that read real archives, images and disks: each fixture, after the
 # option byte that makes the target read it as its format.
@@ -87,19 +88,23 @@ run_one() {
     [ -d "fuzz/seeds/$t" ] && cp "fuzz/seeds/$t"/* "$seeds/"
     [ -d "tests/fuzz_regressions/$t" ] && cp "tests/fuzz_regressions/$t"/* "$seeds/"
     fixture_seeds "$t" "$seeds"
+    local options=()
     [ -f "fuzz/$t.dict" ] && dict=(-dict="fuzz/$t.dict")
+    # A target's own libFuzzer options, such as closing the noise of a whole program's messages.
+    [ -f "fuzz/$t.options" ] && read -r -a options < "fuzz/$t.options"
     # A copy runs, so that a rebuild meanwhile does not replace the program under it.
     cp "$build/$t" "$build/logs/$t.bin"
     nice -n 10 "$build/logs/$t.bin" -max_total_time="$seconds" -print_final_stats=1 \
-        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" "${dict[@]}" \
+        -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" "${dict[@]}" "${options[@]}" \
         "$corpus" "$seeds" > "$build/logs/$t.log" 2>&1 || true
     rm -f "$build/logs/$t.bin"
 }
 
 summary() {
     local t=$1 log=$build/logs/$1.log execs cov found
+    # A log without figures (a run that stopped early) leaves them unknown, not the summary.
     execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
     found=$(find "$build/findings/$t" -type f | wc -l)
     printf '%-18s %6ss %12s executions  coverage %5s  corpus %5s  findings %s\n' "$t" \
         "$seconds" "${execs:-?}" "${cov:-?}" "$(find "$build/corpus/$t" -type f | wc -l)" "$found"

@@ -64,6 +64,18 @@ for option in 1 3 9; do
     { byte "$option"; records; } | seed database_codec "extended-$option"
 done
 
+# utility_records: option byte (bits 0-1 the utility, bit 2 extended), the dkcleave marks,
+# then the records after the magic line.
+width=16
+for option in 0 1 2; do
+    { byte "$option"; byte 2; records; } | seed utility_records "standard-$option"
+done
+width=32
+for option in 4 5 6; do
+    { byte "$option"; byte 1; records; } | seed utility_records "extended-$option"
+done
+width=16
+
 # --- config_file: a configuration file as the layout gives it, the defaults' shape -----------
 {
     printf 'DKLCONfig\nAAA'
@@ -121,3 +133,25 @@ printf '\x00\x01\x0a\x0f\x20README   TXT  the read-me     docs\nMAIN     CPP  th
     seed import_list columns
 printf '\x01\x01\x01\x0e\x00README.TXT   one\r\nnoext        two\n\n' | seed import_list name-with-extension
 printf '\x03\xff\x00\x05\x05r\xe9sum\xe9.txt\x00hidden\nshort\n' | seed import_list odd-columns
+
+# --- memory_figure: the three size limits (16 bits each), then the value of DKLMEMORY --------
+printf '\xb8\x0b\x90\x01\x2c\x01%s' 8388608 | seed memory_figure default-limits
+printf '\x00\x40\x00\x40\x00\x40%s' 2147483647 | seed memory_figure largest
+printf '\x10\x00\x04\x00\x04\x00%s' 000000000000100000 | seed memory_figure leading-zeros
+printf '\x10\x00\x04\x00\x04\x00%s' '-1' | seed memory_figure signed
+printf '\xff\xff\xff\xff\xff\xff%s' 2000 | seed memory_figure too-little
+
+# --- viewer: option byte (bit 0 strip the high bit; bits 4-7 the count of key bytes), the keys,
+# then the file viewed
+printf '\x30\x00\x01\x00Line one\r\n\tindented\x07\x1b[2J\r\n\xc9\xcd\xbb caf\xe9\n' |
+    seed viewer text
+{ printf '\x41\x00\x03\x01\x00'; for i in $(seq 40); do printf 'line %s of a long file\n' "$i"; done; } |
+    seed viewer long
+printf '\x00\xff\xfe\x00\x00\x0d\x0d\x0d' | seed viewer binary
+
+# --- batch_command_line: the arguments, one a line ----------------------------------------------
+printf -- '--find\n*.TXT\n--database\nCAT.DIR' | seed batch_command_line find
+printf -- '--export\n--separator\n;\n--quote\n--database\nCAT.DIR' | seed batch_command_line export
+printf -- '--volumes\n--database\nCAT.DIR' | seed batch_command_line volumes
+printf -- '--index\ndisk\n*.none\n--database\nCAT.DIR' | seed batch_command_line index
+printf -- '--find\n--bogus' | seed batch_command_line usage

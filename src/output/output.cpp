@@ -336,7 +336,7 @@ void out_text(std::string_view s) {
         const auto c = static_cast<uint8_t>(ch);
         if (state.postscript) {
             encode_char(c, bytes);
-        } else if (c == 1) {
+        } else if (c == 1 && !stream.glyphs) {  // a terminal is shown the byte's glyph
             bytes += '\n';
             bytes.append(static_cast<size_t>(wrap_blanks()), ' ');
         } else {

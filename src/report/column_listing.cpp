@@ -24,6 +24,7 @@
 #include "report/file_entry.h"
 #include "report/file_listing.h"
 #include "report/listing_filters.h"
+#include "report/paged_report.h"
 #include "report/printer_definition.h"
 #include "report/wrap_field.h"
 #include "select/disk_selection.h"
@@ -109,16 +110,17 @@ class ColumnPages {
           dest_(screen_ ? console::DEST_SCREEN : console::DEST_REPORT),
           columns_(static_cast<std::size_t>(count)) {}
 
-    int dest() const { return dest_; }
-    bool started() const { return started_; }
-
-    // Places the entries of the selection list; false when the user stopped or the output
-    // failed.
-    bool print(std::span<const selection::Entry> entries, int blank_lines);
-    // The page in hand; false when the user stopped or the output failed.
-    bool print_page();
+    // Places the entries of the selection list and prints the last page; on the screen each
+    // page waits at the pager, which may move back to an earlier one (the entry that starts a
+    // page is marked). False when the user stopped or the output failed.
+    bool print(std::span<selection::Entry> entries, int blank_lines);
 
   private:
+    // The page in hand; false when the user stopped or the output failed.
+    bool print_page();
+    // The page in hand, then on the screen the pager; `next` is the entry the next page starts
+    // with, which the pager may move. False when the user stopped or the output failed.
+    bool turn_page(std::size_t& next, std::span<selection::Entry> entries, bool at_end);
     void start_page(catalog::DiskNumber disk);
     void frame(std::string_view box_string) {
         if (screen_)
@@ -182,6 +184,7 @@ void ColumnPages::cover_advance() {
 
 void ColumnPages::start_page(catalog::DiskNumber disk) {
     const PrinterDefinition& def = printer_definition;
+    if (screen_) console::clear_screen(console::DEST_SCREEN);
     if (covers_) {
         if (output::state.destination == DEST_PRINTER && def.cover_page_advance.empty())
             console::ready_printer();
@@ -271,10 +274,35 @@ bool ColumnPages::print_page() {
     return true;
 }
 
-bool ColumnPages::print(std::span<const selection::Entry> entries, int blank_lines) {
+bool ColumnPages::turn_page(std::size_t& next, std::span<selection::Entry> entries, bool at_end) {
+    if (!print_page()) return false;
+    if (!screen_) return true;
+    int position = static_cast<int>(next);
+    if (output::screen_pager(position, page_, at_end, entries) != 0) return false;
+    next = static_cast<std::size_t>(std::max(position, 0));
+    return true;
+}
+
+bool ColumnPages::print(std::span<selection::Entry> entries, int blank_lines) {
     std::optional<catalog::FileNumber> previous;
     std::optional<std::size_t> gap_given;  // the entry whose group gap is in place
-    for (std::size_t i = 0; i < entries.size();) {
+    // After a page turn, the entry before the next one is what the group gap compares with.
+    auto moved_to = [&](std::size_t at) {
+        previous.reset();
+        if (at > 0 && at <= entries.size()) previous = entries[at - 1] & FILE_NUMBER_MASK;
+        gap_given.reset();
+    };
+    for (std::size_t i = 0;;) {
+        if (i >= entries.size()) {
+            if (!started_) {
+                if (screen_) console::wait_for_menu();
+                return true;
+            }
+            if (!screen_) return print_page();
+            if (!turn_page(i, entries, true)) return false;
+            moved_to(i);
+            continue;
+        }
         const catalog::FileNumber file = entries[i] & FILE_NUMBER_MASK;
         const FileRecord& f = file_at(file);
         // The disk's own entry: its comment heads the cover.
@@ -282,12 +310,16 @@ bool ColumnPages::print(std::span<const selection::Entry> entries, int blank_lin
             ++i;
             continue;
         }
-        if (!started_) start_page(disk_of(file));
+        if (!started_) {
+            entries[i] |= selection::ENTRY_MARK;
+            start_page(disk_of(file));
+        }
         std::vector<std::string>* column = &columns_[current_];
         if (has_entries_ && previous) {
             if (covers_ && disk_of(file) != cover_disk_) {
-                if (!print_page()) return false;
-                continue;  // the same entry heads the next cover
+                if (!turn_page(i, entries, false)) return false;
+                moved_to(i);
+                continue;  // the same entry heads the next cover (or the pager's)
             }
             if (gap_given != i && groups_differ(*previous, file)) {
                 for (int n = 0; n < blank_lines && static_cast<int>(column->size()) < room(); ++n)
@@ -308,8 +340,11 @@ bool ColumnPages::print(std::span<const selection::Entry> entries, int blank_lin
         if (used + static_cast<int>(lines.size()) > room()) {
             if (used > 0) {
                 // The entry moves whole to the next column, or to the next page.
-                if (++current_ == columns_.size() && !print_page()) return false;
-                if (current_ == columns_.size()) current_ = 0;
+                if (++current_ == columns_.size()) {
+                    if (!turn_page(i, entries, false)) return false;
+                    moved_to(i);
+                    current_ = 0;
+                }
                 continue;
             }
             // Taller than a whole column: what fits is shown rather than none of it.
@@ -350,10 +385,15 @@ void run(int kind) {
     const long count = console::get_number(column_count, 2);
     if (console::edit_escaped) return;
     console::new_line(console::DEST_SCREEN);
-    if (choose_output(false, false, false) != 0) return;
+    if (choose_output(false, true, false) != 0) return;
 
     const PrinterDefinition& def = printer_definition;
-    if (kind == COLUMNS_COVERS) {
+    const bool screen = output::state.destination == DEST_SCREEN;
+    if (kind == COLUMNS_COVERS && screen) {
+        // The frame takes a row above and below, and two columns each side.
+        output::state.lines_per_page -= 2;
+        output::state.line_width -= 4;
+    } else if (kind == COLUMNS_COVERS) {
         output::state.lines_per_page = def.cover_length - 2;
         output::state.left_margin = def.cover_margin;
         output::state.line_width = def.cover_width - def.cover_margin - 4;
@@ -381,18 +421,15 @@ void run(int kind) {
     const int blank_lines = group_blank_lines(group_key(kind), kind != COLUMNS_UNBACKED);
 
     ColumnPages pages(kind, static_cast<int>(count), geometry);
-    const bool screen = output::state.destination == DEST_SCREEN;
     if (output::state.destination == DEST_PRINTER) console::ready_printer();
     if (output::state.headers && !screen)
         write_byte_string(kind == COLUMNS_COVERS ? def.cover_init : def.columns_init,
                           console::DEST_REPORT);
-    const selection::SelectionList& list = selection::selection;
-    bool going = pages.print({list.entries.data(), list.count}, blank_lines);
-    if (going && pages.started()) going = pages.print_page();
-    if (screen) {
-        if (going) console::wait_for_menu();
-        return;
-    }
+    selection::SelectionList& list = selection::selection;
+    clear_page_marks();
+    const bool going = pages.print({list.entries.data(), list.count}, blank_lines);
+    clear_page_marks();
+    if (screen) return;  // the pager has waited at the end
     if (going && output::state.headers) write_byte_string(def.deinit, console::DEST_REPORT);
     finish_output(false);
 }

@@ -119,6 +119,50 @@ TEST_F(Columns, AWrappedEntryMovesWholeToTheNextColumn) {
               "                           A4       TXT     400       B1       EXE    5000\n");
 }
 
+// On the screen the columns take the screen's width and its rows, a page at a time at the
+// pager, which goes back as in every screen listing.
+TEST_F(Columns, OnTheScreenColumnsFitTheScreenAndPageAtThePager) {
+    settings.paper_width = 132;  // the paper's width does not reach the screen
+    settings.paper_length = 66;
+    catalog::catalog.files[1].comment = std::string(40, 'x') + " " + std::string(50, 'y');
+    for (int i = 1; i <= 28; ++i) {  // more than a screen page of one column
+        const std::string name = (i < 10 ? "C0" : "C") + std::to_string(i);
+        add_file(name.c_str(), "DAT", 1, 0, 10u * i);
+    }
+    console_.term.keep_screens = true;
+    console_.term.keys("1<Enter>S<Enter>1<Enter>");
+    for (const char* key : {"<PgDn>", "<PgUp>", "<PgDn>", "q"}) {
+        console_.term.wait_for_prompt();
+        console_.term.keys(key);
+    }
+    print_columns(COLUMNS_FILES);
+    EXPECT_FALSE(console_.term.input_left());
+    const auto& screens = console_.term.screens;
+    auto shown = [&](const std::string& prompt) {
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            if (screens[i].size() > 24 && screens[i][24] == prompt) return static_cast<int>(i);
+        return -1;
+    };
+    const int top = shown("---Top: PgDn or Q for menu---");
+    const int end = shown("---End: PgUp or Q for menu---");
+    ASSERT_GE(top, 0);
+    ASSERT_GT(end, top);
+    EXPECT_TRUE(screens[top][0].ends_with("page   1")) << screens[top][0];
+    EXPECT_EQ(screens[top][0].size(), 79u);
+    EXPECT_EQ(screens[top][2], "BETA                  Games from the nineties");
+    EXPECT_EQ(screens[top][4], "A2       TXT     200  xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+    EXPECT_EQ(screens[top][5], "  yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy");
+    EXPECT_EQ(screens[top][23], "C11      DAT     110");  // the rows above the prompt
+    EXPECT_TRUE(screens[end][0].ends_with("page   2")) << screens[end][0];
+    EXPECT_EQ(screens[end][2], "C12      DAT     120");
+    // PgUp shows the first page again, PgDn the second.
+    ASSERT_GE(screens.size(), static_cast<std::size_t>(end + 3));
+    EXPECT_EQ(screens[end + 1], screens[top]);
+    EXPECT_EQ(screens[end + 2], screens[end]);
+    for (const std::vector<std::string>& rows : screens)
+        for (const std::string& row : rows) EXPECT_LE(row.size(), 79u) << row;
+}
+
 // Covers 40 columns wide with a margin of 2 and 12 lines long: one column of 34, the frame
 // and 10 lines inside it, of which the head takes 3 (5 with the disk's comment).
 class Covers : public Columns {
@@ -184,6 +228,34 @@ TEST_F(Covers, OneFramedCoverPerDiskAndTheHeadRepeated) {
               "  |                                    |\n"
               "  +------------------------------------+\n"
               "\f<deinit>");
+}
+
+// On the screen a cover is framed across the screen's width and is a page of the pager: the
+// printer's cover size and page advance are for paper.
+TEST_F(Covers, OnTheScreenEachCoverIsAPageAsWideAsTheScreen) {
+    console_.term.keep_screens = true;
+    console_.term.keys("1<Enter>S<Enter>1<Enter>");
+    for (const char* key : {"<PgDn>", "q"}) {
+        console_.term.wait_for_prompt();
+        console_.term.keys(key);
+    }
+    print_columns(COLUMNS_COVERS);
+    EXPECT_FALSE(console_.term.input_left());
+    const auto& screens = console_.term.screens;
+    ASSERT_GE(screens.size(), 2u);
+    const std::vector<std::string>& alpha = screens[screens.size() - 2];
+    const std::vector<std::string>& beta = screens.back();
+    const std::string rule = "+" + std::string(77, '-') + "+";
+    EXPECT_EQ(alpha[0], rule);
+    EXPECT_EQ(alpha[1].substr(0, 9), "| ALPHA  ");
+    EXPECT_EQ(alpha[1].back(), '|');
+    EXPECT_EQ(alpha[1].size(), 79u);
+    EXPECT_EQ(alpha[23], rule);  // the frame closes above the pager's prompt
+    EXPECT_EQ(alpha[24], "---Top: PgDn or Q for menu---");
+    EXPECT_EQ(beta[0], rule);
+    EXPECT_EQ(beta[1].substr(0, 8), "| BETA  ");
+    EXPECT_EQ(beta[4], "| Games from the nineties" + std::string(53, ' ') + "|");
+    EXPECT_EQ(beta[24], "---End: PgUp or Q for menu---");
 }
 
 TEST_F(Covers, AbortAfterTheFirstLine) {

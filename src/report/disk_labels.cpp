@@ -21,6 +21,7 @@
 #include "output/output.h"
 #include "platform/memory.h"
 #include "report/disk_summary.h"
+#include "report/paged_report.h"
 #include "report/printer_definition.h"
 #include "select/disk_selection.h"
 #include "select/sorting.h"
@@ -61,6 +62,19 @@ class LabelRow {
         return static_cast<std::size_t>(lines_) * static_cast<std::size_t>(row_width());
     }
     void allocate() { text_.assign(static_cast<std::size_t>(lines_), blank_line()); }
+    // As many labels side by side as `width` columns hold (one at the least, cut to them).
+    void fit_width(int width) {
+        while (columns_ > 1 && row_width() > width) --columns_;
+        width_ = std::min(width_, std::max(width, 1));
+        allocate();
+    }
+    // The lines the row takes, its gap to the next row included.
+    int height() const { return std::max(lines_, length_); }
+    // Drops what was written into the row.
+    void clear() {
+        for (std::string& text : text_) text = blank_line();
+        filled_ = 0;
+    }
 
     bool empty() const { return filled_ == 0; }
     bool full() const { return filled_ == columns_; }
@@ -147,34 +161,71 @@ bool LabelRow::print(int dest) {
         console::move_by(output::state.left_margin, dest);
         console::put_glyphs(line, dest);
         console::new_line(dest);
-        text = blank_line();
     }
     for (int i = lines_; i < length_; ++i) console::new_line(dest);
-    filled_ = 0;
+    clear();
     console::check_user_break();
     if (!output_failed()) return true;
     console::hit_any_key("Output error (full disk?)", 0);
     return false;
 }
 
-// The selected disks' label rows; false when the user stopped or the output failed.
+// The selected disks' label rows; false when the user stopped or the output failed. On the
+// screen the rows are pages of the pager, each row whole on its page (the first entry of the
+// row that starts a page is marked for the pager to go back to).
 bool print_disks(LabelRow& row, int dest) {
-    const selection::SelectionList& list = selection::selection;
+    selection::SelectionList& list = selection::selection;
     const std::size_t n = std::min<std::size_t>(list.count, list.entries.size());
-    const std::span<const selection::Entry> entries(list.entries.data(), n);
+    const std::span<selection::Entry> entries(list.entries.data(), n);
     auto disk_at = [&](std::size_t i) {
         return catalog::catalog.files[entries[i] & FILE_NUMBER_MASK].disk;
     };
-    for (std::size_t i = 0; i < n;) {
+    const bool screen = dest == console::DEST_SCREEN;
+    PagedReport pages("", "", entries);
+    if (screen) {
+        output::state.headers = false;  // a page of labels is labels alone
+        pages.headers();
+    }
+    // Prints the row whose first entry is `first`; a page turn on the screen may move the
+    // listing to another entry instead, into `i`.
+    auto place = [&](std::size_t first, std::size_t& i) {
+        if (!screen) return row.print(dest) ? PagedReport::Step::PRINT : PagedReport::Step::DONE;
+        std::size_t at = first;
+        const PagedReport::Step step = pages.make_room(at, row.height());
+        if (step == PagedReport::Step::MOVED) {
+            row.clear();
+            i = at;
+            return step;
+        }
+        if (step == PagedReport::Step::DONE || !row.print(dest)) return PagedReport::Step::DONE;
+        pages.lines_used += row.height();
+        pages.after_header = false;
+        return step;
+    };
+    std::size_t row_first = 0;
+    for (std::size_t i = 0;;) {
+        if (i >= n) {
+            if (!row.empty()) {
+                const PagedReport::Step step = place(row_first, i);
+                if (step == PagedReport::Step::DONE) return false;
+                if (step == PagedReport::Step::MOVED) continue;
+            }
+            if (pages.at_end(i) != PagedReport::Step::MOVED) return true;
+            row.clear();
+            continue;
+        }
         const catalog::DiskNumber disk = disk_at(i);
         std::size_t end = i + 1;
         while (end < n && disk_at(end) == disk) ++end;
         if (ask_abort()) return false;
+        if (row.empty()) row_first = i;
         if (disk < catalog::catalog.nv) row.fill(disk, entries.subspan(i, end - i));
-        if (row.full() && !row.print(dest)) return false;
         i = end;
+        if (row.full()) {
+            const PagedReport::Step step = place(row_first, i);
+            if (step == PagedReport::Step::DONE) return false;
+        }
     }
-    return row.empty() || row.print(dest);
 }
 
 // The output question with the label margin in the place of the left margin, so that the
@@ -182,7 +233,7 @@ bool print_disks(LabelRow& row, int dest) {
 int choose_label_output(uint8_t label_margin) {
     const uint16_t left_margin = settings.left_margin;
     settings.left_margin = label_margin;
-    const int result = choose_output(false, false, false);
+    const int result = choose_output(false, true, false);
     settings.left_margin = left_margin;
     return result;
 }
@@ -208,6 +259,7 @@ void print_labels() {
 
     const bool screen = output::state.destination == DEST_SCREEN;
     const int dest = screen ? console::DEST_SCREEN : console::DEST_REPORT;
+    if (screen) row.fit_width(output::state.line_width);
     if (output::state.destination == DEST_PRINTER) console::ready_printer();
     if (!screen) write_byte_string(def.label_init, console::DEST_REPORT);
 
@@ -221,11 +273,10 @@ void print_labels() {
             break;
         }
     }
+    clear_page_marks();
     if (going) going = print_disks(row, dest);
-    if (screen) {
-        if (going) console::wait_for_menu();
-        return;
-    }
+    clear_page_marks();
+    if (screen) return;  // the pager has waited at the end
     if (going) write_byte_string(def.deinit, console::DEST_REPORT);
     finish_output(false);
 }

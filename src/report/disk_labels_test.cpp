@@ -175,6 +175,36 @@ TEST_F(Labels, ToTheScreen) {
     EXPECT_EQ(screen_row(24), "Hit any key to return to menu...");
 }
 
+// On the screen the labels side by side are as many as the screen's width holds, and the
+// rows are pages of the pager: three label rows of eight lines a screen of 25 rows.
+TEST_F(Labels, OnTheScreenLabelsFitTheWidthAndPageAtThePager) {
+    for (const char* name : {"DISK5", "DISK6", "DISK7", "DISK8", "DISK9", "DISKA"})
+        add_file("", "ID", add_counted_disk(name, 362496, 0, 0, 0, dos_date(1996, 1, 4)));
+    console_.term.keep_screens = true;
+    console_.term.keys("<Enter>SN");
+    for (const char* key : {"<PgDn>", "<PgUp>", "<PgDn>", "q"}) {
+        console_.term.wait_for_prompt();
+        console_.term.keys(key);
+    }
+    print_labels();
+    EXPECT_FALSE(console_.term.input_left());
+    const auto& screens = console_.term.screens;
+    ASSERT_GE(screens.size(), 4u);
+    const std::vector<std::string>& first = screens[screens.size() - 4];
+    const std::vector<std::string>& second = screens[screens.size() - 3];
+    EXPECT_EQ(first[0], "DISK1        362K, 1K free        DISK2        1457K, 500K free");
+    EXPECT_EQ(first[8].substr(0, 5), "DISK3");
+    EXPECT_EQ(first[16].substr(0, 5), "DISK5");
+    EXPECT_EQ(first[24], "---Top: PgDn or Q for menu---");
+    EXPECT_EQ(second[0].substr(0, 5), "DISK7");
+    EXPECT_EQ(second[8], "DISK9        362K, 0K free        DISKA        362K, 0K free");
+    EXPECT_EQ(second[24], "---End: PgUp or Q for menu---");
+    EXPECT_EQ(screens[screens.size() - 2], first);  // PgUp
+    EXPECT_EQ(screens.back(), second);
+    for (const std::vector<std::string>& rows : screens)
+        for (const std::string& row : rows) EXPECT_LE(row.size(), 79u) << row;
+}
+
 TEST_F(Labels, NothingWithoutDefinitions) {
     printer_definition.loaded = false;
     testing_support::ScopedEnv env("DKLPRINT", nullptr);

@@ -71,11 +71,6 @@ uint8_t first_sort_key() {
                                           : static_cast<uint8_t>(selection::KEY_NONE);
 }
 
-void clear_page_marks() {
-    for (catalog::FileNumber i = 0; i < selection::selection.count; ++i)
-        selection::selection.entries[i] &= FILE_NUMBER_MASK;
-}
-
 std::string title_of(int kind) {
     switch (kind) {
         case LIST_UNBACKED:

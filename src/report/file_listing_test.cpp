@@ -134,7 +134,7 @@ TEST_F(ListFiles, CommandLineListingSendsATerminalGlyphs) {
     std::strcpy(f.name,
                 "\x9b"
                 "2J");
-    f.comment = "\x1b[31mred";
+    f.comment = "\x1b[31mred\x01";
     f.category.reset();
 
     std::FILE* file = std::tmpfile();
@@ -161,7 +161,7 @@ TEST_F(ListFiles, CommandLineListingSendsATerminalGlyphs) {
     const std::string shown = matching_files_written(tty, master);
     std::fclose(tty);
     close(master);
-    EXPECT_NE(shown.find("¢2J      TXT  ←[31mred\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("¢2J      TXT  ←[31mred☺\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos);
     EXPECT_EQ(shown.find('\x9b'), std::string::npos);  // a lone C1 byte, not UTF-8's continuation
 }

@@ -21,6 +21,11 @@ using output::after_column_headers;
 using output::screen_pager;
 using output::DEST_SCREEN;
 
+void clear_page_marks() {
+    for (catalog::FileNumber i = 0; i < selection::selection.count; ++i)
+        selection::selection.entries[i] &= selection::FILE_NUMBER_MASK;
+}
+
 PagedReport::PagedReport(std::string report_title, std::string headers_text,
                          std::span<selection::Entry> report_entries)
     : title(std::move(report_title)),

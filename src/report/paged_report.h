@@ -11,6 +11,9 @@
 
 namespace report {
 
+// Takes the page marks of a screen listing off the selection list's entries.
+void clear_page_marks();
+
 struct PagedReport {
     // Uses the destination that choose_output opened.
     PagedReport(std::string title, std::string column_headers, std::span<selection::Entry> entries);

@@ -394,7 +394,8 @@ tm send-keys -t e2e m;      expect_screen "How many columns for multi-column lis
 tm send-keys -t e2e Enter s; expect_screen "Enter/edit list of desired options" "column selection"
 tm send-keys -t e2e Enter;  expect_screen "Enter/edit sort options" "column sort question"
 tm send-keys -t e2e 1 Enter
-expect_line "^TWO +TXT +11 " "multi-column listing on the screen"
+# Two columns of the screen's 79: the second starts at column 41, nothing wraps.
+expect_line "^Subdirectory {28}TWO +TXT +11 +3/ 1/92 +0:00:$" "multi-column listing on the screen"
 expect_screen "Hit any key to return to menu..." "multi-column end"
 tm send-keys -t e2e Space m 3 Enter d cols.txt Enter y Enter 1 Enter Enter
 wait_for_file COLS.TXT
