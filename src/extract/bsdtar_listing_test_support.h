@@ -1,0 +1,49 @@
+// What bsdtar (libarchive's own lister) lists of an archive, as member records would hold it,
+// to cross-check a reader (header only: every .cpp under src/ that is not a test goes into
+// the library). Its times are converted in the machine's local time, as the readers do: tests
+// fix TZ first.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "extract/archive_test_support.h"
+#include "platform/dos.h"
+#include "testing/fat_images.h"
+
+namespace extract::test_support {
+
+// Every entry that is not a directory, sorted by name (bsdtar's mtree form sorts them).
+inline std::vector<ListedMember> bsdtar_members(const std::string& path) {
+    const std::string mtree = testing_support::run_command(
+        "bsdtar -cf - --format=mtree --options='!all,type,size,time' '@" + path + "'");
+    std::vector<ListedMember> out;
+    std::istringstream lines(mtree);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#' || line.find(" type=dir") != std::string::npos) continue;
+        ListedMember m;
+        m.name = dos_form(line.substr(0, line.find(' ')));
+        const std::size_t size = line.find(" size=");
+        if (size != std::string::npos)
+            m.size = static_cast<uint32_t>(
+                std::min<unsigned long long>(std::stoull(line.substr(size + 6)), UINT32_MAX));
+        const std::size_t time = line.find(" time=");
+        if (time != std::string::npos)
+            platform::dos_stamp_of_host_time(std::stoll(line.substr(time + 6)), m.date, m.time);
+        out.push_back(m);
+    }
+    return out;
+}
+
+inline std::vector<ListedMember> sorted(std::vector<ListedMember> members) {
+    std::sort(members.begin(), members.end(), [](const ListedMember& a, const ListedMember& b) {
+        return a.name != b.name ? a.name < b.name : a.size < b.size;
+    });
+    return members;
+}
+
+}  // namespace extract::test_support
