@@ -43,13 +43,23 @@ std::string framed(int left, int right,
     return row;
 }
 
-MenuItem* const ALL_MENUS[] = {
-    cataloguer::main_menu,         cataloguer::indexing_menu, cataloguer::listing_menu,
-    primary_configuration_menu, printer_menu,           postscript_menu,
-    size_limits_menu,           indexing_config_menu,   archive_extensions_menu,
-    graphics_extensions_menu,   sfx_extensions_menu,    screen_keyboard_menu,
-    video_board_menu,           output_fields_menu,     output_format_menu,
-    sort_selection_menu};
+MenuItem* const ALL_MENUS[] = {cataloguer::main_menu,
+                               cataloguer::indexing_menu,
+                               cataloguer::listing_menu,
+                               primary_configuration_menu,
+                               printer_menu,
+                               postscript_menu,
+                               size_limits_menu,
+                               indexing_config_menu,
+                               archive_extensions_menu,
+                               graphics_extensions_menu,
+                               sfx_extensions_menu,
+                               screen_keyboard_menu,
+                               video_board_menu,
+                               output_fields_menu,
+                               output_format_menu,
+                               sort_selection_menu,
+                               additions_menu};
 
 // Every screen seen while a command ran, taken just after it (the command's messages are
 // still there, before the menu redraws).
@@ -114,7 +124,7 @@ TEST_F(ConfigMenus, EachMenuDrawsItsItemsAndValuesWhereTheyBelong) {
          17,
          {{1, framed(22, 59, {{27, "Primary Configuration Menu"}})},
           {4, framed(22, 59, {{24, "SiZe limits"}})},
-          {12, framed(22, 59, {})},
+          {12, framed(22, 59, {{24, "Additions beyond DOS"}})},
           {16, framed(22, 59, {{24, "Return to previous menu"}})}},
          {26, 4}},
         {printer_menu,
@@ -236,6 +246,15 @@ TEST_F(ConfigMenus, EachMenuDrawsItsItemsAndValuesWhereTheyBelong) {
           {5, framed(14, 66, {{16, "STable sorts (preserve order if keys equal)"}, {62, " NO"}})},
           {7, framed(14, 66, {{16, "Return to previous menu"}})}},
          {17, 5}},
+        {additions_menu,
+         14,
+         66,
+         11,
+         {{1, framed(14, 66, {{30, "Additions beyond DOS"}})},
+          {3, framed(14, 66, {{17, "Tar files (TAR)"}, {57, "YES"}})},
+          {9, framed(14, 66, {{17, "Cabinet files (CAB)"}, {57, "YES"}})},
+          {10, framed(14, 66, {{17, "Return to primary configuration menu"}})}},
+         {17, 3}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.menu[0].text);
@@ -303,6 +322,10 @@ TEST_F(ConfigMenus, ItemsEditTheSettingsTheyName) {
         {"fdd<Esc><Esc>",
          [] { return settings.date_style == 2 && settings.date_field_order[0] == DATE_YEAR; }},
         {"mc<Right><Right>-<Enter><Esc><Esc>", [] { return settings.background[0] == 7; }},
+        // One bit of reserved number 28 per format beyond DOS, set to turn the format off.
+        {"ag<Esc><Esc>", [] { return settings.reserved_numbers[4] == FORMAT_TAR_GZIP; }},
+        {"a7ctt<Esc><Esc>",
+         [] { return settings.reserved_numbers[4] == (FORMAT_7Z | FORMAT_CAB); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.keys);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "extract/archive_test_support.h"
@@ -16,7 +17,14 @@
 
 namespace extract::test_support {
 
-// Every entry that is not a directory, sorted by name (bsdtar's mtree form sorts them).
+inline std::vector<ListedMember> sorted(std::vector<ListedMember> members) {
+    std::sort(members.begin(), members.end(), [](const ListedMember& a, const ListedMember& b) {
+        return std::tie(a.name, a.size, a.date, a.time) < std::tie(b.name, b.size, b.date, b.time);
+    });
+    return members;
+}
+
+// Every entry that is not a directory, sorted.
 inline std::vector<ListedMember> bsdtar_members(const std::string& path) {
     const std::string mtree = testing_support::run_command(
         "bsdtar -cf - --format=mtree --options='!all,type,size,time' '@" + path + "'");
@@ -36,14 +44,18 @@ inline std::vector<ListedMember> bsdtar_members(const std::string& path) {
             platform::dos_stamp_of_host_time(std::stoll(line.substr(time + 6)), m.date, m.time);
         out.push_back(m);
     }
-    return out;
+    return sorted(out);
 }
 
-inline std::vector<ListedMember> sorted(std::vector<ListedMember> members) {
-    std::sort(members.begin(), members.end(), [](const ListedMember& a, const ListedMember& b) {
-        return a.name != b.name ? a.name < b.name : a.size < b.size;
-    });
-    return members;
+// The names bsdtar lists without reading any data (which an encrypted archive hides), in the
+// archive's order, directories left out.
+inline std::vector<std::string> bsdtar_names(const std::string& path) {
+    std::istringstream lines(testing_support::run_command("bsdtar -tf '" + path + "'"));
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty() && line.back() != '/') out.push_back(dos_form(line));
+    return out;
 }
 
 }  // namespace extract::test_support

@@ -79,6 +79,13 @@ MenuItem command(const char* text, char key, int col, int row, Links l, int numb
                  MenuTarget{.command = number, .argument = argument});
 }
 
+// An archive format beyond DOS: YES while its bit of reserved number 28 is clear.
+MenuItem format_switch(const char* text, char key, int row, Links l, uint16_t bit) {
+    return entry(text, key, KIND_YES_NO_INVERTED, -23, row, l,
+                 MenuTarget{.number = &settings.reserved_numbers[ARCHIVE_FORMATS_OFF], .bit = bit},
+                 17, 3);
+}
+
 // A return item that only leaves, and one that runs a command first (the menu stays open when
 // the command answers 1).
 MenuItem leave(const char* text, int col, int row, Links l) {
@@ -96,7 +103,7 @@ uint16_t* const ext = settings.extractor_enabled;
 }  // namespace
 
 MenuItem primary_configuration_menu[] = {
-    menu_title("Primary Configuration Menu", -13, 1, -18, 0, 19, 17, 12),
+    menu_title("Primary Configuration Menu", -13, 1, -18, 0, 19, 17, 13),
     submenu("Printer configuration", 'P', -16, 3, {1, 2, 1, 1}, printer_menu),
     submenu("SiZe limits", 'Z', -16, 4, {1, 3, 2, 2}, size_limits_menu),
     submenu("Indexing options", 'I', -16, 5, {2, 4, 3, 3}, indexing_config_menu),
@@ -107,10 +114,25 @@ MenuItem primary_configuration_menu[] = {
           MenuTarget{.list = &settings.exception_list}),
     submenu("Which fields to print", 'W', -16, 10, {7, 9, 8, 8}, output_fields_menu),
     submenu("Output Format", 'F', -16, 11, {8, 10, 9, 9}, output_format_menu),
-    command("Load configuration file", 'L', -16, 13, {9, 11, 10, 10}, CMD_READ_CONFIG, 0),
-    command("Save configuration file", 'S', -16, 14, {10, 12, 11, 11}, CMD_SAVE_CONFIG),
+    submenu("Additions beyond DOS", 'A', -16, 12, {9, 11, 10, 10}, additions_menu),
+    command("Load configuration file", 'L', -16, 13, {10, 12, 11, 11}, CMD_READ_CONFIG, 0),
+    command("Save configuration file", 'S', -16, 14, {11, 13, 12, 12}, CMD_SAVE_CONFIG),
     last_item(
-        leave_running("Return to previous menu", -16, 16, {11, 12, 12, 12}, CMD_APPLY_SETTINGS, 5)),
+        leave_running("Return to previous menu", -16, 16, {12, 13, 13, 13}, CMD_APPLY_SETTINGS, 5)),
+};
+
+// The settings of what goes beyond the DOS program, kept in the configuration file's reserved
+// slots.
+MenuItem additions_menu[] = {
+    menu_title("Additions beyond DOS", -10, 1, -26, 0, 26, 11, 8),
+    format_switch("Tar files (TAR)", 'T', 3, {1, 2, 1, 1}, FORMAT_TAR),
+    format_switch("Gzip tar (TGZ, GZ)", 'G', 4, {1, 3, 2, 2}, FORMAT_TAR_GZIP),
+    format_switch("Bzip2 tar (TBZ, TB2, BZ2, BZ)", 'B', 5, {2, 4, 3, 3}, FORMAT_TAR_BZIP2),
+    format_switch("Xz tar (TXZ, XZ)", 'X', 6, {3, 5, 4, 4}, FORMAT_TAR_XZ),
+    format_switch("7-Zip archives (7Z)", '7', 7, {4, 6, 5, 5}, FORMAT_7Z),
+    format_switch("rAr archives (RAR)", 'A', 8, {5, 7, 6, 6}, FORMAT_RAR),
+    format_switch("Cabinet files (CAB)", 'C', 9, {6, 8, 7, 7}, FORMAT_CAB),
+    last_item(leave("Return to primary configuration menu", -23, 10, {7, 8, 8, 8})),
 };
 
 MenuItem printer_menu[] = {
@@ -341,7 +363,7 @@ const MenuStarts configuration_menu_starts{
     size_limits_menu,           indexing_config_menu, archive_extensions_menu,
     graphics_extensions_menu,   sfx_extensions_menu,  screen_keyboard_menu,
     video_board_menu,           output_fields_menu,   output_format_menu,
-    sort_selection_menu};
+    sort_selection_menu,        additions_menu};
 
 void toggle_all(int group) {
     // Each group starts with the switch that decides the new value.

@@ -1,4 +1,4 @@
-// The configuration menus: the primary configuration menu and the twelve menus under it, as
+// The configuration menus: the primary configuration menu and the thirteen menus under it, as
 // tables for the menu loop. Their items edit the fields of `settings` in place; leaving some
 // of them runs a command (size limits re-applied, screen method switched, date order derived).
 // Each table remembers its selected item in its title record.
@@ -21,6 +21,7 @@ extern console::MenuItem video_board_menu[];
 extern console::MenuItem output_fields_menu[];
 extern console::MenuItem output_format_menu[];
 extern console::MenuItem sort_selection_menu[];
+extern console::MenuItem additions_menu[];
 
 // The groups of extension switches "TogglE all" works on.
 enum ToggleGroup : int { TOGGLE_ARCHIVES = 0, TOGGLE_GRAPHICS = 1, TOGGLE_SFX = 2 };
