@@ -1,11 +1,14 @@
 // What bsdtar (libarchive's own lister) lists of an archive, as member records would hold it,
 // to cross-check a reader (header only: every .cpp under src/ that is not a test goes into
 // the library). Its times are converted in the machine's local time, as the readers do: tests
-// fix TZ first.
+// fix it with UtcLocalTime first.
 #pragma once
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -14,8 +17,25 @@
 #include "extract/archive_test_support.h"
 #include "platform/dos.h"
 #include "testing/fat_images.h"
+#include "testing/scoped_env.h"
 
 namespace extract::test_support {
+
+// Local time is universal time while it lives, in this process (whose time conversions read TZ
+// again only when told) and in the tools it runs.
+class UtcLocalTime {
+  public:
+    UtcLocalTime() : tz_(std::make_unique<testing_support::ScopedEnv>("TZ", "UTC")) { tzset(); }
+    ~UtcLocalTime() {
+        tz_.reset();
+        tzset();
+    }
+    UtcLocalTime(const UtcLocalTime&) = delete;
+    UtcLocalTime& operator=(const UtcLocalTime&) = delete;
+
+  private:
+    std::unique_ptr<testing_support::ScopedEnv> tz_;
+};
 
 inline std::vector<ListedMember> sorted(std::vector<ListedMember> members) {
     std::sort(members.begin(), members.end(), [](const ListedMember& a, const ListedMember& b) {

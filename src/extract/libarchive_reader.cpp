@@ -81,7 +81,6 @@ void allow_formats(archive* a, LibarchiveKind kind) {
             archive_read_support_filter_bzip2(a);
             archive_read_support_filter_xz(a);
             archive_read_support_format_tar(a);
-            archive_read_support_format_gnutar(a);
             break;
         case LibarchiveKind::seven_zip:
             archive_read_support_format_7zip(a);

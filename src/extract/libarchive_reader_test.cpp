@@ -48,7 +48,7 @@ bool row_shown(const std::string& row) {
 // extension finds run on it. No key is scripted: a question for a password would fail.
 class LibarchiveTest : public ::testing::Test {
   protected:
-    ScopedEnv tz{"TZ", "UTC"};
+    test_support::UtcLocalTime utc;
     testing_support::ScriptedConsole console;
     ArchiveCatalog cat{16000};  // room for every run of a test
     MemoryFiles files;
@@ -261,7 +261,8 @@ TEST(LibarchiveWalk, WalkGoesOnPastDamagedArchives) {
         fixtures + "/rar5.rar' > c.rar && head -c 4000 '" + fixtures +
         "/tree.cab' > d.cab && head -c 3000 '" + fixtures + "/gnu.tar' > e.tar && cp '" + fixtures +
         "/tree.txz' f.txz && echo end > g.txt");
-    const std::string run = "cd '" + dir.path + "' && DKLICNF=none.cnf '" DISKLORE_PROGRAM "' ";
+    const std::string run =
+        "cd '" + dir.path + "' && TZ=UTC DKLICNF=none.cnf '" DISKLORE_PROGRAM "' ";
     testing_support::run_command(run + "--index disk --database cat.dir");
     const std::string exported = testing_support::run_command(run + "--export --database cat.dir");
     for (const char* record :

@@ -12,7 +12,6 @@
 #include "extract/recording_sink_test_support.h"
 #include "extract/zip.h"
 #include "testing/fat_images.h"
-#include "testing/scoped_env.h"
 
 namespace extract {
 namespace {
@@ -39,7 +38,7 @@ class Zip64Test : public ::testing::Test {
 
 // lsar stops at the first member of such an archive; bsdtar lists it whole.
 TEST_F(Zip64Test, ForcedZip64ListsWhatBsdtarLists) {
-    testing_support::ScopedEnv tz("TZ", "UTC");
+    test_support::UtcLocalTime utc;
     MemberFile file = file_of(test_support::read_bytes_of(zip64_fixture("forced.zip")));
     ASSERT_EQ(parse_zip(file, sink, options), ParseResult::done);
     std::vector<test_support::ListedMember> ours;
