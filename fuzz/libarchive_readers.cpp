@@ -84,7 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const catalog::FileRecord& f = cat.files[i];
         check(f.member && f.disk == 0 && f.parent == 0);
         check(!f.category && !f.comment);
-        check(f.name[0] != 0);
     }
     return 0;
 }

@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ListsWhatBsdtarLists,
                                            Listed{"tree.xz", "XZ"}, Listed{"tree.7z", "7Z"},
                                            Listed{"tree.cab", "CAB"}, Listed{"rar4.rar", "RAR"},
                                            Listed{"rar5.rar", "RAR"}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
+                         [](const ::testing::TestParamInfo<Listed>& listed) {
+                             std::string name = listed.param.file;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
