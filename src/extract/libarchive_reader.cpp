@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/dos.h"
+#include "platform/host_directory.h"
+#include "platform/utf8_characters.h"
 
 namespace extract {
 
@@ -100,14 +103,18 @@ std::string_view last_component(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// One entry handed to the sink; directories and entries without a name make no record.
+// One entry handed to the sink; directories and entries without a name make no record. A name
+// the archive holds in Unicode (7z, RAR 5, pax) goes into the PC code page as a host file's
+// does; one of bytes in no known character set (old tars) stays as stored.
 Flow hand_over(archive_entry* entry, MemberSink& sink) {
     if (archive_entry_filetype(entry) == AE_IFDIR) return Flow::go_on;
-    const char* path = archive_entry_pathname(entry);
-    if (!path) path = archive_entry_pathname_utf8(entry);  // not in the C locale's characters
-    if (!path) return Flow::go_on;
+    std::string name;
+    if (const char* unicode = archive_entry_pathname_utf8(entry))
+        name = platform::host_name_upper(last_component(unicode));
+    else if (const char* stored = archive_entry_pathname(entry))
+        name = last_component(stored);
     Member member;
-    member.name = last_component(path);
+    member.name = name;
     if (member.name.empty()) return Flow::go_on;
     const la_int64_t size = archive_entry_size(entry);
     member.size = size <= 0                    ? 0
@@ -149,6 +156,8 @@ ParseResult parse_with_libarchive(MemberFile& file, MemberSink& sink, const Pars
     source->read_limit = LIBARCHIVE_READ_FACTOR * source->length + LIBARCHIVE_READ_ALLOWANCE;
     source->output_limit = LIBARCHIVE_OUTPUT_FACTOR * source->length + LIBARCHIVE_READ_ALLOWANCE;
 
+    // Names held in Unicode come out as UTF-8 rather than failing to become ASCII.
+    const platform::Utf8Characters utf8;
     std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
     if (!a) return ParseResult::stopped;
     allow_formats(a.get(), kind);

@@ -117,6 +117,19 @@ TEST_F(LibarchiveTest, RecordsAreThoseOfTheDosFormats) {
     EXPECT_EQ(empty.disk, catalog.files[archive].disk);
 }
 
+// A name held in Unicode is kept in the PC code page, upper-cased as DOS does (e-acute is
+// 0x90 there), as a host file of that name is.
+TEST_F(LibarchiveTest, UnicodeNamesAreKeptInThePcCodePage) {
+    for (const auto& [file, ext] :
+         {std::pair{"accents.7z", "7Z"}, std::pair{"accents.tar", "TAR"}}) {
+        ASSERT_EQ(run("ACCENTS", ext, test_support::read_bytes_of(fixture_path(file))),
+                  EXTRACT_DONE)
+            << file;
+        EXPECT_EQ(test_support::members_after(archive), std::vector<std::string>{"CAF\x90.TXT"})
+            << file;
+    }
+}
+
 TEST_F(LibarchiveTest, CompressedFileWithoutATarIsNotMineSilently) {
     EXPECT_EQ(run("NOTES", "GZ", test_support::read_bytes_of(fixture_path("notes.gz"))),
               EXTRACT_NOT_MINE);
