@@ -8,7 +8,7 @@ set -euo pipefail
 build=$(realpath "${1:-build/default}")
 runs=${RUNS:-11}
 compare="$build/bench_compare"
-for tool in mdir mtype unzip identify plocate updatedb.plocate mkfs.fat mcopy zip; do
+for tool in mdir mtype unzip identify plocate updatedb.plocate mkfs.fat mcopy zip tar 7zz; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
 data=$(mktemp -d /tmp/disklore_bench_XXXXXX)
@@ -80,6 +80,15 @@ for n in 1000 4000 20000; do
     growth[zip$n]=$last_median
     [ $n = 20000 ] && zip_rss=$last_rss
 done
+
+# Through libarchive: a .tar.gz of 20000 small members, read through, against tar -tzf; a .7z
+# of as many, read by its headers, against 7zz l. Listed up to the catalogue's 16384 files.
+mkdir -p "$data/libarchive/m" "$data/tgz" "$data/7z"
+(cd "$data/libarchive/m" && seq -f 'F%05g.TXT' 1 20000 | xargs -n 1000 sh -c 'for f; do echo "$f" > "$f"; done' _ &&
+    tar -czf "$data/tgz/BIG.TGZ" . && 7zz a -bd -bso0 "$data/7z/BIG.7Z" .)
+rm -rf "$data/libarchive"
+row "tar.gz of 20000 members vs tar -tzf" 1 "$build/walk_drive" "$data/tgz" -- tar -tzf "$data/tgz/BIG.TGZ"
+row "7z of 20000 members vs 7zz l" 1 "$build/walk_drive" "$data/7z" -- 7zz l "$data/7z/BIG.7Z"
 
 # 999 images, GIF, BMP, PCX, JPEG and TIFF in turn, each of them 64 x 48.
 mkdir -p "$data/images"

@@ -55,8 +55,17 @@ fixture_seeds() {
                 { printf "\\x$byte"; cat "$f"; } > "$dir/$(basename "$f")"
             done ;;
         zip_reader)
-            for f in tests/fixtures/zip/*.zip tests/fixtures/zip/*.z01 tests/fixtures/zip/*.exe; do
+            for f in tests/fixtures/zip/*.zip tests/fixtures/zip/*.z01 tests/fixtures/zip/*.exe \
+                     tests/fixtures/zip64/*.zip; do
                 case $f in *.exe) byte=19 ;; *) byte=18 ;; esac
+                { printf "\\x$byte"; cat "$f"; } > "$dir/$(basename "$f")"
+            done ;;
+        libarchive_readers)
+            for f in tests/fixtures/libarchive/*.*; do
+                case $f in
+                    *.tar | *.tgz | *.tbz | *.txz) byte=00 ;; *.gz | *.bz2 | *.xz) byte=01 ;;
+                    *.7z) byte=02 ;; *.rar) byte=03 ;; *.cab) byte=04 ;; *) continue ;;
+                esac
                 { printf "\\x$byte"; cat "$f"; } > "$dir/$(basename "$f")"
             done ;;
         image_readers)

@@ -250,11 +250,13 @@ TEST_F(ConfigMenus, EachMenuDrawsItsItemsAndValuesWhereTheyBelong) {
         {additions_menu,
          13,
          67,
-         6,
+         13,
          {{1, framed(13, 67, {{30, "Additions beyond DOS"}})},
           {3,
            framed(13, 67, {{15, "Long names as comments of files without one"}, {59, "No FAT"}})},
-          {5, framed(13, 67, {{15, "Return to primary configuration menu"}})}},
+          {4, framed(13, 67, {{15, "Tar files (TAR)"}, {59, "YES"}})},
+          {10, framed(13, 67, {{15, "Cabinet files (CAB)"}, {59, "YES"}})},
+          {12, framed(13, 67, {{15, "Return to primary configuration menu"}})}},
          {15, 3}},
     };
     for (const Case& k : cases) {
@@ -329,6 +331,10 @@ TEST_F(ConfigMenus, ItemsEditTheSettingsTheyName) {
         {"fdd<Esc><Esc>",
          [] { return settings.date_style == 2 && settings.date_field_order[0] == DATE_YEAR; }},
         {"mc<Right><Right>-<Enter><Esc><Esc>", [] { return settings.background[0] == 7; }},
+        // One bit of reserved number 28 per format beyond DOS, set to turn the format off.
+        {"ag<Esc><Esc>", [] { return settings.reserved_numbers[4] == FORMAT_TAR_GZIP; }},
+        {"a7ctt<Esc><Esc>",
+         [] { return settings.reserved_numbers[4] == (FORMAT_7Z | FORMAT_CAB); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.keys);

@@ -78,6 +78,20 @@ enum ExtractorSwitch : int {
     EXTRACTOR_COUNT
 };
 
+// The archive formats beyond the DOS program, one bit each in reserved number 28
+// (reserved_numbers[ARCHIVE_FORMATS_OFF]): a set bit turns the format off, so that 0, what a
+// DOS-era configuration file holds there, has them all on.
+constexpr std::size_t ARCHIVE_FORMATS_OFF = 4;
+enum ArchiveFormatBit : uint16_t {
+    FORMAT_TAR = 1 << 0,
+    FORMAT_TAR_GZIP = 1 << 1,
+    FORMAT_TAR_BZIP2 = 1 << 2,
+    FORMAT_TAR_XZ = 1 << 3,
+    FORMAT_7Z = 1 << 4,
+    FORMAT_RAR = 1 << 5,
+    FORMAT_CAB = 1 << 6,
+};
+
 // Positions in sfx_enabled: the order of sfx_table.
 enum SfxSwitch : int { SFX_ARJ = 0, SFX_LZH, SFX_ZIP, SFX_COUNT };
 

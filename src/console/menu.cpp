@@ -59,6 +59,11 @@ size_t choice_count(const char* const* choices) {
 // A choice index read from a configuration file may be past its list. It counts as the first
 // choice (as everywhere else, see config::choice_index) but shows as what it is, "(9)", so
 // that the menu does not claim a choice the file does not hold.
+// A yes/no flag: the whole number, or its one bit.
+bool flag_set(const MenuTarget& t) {
+    return t.bit ? (*t.number & t.bit) != 0 : *t.number != 0;
+}
+
 bool choice_in_range(const MenuTarget& t) {
     return t.number && *t.number < choice_count(t.choices);
 }
@@ -156,8 +161,12 @@ void show_item(const MenuItem& item) {
             put_field(item.value_width, value.empty() ? "(none)" : value, DEST_SCREEN);
             break;
         }
-        case KIND_YES_NO: put_text(*t.number ? "YES" : " NO", DEST_SCREEN); break;
-        case KIND_YES_NO_INVERTED: put_text(*t.number ? " NO" : "YES", DEST_SCREEN); break;
+        case KIND_YES_NO:
+            put_text(flag_set(t) ? "YES" : " NO", DEST_SCREEN);
+            break;
+        case KIND_YES_NO_INVERTED:
+            put_text(flag_set(t) ? " NO" : "YES", DEST_SCREEN);
+            break;
         case KIND_CHOICE:
             if (choice_in_range(t))
                 put_field(item.value_width, t.choices[*t.number], DEST_SCREEN);
@@ -232,7 +241,12 @@ int menu_do(MenuItem& item) {
             if (item.target.list) edit_spec_list(*item.target.list, true);
             return MENU_REDRAW;
         case KIND_YES_NO:
-        case KIND_YES_NO_INVERTED: *item.target.number = !*item.target.number; break;
+        case KIND_YES_NO_INVERTED:
+            if (item.target.bit)
+                *item.target.number ^= item.target.bit;
+            else
+                *item.target.number = !*item.target.number;
+            break;
         case KIND_CHOICE: {
             // From outside the list the next choice is the first.
             size_t n = choice_count(item.target.choices);

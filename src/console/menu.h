@@ -47,6 +47,7 @@ struct MenuTarget {
     int argument = 0;
     const uint16_t* argument_setting = nullptr;  // when set, the argument is read from it on use
     uint16_t maximum = 0;                  // numbers with a maximum
+    uint16_t bit = 0;  // yes/no flags kept as one bit of *number: that bit, shown and turned
 };
 
 struct MenuItem {

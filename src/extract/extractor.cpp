@@ -1,5 +1,6 @@
 #include "extract/extractor.h"
 
+#include "common/wildcard.h"
 #include "config/settings.h"
 #include "extract/arc.h"
 #include "extract/arj.h"
@@ -8,12 +9,12 @@
 #include "extract/hyper.h"
 #include "extract/jpg.h"
 #include "extract/lbr.h"
+#include "extract/libarchive_formats.h"
 #include "extract/lzh.h"
 #include "extract/pcx.h"
 #include "extract/tif.h"
 #include "extract/zip.h"
 #include "extract/zoo.h"
-#include "common/wildcard.h"
 
 namespace extract {
 
@@ -49,6 +50,28 @@ ExtractorEntry sfx_table[SFX_TABLE_SIZE] = {
     {"ZIP", &settings.sfx_enabled[config::SFX_ZIP], zipadd},  // finds its archive from the end
 };
 
+namespace {
+
+// What the walk hands every addition's extractor: its switch is its bit.
+const uint16_t ADDITION_ON = 1;
+
+}  // namespace
+
+ExtractorEntry addition_table[ADDITION_TABLE_SIZE] = {
+    {"TAR", &ADDITION_ON, taradd, config::FORMAT_TAR},
+    {"TGZ", &ADDITION_ON, taradd, config::FORMAT_TAR_GZIP},
+    {"GZ", &ADDITION_ON, compressed_taradd, config::FORMAT_TAR_GZIP},
+    {"TBZ", &ADDITION_ON, taradd, config::FORMAT_TAR_BZIP2},
+    {"TB2", &ADDITION_ON, taradd, config::FORMAT_TAR_BZIP2},
+    {"BZ2", &ADDITION_ON, compressed_taradd, config::FORMAT_TAR_BZIP2},
+    {"BZ", &ADDITION_ON, compressed_taradd, config::FORMAT_TAR_BZIP2},
+    {"TXZ", &ADDITION_ON, taradd, config::FORMAT_TAR_XZ},
+    {"XZ", &ADDITION_ON, compressed_taradd, config::FORMAT_TAR_XZ},
+    {"7Z", &ADDITION_ON, sevenzipadd, config::FORMAT_7Z},
+    {"RAR", &ADDITION_ON, raradd, config::FORMAT_RAR},
+    {"CAB", &ADDITION_ON, cabadd, config::FORMAT_CAB},
+};
+
 const ExtractorEntry* find_extractor(std::string_view ext) {
     // The first pattern that matches decides: "A??" also matches ARC and ARK, and a user who
     // turned those off does not want them read as ARJ volumes instead. The patterns hold only
@@ -56,6 +79,10 @@ const ExtractorEntry* find_extractor(std::string_view ext) {
     for (const ExtractorEntry& entry : extractor_table)
         if (common::match_pattern(entry.pattern, ext))
             return *entry.enabled != 0 ? &entry : nullptr;
+    // Exact names: "GZ" is not "GZI".
+    const uint16_t off = settings.reserved_numbers[config::ARCHIVE_FORMATS_OFF];
+    for (const ExtractorEntry& entry : addition_table)
+        if (ext == entry.pattern) return (entry.off_bit & off) == 0 ? &entry : nullptr;
     return nullptr;
 }
 

@@ -33,13 +33,16 @@ using Extractor = ExtractResult (*)(std::string_view search_spec, std::string_vi
 constexpr uint16_t ONLY_COMMENTS = 2;
 
 struct ExtractorEntry {
-    const char* pattern;  // extension pattern, up to 3 characters, '?' any character
-    uint16_t* enabled;    // the entry's setting: 0 off, 1 on, 2 "Only comments"
-    Extractor extractor;  // none until the format's reader exists
+    const char* pattern;      // extension pattern, up to 3 characters, '?' any character
+    const uint16_t* enabled;  // the entry's setting: 0 off, 1 on, 2 "Only comments"
+    Extractor extractor;      // none until the format's reader exists
+    // addition_table: the format's bit of config::ARCHIVE_FORMATS_OFF (a set bit turns it off).
+    uint16_t off_bit = 0;
 };
 
 constexpr std::size_t EXTRACTOR_TABLE_SIZE = 17;
 constexpr std::size_t SFX_TABLE_SIZE = 3;
+constexpr std::size_t ADDITION_TABLE_SIZE = 12;
 
 // ARC, ARK, LBR, LZH, LZS, PAK, PKA, ZIP, ZOO, A??, GIF, SDN, BMP, PCX, TIF, HYP, JPG.
 // Not const: a test stands in its own reader for an entry and puts the original back.
@@ -47,8 +50,12 @@ extern ExtractorEntry extractor_table[EXTRACTOR_TABLE_SIZE];
 // ARJ, LZH, ZIP: the readers that look for an archive inside a program.
 extern ExtractorEntry sfx_table[SFX_TABLE_SIZE];
 
-// The first entry of extractor_table whose pattern matches the extension, or none; none too
-// when that entry is turned off.
+// Beyond the DOS program: the formats read through libarchive, by their extensions (TAR, the
+// compressed tars, 7Z, RAR, CAB), looked at after extractor_table.
+extern ExtractorEntry addition_table[ADDITION_TABLE_SIZE];
+
+// The first entry of extractor_table, then of addition_table, whose pattern matches the
+// extension, or none; none too when that entry is turned off.
 const ExtractorEntry* find_extractor(std::string_view ext);
 
 // Whether the extension is, letter for letter, one of the table's 17 patterns (so "A??" is

@@ -87,6 +87,13 @@ MenuItem command(const char* text, char key, int col, int row, Links l, int numb
                  MenuTarget{.command = number, .argument = argument});
 }
 
+// An archive format beyond DOS: YES while its bit of reserved number 28 is clear.
+MenuItem format_switch(const char* text, char key, int row, Links l, uint16_t bit) {
+    return entry(text, key, KIND_YES_NO_INVERTED, -25, row, l,
+                 MenuTarget{.number = &settings.reserved_numbers[ARCHIVE_FORMATS_OFF], .bit = bit},
+                 19, 3);
+}
+
 // A return item that only leaves, and one that runs a command first (the menu stays open when
 // the command answers 1).
 MenuItem leave(const char* text, int col, int row, Links l) {
@@ -125,10 +132,17 @@ MenuItem primary_configuration_menu[] = {
 // The settings of what goes beyond the DOS program, kept in the configuration file's reserved
 // numbers.
 MenuItem additions_menu[] = {
-    menu_title("Additions beyond DOS", -10, 1, -27, 0, 27, 6, 2),
+    menu_title("Additions beyond DOS", -10, 1, -27, 0, 27, 13, 9),
     choice("Long names as comments of files without one", 'L', -25, 3, {1, 2, 1, 1}, LONG_NAMES,
            s.reserved_numbers[LONG_NAMES_NUMBER], 19, 6),
-    last_item(leave("Return to primary configuration menu", -25, 5, {1, 2, 2, 2})),
+    format_switch("Tar files (TAR)", 'T', 4, {1, 3, 2, 2}, FORMAT_TAR),
+    format_switch("Gzip tar (TGZ, GZ)", 'G', 5, {2, 4, 3, 3}, FORMAT_TAR_GZIP),
+    format_switch("Bzip2 tar (TBZ, TB2, BZ2, BZ)", 'B', 6, {3, 5, 4, 4}, FORMAT_TAR_BZIP2),
+    format_switch("Xz tar (TXZ, XZ)", 'X', 7, {4, 6, 5, 5}, FORMAT_TAR_XZ),
+    format_switch("7-Zip archives (7Z)", '7', 8, {5, 7, 6, 6}, FORMAT_7Z),
+    format_switch("rAr archives (RAR)", 'A', 9, {6, 8, 7, 7}, FORMAT_RAR),
+    format_switch("Cabinet files (CAB)", 'C', 10, {7, 9, 8, 8}, FORMAT_CAB),
+    last_item(leave("Return to primary configuration menu", -25, 12, {8, 9, 9, 9})),
 };
 
 MenuItem printer_menu[] = {

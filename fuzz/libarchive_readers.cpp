@@ -1,0 +1,89 @@
+// Any bytes as an archive of the formats read through libarchive. The first byte picks the
+// reader (its value modulo 5): TAR (plain or compressed), a compression's own extension (GZ),
+// 7Z, RAR, CAB. The bytes reach the reader through member_file_reader, the same seam the
+// tests use. Nothing may crash, hang or read outside the bytes, and the catalog must keep its
+// invariants.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "config/settings.h"
+#include "console/keyboard.h"
+#include "extract/archive_members.h"
+#include "extract/libarchive_formats.h"
+#include "platform/dos_errors.h"
+#include "platform/terminal.h"
+#include "support/target_support.h"
+
+namespace {
+
+// Answers every wait for a key with the space bar: no reader may wait for one.
+fuzz_support::AnsweringTerminal terminal(' ');
+std::vector<uint8_t> file;
+std::size_t opens = 0;
+
+int read_file(std::string_view, std::vector<uint8_t>& data, bool& complete) {
+    complete = true;
+    data = file;
+    ++opens;
+    return platform::DOS_OK;
+}
+
+struct Reader {
+    extract::Extractor extractor;
+    const char* name;
+    const char* ext;
+};
+const Reader readers[] = {
+    {extract::taradd, "A.TGZ", "TGZ"},    {extract::compressed_taradd, "A.GZ", "GZ"},
+    {extract::sevenzipadd, "A.7Z", "7Z"}, {extract::raradd, "A.RAR", "RAR"},
+    {extract::cabadd, "A.CAB", "CAB"},
+};
+
+bool prepared = false;
+
+void prepare() {
+    platform::set_terminal(&terminal);
+    config::settings.max_files_setting = 64;
+    config::settings.max_subdirs_setting = 4;
+    config::settings.max_disks_setting = 4;
+    check(catalog::allocate_catalog() == 0);
+    extract::member_file_reader = read_file;
+    prepared = true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (!prepared) prepare();
+    if (size < 1) return 0;
+    file.assign(data + 1, data + size);
+    opens = 0;
+    config::settings.ask_before_extracting = 0;
+    console::indexing_stopped = 0;
+    console::user_break = 0;
+
+    catalog::Catalog& cat = catalog::catalog;
+    const Reader& reader = readers[data[0] % 5];
+    for (catalog::FileNumber i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
+    cat.nf = 0;
+    catalog::FileRecord& own = cat.files[0];
+    own.name[0] = 'A';
+    for (std::size_t i = 0; reader.ext[i]; ++i) own.ext[i] = reader.ext[i];
+    own.size = static_cast<uint32_t>(file.size());
+    check(catalog::count_file() == 0);
+
+    const int status = reader.extractor("A:\\*.*", reader.name, 1);
+
+    check(status == 0 || status == 3 || status == 5 || status == 6);
+    check(opens == 1);
+    check(cat.nf < cat.max_files);
+    for (catalog::FileNumber i = 1; i < cat.nf; ++i) {
+        const catalog::FileRecord& f = cat.files[i];
+        check(f.member && f.disk == 0 && f.parent == 0);
+        check(!f.category && !f.comment);
+    }
+    return 0;
+}
