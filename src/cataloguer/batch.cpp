@@ -25,6 +25,8 @@
 #include "platform/regular_file.h"
 #include "platform/unattended_terminal.h"
 #include "report/file_listing.h"
+#include "report/json_lines.h"
+#include "report/shell_views.h"
 #include "report/volume_listing.h"
 #include "setup/program_start.h"
 
@@ -43,8 +45,10 @@ constexpr const char* USAGE =
     "usage: disklore [configuration [database]]       the interactive cataloguer\n"
     "       disklore --index SOURCE... [--config FILE] [--database FILE]\n"
     "       disklore --find PATTERN... [--config FILE] [--database FILE]\n"
-    "       disklore --export [--separator C] [--quote] [--config FILE] [--database FILE]\n"
-    "       disklore --volumes [--config FILE] [--database FILE]\n"
+    "       disklore --export [--separator C] [--quote | --json] [--config FILE]\n"
+    "                [--database FILE]\n"
+    "       disklore --volumes [--json] [--config FILE] [--database FILE]\n"
+    "       disklore --ls|--tree|--du [VOLUME[:\\PATH]...] [--config FILE] [--database FILE]\n"
     "       disklore --help\n"
     "\n"
     "  --index    index each SOURCE (a FAT image, a block device, a host directory, or a\n"
@@ -54,6 +58,13 @@ constexpr const char* USAGE =
     "             to a disk file without headers prints them; status 1 when none matches\n"
     "  --export   print the export record of every file (separator default ',')\n"
     "  --volumes  print the volume listing lines, by volume name\n"
+    "  --json     (with --export or --volumes) one JSON object a line instead, UTF-8 texts\n"
+    "             and ISO 8601 dates\n"
+    "  --ls       list one directory of a disk: files, sizes, dates, comments; the volumes\n"
+    "             without a VOLUME (a disk-name pattern such as 'P*'; PATH may end in *.TXT)\n"
+    "  --tree     draw the whole subtree, archive members under their archive\n"
+    "  --du       print bytes, files and path for each directory of the subtree, then the\n"
+    "             total (the volumes without a VOLUME); archive members are not counted\n"
     "These never use the terminal. The configuration and database default to DISKLORE.CNF\n"
     "and DISKLORE.DIR in the current directory (or as DKLICNF and DKLIDIR say).\n";
 
@@ -64,6 +75,7 @@ struct Arguments {
     std::string database = "*";
     char separator = ',';
     bool quotes = false;
+    bool json = false;
 };
 
 // 0 with the arguments, else the exit status (usage written to standard error).
@@ -81,6 +93,8 @@ int parse(int argc, char** argv, Arguments& a) {
             a.separator = argv[++i][0];
         } else if (arg == "--quote" && a.command == "--export") {
             a.quotes = true;
+        } else if (arg == "--json" && (a.command == "--export" || a.command == "--volumes")) {
+            a.json = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "disklore: unknown or incomplete option %s\n%s", argv[i], USAGE);
             return EXIT_USAGE;
@@ -89,7 +103,9 @@ int parse(int argc, char** argv, Arguments& a) {
         }
     }
     const bool wants_operands = a.command == "--index" || a.command == "--find";
-    if (wants_operands == a.operands.empty()) {
+    const bool may_have_operands =
+        a.command == "--ls" || a.command == "--tree" || a.command == "--du";
+    if (!may_have_operands && wants_operands == a.operands.empty()) {
         std::fprintf(stderr, "disklore: %s %s\n%s", a.command.c_str(),
                      wants_operands ? "needs at least one operand" : "takes no operands", USAGE);
         return EXIT_USAGE;
@@ -292,6 +308,23 @@ int list_volumes() {
     return std::fflush(stdout) == 0 ? 0 : EXIT_FAILED;
 }
 
+int write_json(std::string_view command) {
+    if (load(true) != 0) return EXIT_FAILED;
+    const bool files = command == "--export";
+    if ((files ? report::write_files_json(stdout) : report::write_volumes_json(stdout)) != 0) {
+        std::fputs("disklore: error writing the JSON lines\n", stderr);
+        return EXIT_FAILED;
+    }
+    return 0;
+}
+
+std::optional<report::ShellView> shell_view(std::string_view command) {
+    if (command == "--ls") return report::ShellView::LIST;
+    if (command == "--tree") return report::ShellView::TREE;
+    if (command == "--du") return report::ShellView::USAGE;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool is_batch_command(int argc, char** argv) {
@@ -304,8 +337,9 @@ int run_batch(int argc, char** argv) {
         std::fputs(USAGE, stdout);
         return 0;
     }
+    const std::optional<report::ShellView> view = shell_view(command);
     if (command != "--index" && command != "--find" && command != "--export" &&
-        command != "--volumes") {
+        command != "--volumes" && !view) {
         std::fprintf(stderr, "disklore: unknown command %s\n%s", argv[1], USAGE);
         return EXIT_USAGE;
     }
@@ -314,7 +348,13 @@ int run_batch(int argc, char** argv) {
     if (start_unattended(a) != 0) return EXIT_FAILED;
     if (command == "--index") return index_sources(a);
     if (command == "--find") return find_files(a);
+    if (a.json) return write_json(command);
     if (command == "--export") return export_files(a);
+    if (view) {
+        if (load(true) != 0) return EXIT_FAILED;
+        return report::print_shell_view(*view, a.operands, platform::output_is_terminal(), stdout,
+                                        stderr);
+    }
     return list_volumes();
 }
 

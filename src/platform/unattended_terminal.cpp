@@ -28,4 +28,8 @@ bool error_output_is_terminal() {
     return isatty(STDERR_FILENO) != 0;
 }
 
+bool output_is_terminal() {
+    return isatty(STDOUT_FILENO) != 0;
+}
+
 }  // namespace platform

@@ -22,5 +22,7 @@ private:
 
 // Whether standard error is a terminal, where someone may watch a run's progress.
 bool error_output_is_terminal();
+// Whether standard output is a terminal, which can show the box-drawing characters.
+bool output_is_terminal();
 
 }  // namespace platform
