@@ -4,8 +4,9 @@ set -euo pipefail
 
 # Build and test tools; dosfstools and mtools make the FAT images the tests read,
 # ghostscript renders the PostScript the reports write; groff and man-db check the manual pages;
-# python3's json module reads back the JSON lines.
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc zip unzip ghostscript groff-base man-db python3)
+# python3's json module reads back the JSON lines; headless chromium, driven through
+# chromium-driver, opens the HTML catalogue.
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc zip unzip ghostscript groff-base man-db python3 chromium chromium-driver)
 # Peers the benchmarks (bench/) measure against.
 packages+=(imagemagick plocate)
 # Callers may ask for more (the fuzz build needs clang and its runtime).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "cataloguer/batch_html.h"
 #include "cataloguer/read_database.h"
 #include "cataloguer/startup.h"
 #include "cataloguer/write_database.h"
@@ -49,6 +50,7 @@ constexpr const char* USAGE =
     "                [--database FILE]\n"
     "       disklore --volumes [--json] [--config FILE] [--database FILE]\n"
     "       disklore --ls|--tree|--du [VOLUME[:\\PATH]...] [--config FILE] [--database FILE]\n"
+    "       disklore --html FILE [--config FILE] [--database FILE]\n"
     "       disklore --help\n"
     "\n"
     "  --index    index each SOURCE (a FAT image, a block device, a host directory, or a\n"
@@ -65,6 +67,7 @@ constexpr const char* USAGE =
     "  --tree     draw the whole subtree, archive members under their archive\n"
     "  --du       print bytes, files and path for each directory of the subtree, then the\n"
     "             total (the volumes without a VOLUME); archive members are not counted\n"
+    "  --html     write the catalogue as one self-contained web page with a search box\n"
     "These never use the terminal. The configuration and database default to DISKLORE.CNF\n"
     "and DISKLORE.DIR in the current directory (or as DKLICNF and DKLIDIR say).\n";
 
@@ -102,7 +105,12 @@ int parse(int argc, char** argv, Arguments& a) {
             a.operands.emplace_back(arg);
         }
     }
-    const bool wants_operands = a.command == "--index" || a.command == "--find";
+    if (a.command == "--html" && a.operands.size() != 1) {
+        std::fprintf(stderr, "disklore: --html takes one file name\n%s", USAGE);
+        return EXIT_USAGE;
+    }
+    const bool wants_operands =
+        a.command == "--index" || a.command == "--find" || a.command == "--html";
     const bool may_have_operands =
         a.command == "--ls" || a.command == "--tree" || a.command == "--du";
     if (!may_have_operands && wants_operands == a.operands.empty()) {
@@ -339,7 +347,7 @@ int run_batch(int argc, char** argv) {
     }
     const std::optional<report::ShellView> view = shell_view(command);
     if (command != "--index" && command != "--find" && command != "--export" &&
-        command != "--volumes" && !view) {
+        command != "--volumes" && command != "--html" && !view) {
         std::fprintf(stderr, "disklore: unknown command %s\n%s", argv[1], USAGE);
         return EXIT_USAGE;
     }
@@ -349,6 +357,7 @@ int run_batch(int argc, char** argv) {
     if (command == "--index") return index_sources(a);
     if (command == "--find") return find_files(a);
     if (a.json) return write_json(command);
+    if (command == "--html") return load(true) != 0 ? EXIT_FAILED : write_html_page(a.operands[0]);
     if (command == "--export") return export_files(a);
     if (view) {
         if (load(true) != 0) return EXIT_FAILED;

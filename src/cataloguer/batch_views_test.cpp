@@ -124,5 +124,27 @@ TEST_F(DemoCatalogue, UsageTotalsEqualTheSumOfTheExportRecords) {
     EXPECT_EQ(files["total"], 9);
 }
 
+// The page goes where it is told only once complete; usage and write errors give their
+// statuses, and nothing but messages reaches standard error in a pipe (no progress line).
+TEST_F(DemoCatalogue, HtmlPageIsWrittenWholeOrReported) {
+    const Outcome o = run("--html page.html");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "");
+    const std::string page = test_support::program_output(dir_.path + "/page.html");
+    EXPECT_EQ(page.substr(0, 15), "<!DOCTYPE html>");
+    EXPECT_NE(page.find("<title>Catalogue DISKLORE.DIR</title>"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+
+    EXPECT_EQ(run("--html").status, 2);
+    EXPECT_EQ(run("--html a.html b.html").status, 2);
+    const Outcome nowhere = run("--html no/such/dir/page.html");
+    EXPECT_EQ(nowhere.status, 1);
+    EXPECT_EQ(nowhere.err.find("disklore: no/such/dir/page.html: cannot be written ("), 0u)
+        << nowhere.err;
+    fs::create_directory(dir_.path + "/adir");
+    EXPECT_EQ(run("--html adir").err, "disklore: adir: cannot be written (not a file)\n");
+}
+
 }  // namespace
 }  // namespace cataloguer

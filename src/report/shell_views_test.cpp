@@ -14,20 +14,12 @@ namespace {
 using catalog::test_support::member_on;
 using test_support::dos_date;
 using test_support::dos_time;
+using test_support::stream_text;
 
 struct Shown {
     int status = -1;
     std::string out, err;
 };
-
-std::string stream_text(std::FILE* f) {
-    std::rewind(f);
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
 
 Shown view(ShellView v, const std::vector<std::string>& places, bool box = false) {
     std::FILE* out = std::tmpfile();
