@@ -22,6 +22,8 @@ private:
 
 // Whether standard error is a terminal, where someone may watch a run's progress.
 bool error_output_is_terminal();
+// Whether standard input is a terminal, where someone may answer.
+bool input_is_terminal();
 // Whether standard output is a terminal, which can show the box-drawing characters.
 bool output_is_terminal();
 
