@@ -18,7 +18,7 @@ using catalog::catalog;
 using catalog::FileNumber;
 
 // Progress is told about this often, in files.
-constexpr uint64_t PROGRESS_STEP = 4096;
+constexpr uint64_t PROGRESS_STEP = 1000;
 
 std::string text_or_null(const catalog::RecordText& text) {
     return text ? json_string(*text) : "null";

@@ -17,6 +17,18 @@ cd "$work"
 if grep -Eqi '(src|href)=|url\(|@import' demo.html; then
     echo "FAIL: the page refers to something outside itself"; exit 1
 fi
+# A progress line while a larger page is written to a terminal, none in a pipe.
+mkdir -p shelf/d1 shelf/d2
+(cd shelf/d1 && seq -f 'F%04g.TXT' 1 1300 | xargs touch)
+(cd shelf/d2 && seq -f 'G%04g.TXT' 1 1200 | xargs touch)
+"$program" --index shelf --database SHELF.DIR >/dev/null
+on_terminal=$(script -q -c "'$program' --html shelf.html --database SHELF.DIR" /dev/null)
+if ! grep -q "writing the page: 2000 of 2500 files" <<<"$on_terminal"; then
+    echo "FAIL: no progress line on a terminal: $on_terminal"; exit 1
+fi
+if [ -n "$("$program" --html shelf.html --database SHELF.DIR 2>&1)" ]; then
+    echo "FAIL: the run in a pipe wrote to standard error"; exit 1
+fi
 PYTHONPATH=$here python3 - "$program" "$work" "${DISKLORE_SCREENSHOT:-}" <<'PY'
 import struct, subprocess, sys
 from webdriver import Browser
