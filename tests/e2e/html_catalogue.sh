@@ -30,7 +30,7 @@ if [ -n "$("$program" --html shelf.html --database SHELF.DIR 2>&1)" ]; then
     echo "FAIL: the run in a pipe wrote to standard error"; exit 1
 fi
 PYTHONPATH=$here python3 - "$program" "$work" "${DISKLORE_SCREENSHOT:-}" <<'PY'
-import struct, subprocess, sys
+import struct, subprocess, sys, time
 from webdriver import Browser
 
 program, work, screenshot = sys.argv[1:4]
@@ -53,6 +53,16 @@ for name, ext, comment in ((b"MEMO", b"DOC", b"Annual report, draft \x82"),
 open(work + "/OFFICE.DIR", "wb").write(db)
 subprocess.run([program, "--html", work + "/office.html", "--database", work + "/OFFICE.DIR"],
                check=True)
+
+# What a script returns once it returns `expected`, or after 5 s: a tree fills in from the
+# toggle event, which the browser delivers after the click.
+def settled(script, expected):
+    for _ in range(50):
+        got = browser.run(script)
+        if got == expected:
+            break
+        time.sleep(0.1)
+    return got
 
 ROWS = "return [...document.querySelectorAll('#rows tr')].map(r => [...r.cells].map(c => c.textContent))"
 COUNT = "return document.getElementById('count').textContent"
@@ -113,11 +123,11 @@ try:
     TREE = "return [...document.querySelectorAll('#trees > details')[2].querySelectorAll('li')].map(li => (li.querySelector(':scope > details > summary > span') || li.firstChild).textContent)"
     check("closed tree", browser.run(TREE), [])
     browser.click("#trees > details:nth-child(3) > summary")
-    check("open tree", browser.run(TREE), ["DOCS\\", "README.TXT", "TOOLS.ZIP", "HELLO.BAT",
-                                           "CHAPTERS.TXT"])
+    opened = ["DOCS\\", "README.TXT", "TOOLS.ZIP", "HELLO.BAT", "CHAPTERS.TXT"]
+    check("open tree", settled(TREE, opened), opened)
     browser.click("#trees > details:nth-child(3) li details > summary")
-    check("open subdirectory", browser.run(TREE),
-          ["DOCS\\", "MANUAL.TXT", "README.TXT", "TOOLS.ZIP", "HELLO.BAT", "CHAPTERS.TXT"])
+    opened = ["DOCS\\", "MANUAL.TXT", "README.TXT", "TOOLS.ZIP", "HELLO.BAT", "CHAPTERS.TXT"]
+    check("open subdirectory", settled(TREE, opened), opened)
 
     # Text search in comments, as the text search takes it: any case, anywhere in the text.
     browser.open("file://" + work + "/office.html")

@@ -12,7 +12,7 @@ class Browser:
             self.port = s.getsockname()[1]
         self.driver = subprocess.Popen(["chromedriver", "--port=%d" % self.port],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
+        for _ in range(300):  # chromedriver may take a while on a busy machine
             try:
                 if self._call("GET", "/status")["ready"]:
                     break
