@@ -138,3 +138,6 @@ echo
 echo "the database utilities against cat (two extended databases of 500 000 files each), then"
 echo "the merge with both on a FAT32 image against mtype:"
 "$build/utilities_streaming" 500000 "$runs"
+echo
+echo "the HTML catalogue in headless chromium:"
+"$(dirname "$0")/html_catalogue.sh" "$build/disklore" 16000 "$runs"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "cataloguer/batch_html.h"
 #include "cataloguer/read_database.h"
 #include "cataloguer/startup.h"
 #include "cataloguer/write_database.h"
@@ -27,6 +28,8 @@
 #include "platform/regular_file.h"
 #include "platform/unattended_terminal.h"
 #include "report/file_listing.h"
+#include "report/json_lines.h"
+#include "report/shell_views.h"
 #include "report/volume_listing.h"
 #include "setup/program_start.h"
 
@@ -45,8 +48,11 @@ constexpr const char* USAGE =
     "usage: disklore [configuration [database]]       the interactive cataloguer\n"
     "       disklore --index SOURCE... [--no-limits] [--config FILE] [--database FILE]\n"
     "       disklore --find PATTERN... [--config FILE] [--database FILE]\n"
-    "       disklore --export [--separator C] [--quote] [--config FILE] [--database FILE]\n"
-    "       disklore --volumes [--config FILE] [--database FILE]\n"
+    "       disklore --export [--separator C] [--quote | --json] [--config FILE]\n"
+    "                [--database FILE]\n"
+    "       disklore --volumes [--json] [--config FILE] [--database FILE]\n"
+    "       disklore --ls|--tree|--du [VOLUME[:\\PATH]...] [--config FILE] [--database FILE]\n"
+    "       disklore --html FILE [--config FILE] [--database FILE]\n"
     "       disklore --help\n"
     "\n"
     "  --index    index each SOURCE (a FAT image, a block device, a host directory, or a\n"
@@ -59,6 +65,14 @@ constexpr const char* USAGE =
     "             to a disk file without headers prints them; status 1 when none matches\n"
     "  --export   print the export record of every file (separator default ',')\n"
     "  --volumes  print the volume listing lines, by volume name\n"
+    "  --json     (with --export or --volumes) one JSON object a line instead, UTF-8 texts\n"
+    "             and ISO 8601 dates\n"
+    "  --ls       list one directory of a disk: files, sizes, dates, comments; the volumes\n"
+    "             without a VOLUME (a disk-name pattern such as 'P*'; PATH may end in *.TXT)\n"
+    "  --tree     draw the whole subtree, archive members under their archive\n"
+    "  --du       print bytes, files and path for each directory of the subtree, then the\n"
+    "             total (the volumes without a VOLUME); archive members are not counted\n"
+    "  --html     write the catalogue as one self-contained web page with a search box\n"
     "These never use the terminal. The configuration and database default to DISKLORE.CNF\n"
     "and DISKLORE.DIR in the current directory (or as DKLICNF and DKLIDIR say).\n";
 
@@ -70,6 +84,7 @@ struct Arguments {
     char separator = ',';
     bool quotes = false;
     bool no_limits = false;
+    bool json = false;
 };
 
 // 0 with the arguments, else the exit status (usage written to standard error).
@@ -89,6 +104,8 @@ int parse(int argc, char** argv, Arguments& a) {
             a.quotes = true;
         } else if (arg == "--no-limits" && a.command == "--index") {
             a.no_limits = true;
+        } else if (arg == "--json" && (a.command == "--export" || a.command == "--volumes")) {
+            a.json = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "disklore: unknown or incomplete option %s\n%s", argv[i], USAGE);
             return EXIT_USAGE;
@@ -96,8 +113,15 @@ int parse(int argc, char** argv, Arguments& a) {
             a.operands.emplace_back(arg);
         }
     }
-    const bool wants_operands = a.command == "--index" || a.command == "--find";
-    if (wants_operands == a.operands.empty()) {
+    if (a.command == "--html" && a.operands.size() != 1) {
+        std::fprintf(stderr, "disklore: --html takes one file name\n%s", USAGE);
+        return EXIT_USAGE;
+    }
+    const bool wants_operands =
+        a.command == "--index" || a.command == "--find" || a.command == "--html";
+    const bool may_have_operands =
+        a.command == "--ls" || a.command == "--tree" || a.command == "--du";
+    if (!may_have_operands && wants_operands == a.operands.empty()) {
         std::fprintf(stderr, "disklore: %s %s\n%s", a.command.c_str(),
                      wants_operands ? "needs at least one operand" : "takes no operands", USAGE);
         return EXIT_USAGE;
@@ -345,6 +369,23 @@ int list_volumes() {
     return std::fflush(stdout) == 0 ? 0 : EXIT_FAILED;
 }
 
+int write_json(std::string_view command) {
+    if (load(true) != 0) return EXIT_FAILED;
+    const bool files = command == "--export";
+    if ((files ? report::write_files_json(stdout) : report::write_volumes_json(stdout)) != 0) {
+        std::fputs("disklore: error writing the JSON lines\n", stderr);
+        return EXIT_FAILED;
+    }
+    return 0;
+}
+
+std::optional<report::ShellView> shell_view(std::string_view command) {
+    if (command == "--ls") return report::ShellView::LIST;
+    if (command == "--tree") return report::ShellView::TREE;
+    if (command == "--du") return report::ShellView::USAGE;
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool is_batch_command(int argc, char** argv) {
@@ -357,8 +398,9 @@ int run_batch(int argc, char** argv) {
         std::fputs(USAGE, stdout);
         return 0;
     }
+    const std::optional<report::ShellView> view = shell_view(command);
     if (command != "--index" && command != "--find" && command != "--export" &&
-        command != "--volumes") {
+        command != "--volumes" && command != "--html" && !view) {
         std::fprintf(stderr, "disklore: unknown command %s\n%s", argv[1], USAGE);
         return EXIT_USAGE;
     }
@@ -366,10 +408,24 @@ int run_batch(int argc, char** argv) {
     if (int status = parse(argc, argv, a); status != 0) return status;
     if (start_unattended(a) != 0) return EXIT_FAILED;
     reported = false;
-    const int status = command == "--index"    ? index_sources(a)
-                       : command == "--find"   ? find_files(a)
-                       : command == "--export" ? export_files(a)
-                                               : list_volumes();
+    int status;
+    if (command == "--index")
+        status = index_sources(a);
+    else if (command == "--find")
+        status = find_files(a);
+    else if (a.json)
+        status = write_json(command);
+    else if (command == "--html")
+        status = load(true) != 0 ? EXIT_FAILED : write_html_page(a.operands[0]);
+    else if (command == "--export")
+        status = export_files(a);
+    else if (view)
+        status = load(true) != 0 ? EXIT_FAILED
+                                 : report::print_shell_view(*view, a.operands,
+                                                            platform::output_is_terminal(), stdout,
+                                                            stderr);
+    else
+        status = list_volumes();
     return reported ? EXIT_FAILED : status;
 }
 

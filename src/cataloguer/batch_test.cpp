@@ -15,6 +15,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/selection_list.h"
+#include "cataloguer/batch_test_support.h"
 #include "cataloguer/read_database.h"
 #include "cataloguer/write_database.h"
 #include "config/program.h"
@@ -48,10 +49,7 @@ std::string file_bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using test_support::Outcome;
 
 // Three floppies (the third without a label) and a host directory, as a shelf holds them.
 class Batch : public ::testing::Test {
@@ -88,14 +86,7 @@ class Batch : public ::testing::Test {
 
     // The built program in the scratch directory, with the given arguments.
     Outcome run(const std::string& args) const {
-        const std::string command = "cd '" + dir_.path + "' && '" DISKLORE_PROGRAM "' " + args +
-                                    " >out.txt 2>err.txt </dev/null";
-        Outcome o;
-        const int raw = std::system(command.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = file_bytes(dir_.path + "/out.txt");
-        o.err = file_bytes(dir_.path + "/err.txt");
-        return o;
+        return test_support::run_disklore(dir_.path, args);
     }
 
     // The menus' state at start-up without a configuration file: default settings, today's

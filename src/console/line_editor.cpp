@@ -5,6 +5,7 @@
 #include "common/program_state.h"
 #include "common/text.h"
 #include "console/keyboard.h"
+#include "console/prompts.h"
 #include "console/screen.h"
 
 namespace console {
@@ -27,6 +28,15 @@ bool is_delimiter(const std::string& text, int i) {
 
 uint16_t edit_line(int capacity, int width, int col, int row, std::string& buffer, int flags) {
     edit_escaped = false;
+    if (scripted_run.active) {
+        if (scripted_run.refused && buffer == scripted_run.last_edit) {
+            edit_escaped = true;
+            return KEY_ESC;
+        }
+        scripted_run.last_edit = buffer;
+        scripted_run.refused = false;
+        return KEY_ENTER;  // the name as the command line gave it
+    }
     if (col < 0) {
         where();
         col = screen.cursor_col;

@@ -16,6 +16,7 @@
 namespace console {
 
 void (*message_sink)(std::string_view message) = nullptr;
+ScriptedRun scripted_run;
 
 using config::settings;
 
@@ -23,6 +24,7 @@ bool number_error = false;
 int (*file_picker)(std::string& name, int capacity) = nullptr;
 const common::StateReset reset_prompts{[] {
     message_sink = nullptr;
+    scripted_run = ScriptedRun{};
     number_error = false;
     file_picker = nullptr;
 }};
@@ -232,6 +234,22 @@ uint16_t ask_char(int default_char) {
 }
 
 int ask_yes_no(int default_answer) {
+    if (scripted_run.active) {
+        // The question stands on the cursor's row of the screen, before the cursor.
+        std::string question;
+        const auto& v = platform::video;
+        const std::size_t cell = screen.cursor_offset / 2u;
+        if (direct_method() && cell < v.cells.size() && v.width > 0) {
+            for (std::size_t at = cell - cell % static_cast<std::size_t>(v.width); at < cell; ++at)
+                question += static_cast<char>(v.cells[at] & 0xFF);
+            common::trim_blanks(question);
+        }
+        if (message_sink)
+            message_sink((question.empty() ? "a question" : question) +
+                         (scripted_run.yes ? " Y (--yes)" : " N (--yes answers Y)"));
+        if (!scripted_run.yes) scripted_run.refused = true;
+        return scripted_run.yes ? 1 : 0;
+    }
     const int shown = default_answer == 0 ? 'N' : default_answer == 1 ? 'Y' : ' ';
     for (;;) {
         const uint16_t c = ask_char(shown);
@@ -259,6 +277,7 @@ uint16_t hit_any_key(std::string_view message, int flags) {
     clear_eol(DEST_SCREEN);
     tell_message_sink(message);
     if (flags & HIT_NO_WAIT) return 0;
+    scripted_run.refused = scripted_run.active;
     show_message(" - hit any key");
     const uint16_t key = get_key();
     if (key == KEY_CTRL_C) user_break = 1;

@@ -72,6 +72,19 @@ int ask_yes_no(int default_answer);
 extern void (*message_sink)(std::string_view message);
 void tell_message_sink(std::string_view message);
 
+// A run from a script with every name on its command line and no one at the keyboard: each
+// line edit keeps its text and ends as Enter would, each yes/no question is answered `yes`
+// (and the answer told to message_sink). A name offered again after a message or a no
+// answer was refused; keeping it again would loop, so that edit ends as Esc would. Off in
+// every interactive run.
+struct ScriptedRun {
+    bool active = false;
+    bool yes = false;
+    std::string last_edit;  // the text the last line edit kept
+    bool refused = false;   // a message waited or a question was answered no since then
+};
+extern ScriptedRun scripted_run;
+
 // Shows `message` (flags above) and, unless HIT_NO_WAIT, waits for a key; Ctrl-C sets
 // user_break. Returns the key (0 when it did not wait).
 uint16_t hit_any_key(std::string_view message, int flags);

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
+#include "console/prompts.h"
 #include "platform/dos.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -223,7 +224,7 @@ void restore_screen() {
     clear_screen(DEST_SCREEN);
     present_screen();
     platform::terminal().suspend();
-    platform::stderr_write("\n");
+    if (!scripted_run.active) platform::stderr_write("\n");  // a script reads no screen
 }
 
 void clear_screen(int dest) {

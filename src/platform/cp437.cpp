@@ -130,6 +130,18 @@ std::string terminal_glyphs(std::string_view bytes) {
     return out;
 }
 
+std::string utf8_of_cp437(std::string_view bytes, bool controls_as_glyphs) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (unsigned char c : bytes) {
+        if (c < 0x80 && !(controls_as_glyphs && is_control_byte(c)))
+            out += static_cast<char>(c);
+        else
+            append_utf8(out, cp437_glyph(c));
+    }
+    return out;
+}
+
 std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls) {
     if (cp >= 0x20 && cp < 0x7F) return static_cast<uint8_t>(cp);
     auto it = std::lower_bound(kReverse.begin(), kReverse.end(), cp,

@@ -21,6 +21,11 @@ void append_utf8(std::string& out, char32_t cp);
 // terminal (0x9B, the C1 CSI, is the cent sign).
 std::string terminal_glyphs(std::string_view bytes);
 
+// Text of CP437 bytes as UTF-8. With `controls_as_glyphs` every byte becomes the glyph the PC
+// shows for it, so that a control byte from a disk cannot act on a terminal or split a line;
+// without it bytes below 128 stay as they are (for formats that escape them, such as JSON).
+std::string utf8_of_cp437(std::string_view bytes, bool controls_as_glyphs);
+
 // The CP437 byte that shows a code point, if there is one (control pictures map back to
 // their bytes only when `allow_controls`).
 std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls = false);

@@ -32,4 +32,12 @@ bool stream_is_terminal(std::FILE* f) {
     return f && isatty(fileno(f)) != 0;
 }
 
+bool input_is_terminal() {
+    return isatty(STDIN_FILENO) != 0;
+}
+
+bool output_is_terminal() {
+    return isatty(STDOUT_FILENO) != 0;
+}
+
 }  // namespace platform

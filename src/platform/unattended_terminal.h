@@ -24,6 +24,10 @@ private:
 
 // Whether standard error is a terminal, where someone may watch a run's progress.
 bool error_output_is_terminal();
+// Whether standard input is a terminal, where someone may answer.
+bool input_is_terminal();
+// Whether standard output is a terminal, which can show the box-drawing characters.
+bool output_is_terminal();
 
 // Whether a stream goes to a terminal, which must be sent glyphs rather than CP437 bytes.
 bool stream_is_terminal(std::FILE* f);

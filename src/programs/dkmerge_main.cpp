@@ -1,10 +1,9 @@
 // dkmerge: merges two databases into a new one.
 #include <cstdio>
 
-#include "platform/terminal.h"
-#include "platform/tty_terminal.h"
 #include "setup/command_line_help.h"
 #include "utilities/merge/dkmerge.h"
+#include "utilities/scripted_run.h"
 
 int main(int argc, char** argv) {
     const setup::ProgramUsage usage{
@@ -16,14 +15,13 @@ int main(int argc, char** argv) {
         "  OUTPUT     the merged database (default MERGED.DIR)\n"
         "  CATEGORY1  category for every record of FIRST that has none; - for none\n"
         "  CATEGORY2  the same for SECOND\n"
-        "* keeps the default of a file position; what is not given is asked for.\n"};
+        "* keeps the default of a file position; what is not given is asked for.\n"
+        "Without a terminal (standard input not one) give CONFIG to OUTPUT; --yes answers yes\n"
+        "  (overwriting OUTPUT, an extended output); no CATEGORY given means none.\n"};
     if (int status = setup::answer_help_or_version(argc, argv, usage, stdout); status >= 0)
         return status;
-    platform::TtyTerminal tty;
-    if (!tty.ok()) {
-        std::fprintf(stderr, "dkmerge: standard input and output must be a terminal\n");
-        return 1;
-    }
-    platform::set_terminal(&tty);
-    return utilities::run_dkmerge(argc, argv);
+    return utilities::run_utility(
+        argc, argv,
+        {"dkmerge", 4, "CONFIG FIRST SECOND OUTPUT [CATEGORY1 [CATEGORY2]] [--yes]", false},
+        utilities::run_dkmerge);
 }

@@ -33,6 +33,16 @@ inline uint16_t dos_time(int hour, int minute, int second) {
     return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
 }
 
+// What a temporary stream holds, from its start; the stream is closed.
+inline std::string stream_text(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
 // A line buffer as the output stream prints it: each wrapped-line mark becomes a new line
 // and the wrap indentation.
 inline std::vector<std::string> printed_lines(const std::string& buffer) {

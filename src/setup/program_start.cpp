@@ -46,7 +46,7 @@ void start_program(const ProgramStart& start) {
     console::clear_screen(console::DEST_SCREEN);
     start.show_banner();
     console::present_screen();
-    banner_pause();
+    if (!console::scripted_run.active) banner_pause();  // no one is there to read it
     platform::install_break_handler(console::ctrl_break_handler);
 
     console::keyboard_macros(0);

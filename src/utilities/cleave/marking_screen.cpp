@@ -4,10 +4,13 @@
 #include <numeric>
 #include <string_view>
 
+#include "common/text.h"
+#include "common/wildcard.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "utilities/cleave/disk_order.h"
+#include "utilities/scripted_run.h"
 #include "utilities/utility_run.h"
 
 namespace utilities {
@@ -83,12 +86,34 @@ DiskSortKey ask_sort_key() {
     }
 }
 
+// A scripted run marks the disks its command line names; a name that matches no disk ends
+// the run, since the split would not be the one asked for.
+MarkingEnd mark_named_disks(DiskMarks& list) {
+    for (const std::string& pattern : second_disks) {
+        bool found = false;
+        for (std::size_t d = 0; d < list.disks->size(); ++d) {
+            const std::string_view volume((*list.disks)[d].volume, dbfile::VOLUME_BYTES);
+            if (!common::match_present(pattern, volume)) continue;
+            list.marks[d] = 1;
+            found = true;
+        }
+        if (!found) {
+            std::string name = pattern;
+            common::trim_blanks(name);
+            hit_any_key("No disk named " + name + " in the input", 0);
+            return MarkingEnd::ABORT;
+        }
+    }
+    return MarkingEnd::WRITE;
+}
+
 }  // namespace
 
 MarkingEnd marking_screen(DiskMarks& list) {
     list.order.resize(list.disks->size());
     std::iota(list.order.begin(), list.order.end(), uint32_t{0});
     list.marks.assign(list.disks->size(), 0);
+    if (console::scripted_run.active) return mark_named_disks(list);
     sort_list(list, SORT_BY_NAME);
 
     Page page;
