@@ -161,7 +161,10 @@ void keep_long_names(std::vector<HostEntry>& entries) {
 
 std::string host_name_upper(std::string_view host) {
     std::string out = cp437_from_utf8(host);
-    for (char& c : out) c = static_cast<char>(cp437_upper(static_cast<uint8_t>(c)));
+    for (char& c : out)
+        c = static_cast<unsigned char>(c) < 0x80
+                ? common::upper_ascii(c)
+                : static_cast<char>(cp437_upper(static_cast<uint8_t>(c)));
     return out;
 }
 
