@@ -8,7 +8,7 @@ set -euo pipefail
 build=$(realpath "${1:-build/default}")
 runs=${RUNS:-11}
 compare="$build/bench_compare"
-for tool in mdir mtype unzip identify plocate updatedb.plocate mkfs.fat mcopy zip tar 7zz; do
+for tool in mdir mtype unzip identify plocate updatedb.plocate mkfs.fat mcopy zip tar 7zz xorriso isoinfo; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
 data=$(mktemp -d /tmp/disklore_bench_XXXXXX)
@@ -89,6 +89,16 @@ mkdir -p "$data/libarchive/m" "$data/tgz" "$data/7z"
 rm -rf "$data/libarchive"
 row "tar.gz of 20000 members vs tar -tzf" 1 "$build/walk_drive" "$data/tgz" -- tar -tzf "$data/tgz/BIG.TGZ"
 row "7z of 20000 members vs 7zz l" 1 "$build/walk_drive" "$data/7z" -- 7zz l "$data/7z/BIG.7Z"
+
+# A CD image (Rock Ridge and Joliet) of 20000 empty files with long names, 100 to a folder; the
+# cataloguer keeps at most 16384 files, so the walk records up to there.
+mkdir -p "$data/cd"
+for ((i = 0; i < 20000; i += 100)); do
+    mkdir "$data/cd/Folder $((i / 100))"
+    (cd "$data/cd/Folder $((i / 100))" && seq -f 'file number %05g.text' "$((i + 1))" "$((i + 100))" | tr '\n' '\0' | xargs -0 touch)
+done
+xorriso -as mkisofs -quiet -R -J -o "$data/cd.iso" "$data/cd" 2>/dev/null
+row "ISO 9660 of 20000 files vs isoinfo" 0.5 "$build/walk_drive" "$data/cd.iso" -- isoinfo -R -l -i "$data/cd.iso"
 
 # 999 images, GIF, BMP, PCX, JPEG and TIFF in turn, each of them 64 x 48.
 mkdir -p "$data/images"

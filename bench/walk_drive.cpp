@@ -1,7 +1,7 @@
 // The indexing walk of one drive as a whole process: a catalog allocated at its full size,
 // then every directory of the drive read, every file recorded and offered to its reader
 // (archives listed, image headers read), as "Start Indexing" does. The drive is a host
-// directory, a FAT image or a device. With a second argument the catalog is then saved there
+// directory, a disk or CD image or a device. With a second argument the catalog is then saved there
 // as a database file. Prints the number of records made.
 //   build/default/walk_drive SOURCE [DATABASE]
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_notices.h"
@@ -125,10 +126,6 @@ void out_of_memory_in(const char* routine) {
     console::indexing_stopped = 1;
 }
 
-std::string long_name_key(const catalog::FileRecord& file) {
-    return std::to_string(file.parent) + ":" + file.name + "." + file.ext;
-}
-
 // A name the volume holds beyond what the record shows, as a comment; false without memory.
 bool comment_of_name(catalog::RecordText& comment, const std::string& name) {
     const std::string text = name.substr(0, settings.longest_comment);
@@ -176,12 +173,12 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
         file.category = settings.auto_category_string;
     }
     if (entry.long_name && long_names_as_comments(spec)) {
-        if (!comment_of_name(file.comment, *entry.long_name) ||
-            !platform::memory_for(2 * file.comment->size() + 32)) {
+        if (!comment_of_name(file.comment, *entry.long_name)) {
             out_of_memory_in("filedirx");
             return false;
         }
-        walk.long_name_comments[long_name_key(file)] = std::string(*file.comment);
+        if (file.comment)
+            walk.long_name_comments.emplace_back(c.nf, std::hash<std::string>{}(*file.comment));
     }
     if (catalog::count_file() != 0) {
         catalog::limit_reached(catalog::Limit::FILES);
@@ -256,10 +253,14 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
     return out;
 }
 
-bool comment_is_long_name(const catalog::FileRecord& file) {
-    if (!file.comment) return false;
-    const auto it = walk.long_name_comments.find(long_name_key(file));
-    return it != walk.long_name_comments.end() && it->second == std::string(*file.comment);
+bool comment_is_long_name(catalog::FileNumber file) {
+    const auto& made = walk.long_name_comments;
+    const auto it =
+        std::lower_bound(made.begin(), made.end(), file,
+                         [](const auto& m, catalog::FileNumber n) { return m.first < n; });
+    const catalog::RecordText& comment = catalog::catalog.files[file].comment;
+    return it != made.end() && it->first == file && comment &&
+           it->second == std::hash<std::string>{}(*comment);
 }
 
 void make_id_entry(IdKind kind) {

@@ -13,10 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "catalog/catalog.h"
 #include "catalog/record_numbers.h"
 
 namespace indexing {
@@ -46,9 +45,10 @@ struct WalkState {
     // The volume's whole name when the label shows only its start (a CD's identifier): the
     // root ".ID" entry's comment.
     std::optional<std::string> label_comment;
-    // The comments the disk's walk made of long names, by long_name_key, so that re-indexing
-    // gives a comment typed for the file before precedence over them.
-    std::unordered_map<std::string, std::string> long_name_comments;
+    // The records whose comments the disk's walk made of their long names, in order, with a
+    // hash of each comment, so that re-indexing gives a comment typed for the file before
+    // precedence over them (and not over a description that took their place).
+    std::vector<std::pair<catalog::FileNumber, std::size_t>> long_name_comments;
     int listed_lines = 0;  // lines of the on-screen listing since the page began
 };
 extern WalkState walk;
@@ -80,8 +80,8 @@ void dklifl(std::string_view path, int mode, bool dummy);
 
 enum IdKind : int { ID_LABEL = 0, ID_SUBDIR = 1 };
 
-// Whether a record's comment is the one the walk made of its long name.
-bool comment_is_long_name(const catalog::FileRecord& file);
+// Whether the comment of record `file` is the one the walk made of its long name.
+bool comment_is_long_name(catalog::FileNumber file);
 
 // Fills the ".ID" entry at catalog.nf (not counted) for the disk root (ID_LABEL, dated with
 // the label) or for walk.current_subdir.

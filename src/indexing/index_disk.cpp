@@ -138,7 +138,7 @@ int carry_comments_over(catalog::DiskNumber old_disk, catalog::FileNumber old_fi
         for (catalog::FileNumber n = new_first; n < catalog.nf; ++n) {
             FileRecord& new_file = catalog.files[n];
             if (!same_file(old_file, new_file)) continue;
-            if (old_file.comment && (!new_file.comment || comment_is_long_name(new_file))) {
+            if (old_file.comment && (!new_file.comment || comment_is_long_name(n))) {
                 if (!platform::memory_for(old_file.comment->size() + 1)) return 1;
                 new_file.comment = old_file.comment;
             }

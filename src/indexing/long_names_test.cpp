@@ -98,9 +98,11 @@ TEST_F(LongNames, AliasedNamesBecomeCommentsAsTheSettingSays) {
         }
         EXPECT_EQ(long_ones, 1);
         EXPECT_EQ(host.at("SHORT.TXT"), "-");
-        // FAT names are DOS's own: the FAT disk catalogues as it always did.
-        for (const auto& [name, comment] : comments_of(d.path + "/fat.img"))
-            EXPECT_EQ(comment, "-");
+        // FAT names are DOS's own: the FAT disk catalogues as it always did, unless asked.
+        for (const auto& [name, comment] : comments_of(d.path + "/fat.img")) {
+            const bool asked = setting == config::LONG_NAMES_ALWAYS && name.rfind("LO", 0) == 0;
+            EXPECT_EQ(comment, asked ? "Long name on FAT.txt" : "-") << name;
+        }
     }
     settings.reserved_numbers[config::LONG_NAMES_NUMBER] = config::LONG_NAMES_NEVER;
     for (const auto& [name, comment] : comments_of(joliet)) EXPECT_EQ(comment, "-") << name;

@@ -152,8 +152,11 @@ std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls) {
 }
 
 std::string cp437_from_utf8(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
+    // Most names are ASCII, which stands as it is.
+    std::size_t i = 0;
+    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
+    std::string out(utf8.substr(0, i));
+    while (i < utf8.size()) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
             out += static_cast<char>(c);

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "common/le_bytes.h"
 #include "common/text.h"
+#include "platform/cp437.h"
+#include "platform/host_directory.h"
 #include "platform/image_file_source.h"
+#include "platform/vfat_names.h"
 
 namespace platform {
 namespace {
@@ -519,9 +523,21 @@ int FatVolume::list_directory(std::string_view dos_path, std::vector<DosDirEntry
     uint32_t cluster = 0;
     const int status = find_directory(dos_path, cluster);
     if (status != DOS_OK) return status;
+    VfatNameCollector long_names;
     return scan_directory(cluster, [&](const uint8_t* e, uint64_t, uint32_t) {
+        if (e[0] != DIR_END && e[0] != DIR_DELETED && is_long_name_piece(e)) {
+            long_names.piece(e);
+            return true;
+        }
         DosDirEntry entry;
-        if (!decode_entry(e, geo_.type, entry)) return true;
+        if (!decode_entry(e, geo_.type, entry)) {
+            long_names.reset();
+            return true;
+        }
+        // Kept where the short name loses more of it than its case, as on host directories.
+        const std::optional<std::string> long_name = long_names.name_of(e);
+        if (long_name && host_name_upper(*long_name) != entry.name)
+            entry.long_name = cp437_from_utf8(*long_name);
         // Remembered only when no earlier entry has its name: a lookup of the name finds that.
         if ((entry.attributes & DOS_ATTR_DIRECTORY) && entry.first_cluster != 0 &&
             entry.name != "." && entry.name != ".." &&

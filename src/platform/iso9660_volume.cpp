@@ -75,7 +75,8 @@ struct Extent {
 struct IsoEntry {
     DosDirEntry entry;
     std::string name;             // as the volume holds it, UTF-8
-    std::vector<Extent> extents;  // a file's data; a directory's one extent
+    Extent extent;                // a file's first, a directory's only one
+    std::vector<Extent> more;     // the further extents of a file recorded in several
     uint64_t size = 0;
     bool directory = false;
     bool dot = false;  // "." or ".."
@@ -182,6 +183,16 @@ class IsoVolume : public Volume {
     int parse_record(const uint8_t* r, std::size_t len, IsoEntry& e, RockRidge& rr);
     int read_system_use(const uint8_t* p, std::size_t n, RockRidge& rr);
     int resolve(std::string_view dos_dir, std::shared_ptr<const IsoDirectory>& dir);
+    // A record's date; the last one is kept, as the records of a directory mostly share it.
+    void record_stamp(const uint8_t* p, uint16_t& date, uint16_t& time) {
+        if (!last_stamp_.known || std::memcmp(p, last_stamp_.raw, sizeof last_stamp_.raw) != 0) {
+            std::memcpy(last_stamp_.raw, p, sizeof last_stamp_.raw);
+            stamp_of_short_date(p, last_stamp_.date, last_stamp_.time);
+            last_stamp_.known = true;
+        }
+        date = last_stamp_.date;
+        time = last_stamp_.time;
+    }
 
     std::shared_ptr<SectorSource> source_;
     uint32_t block_;
@@ -192,6 +203,11 @@ class IsoVolume : public Volume {
     VolumeLabelInfo label_;
     std::deque<std::pair<uint64_t, std::shared_ptr<const IsoDirectory>>> kept_;
     std::size_t kept_entries_ = 0;
+    struct {
+        bool known = false;
+        uint8_t raw[7] = {};
+        uint16_t date = 0, time = 0;
+    } last_stamp_;
 };
 
 // A file's extents, read through the volume's source while the volume lives.
@@ -260,7 +276,7 @@ int IsoVolume::read_system_use(const uint8_t* p, std::size_t n, RockRidge& rr) {
                     if (stamp == 17)
                         stamp_of_long_date(s + at, rr.date, rr.time);
                     else
-                        stamp_of_short_date(s + at, rr.date, rr.time);
+                        record_stamp(s + at, rr.date, rr.time);
                     rr.has_modified = true;
                 }
             } else if (sig == "CL" && len >= 8) {
@@ -289,10 +305,9 @@ int IsoVolume::parse_record(const uint8_t* r, std::size_t len, IsoEntry& e, Rock
     const uint8_t flags = r[DR_FLAGS];
     e.directory = flags & FLAG_DIRECTORY;
     e.dot = name_len == 1 && r[DR_NAME] <= 1;
-    e.extents.push_back(
-        {uint64_t(common::le32(r + DR_EXTENT)) * block_, common::le32(r + DR_DATA_LENGTH)});
-    e.size = e.extents.back().length;
-    stamp_of_short_date(r + DR_DATE, e.entry.date, e.entry.time);
+    e.extent = {uint64_t(common::le32(r + DR_EXTENT)) * block_, common::le32(r + DR_DATA_LENGTH)};
+    e.size = e.extent.length;
+    record_stamp(r + DR_DATE, e.entry.date, e.entry.time);
     if (e.dot)
         e.name = r[DR_NAME] == 0 ? "." : "..";
     else
@@ -325,7 +340,7 @@ int IsoVolume::read_directory(const Extent& where, IsoDirectory& dir) {
             k += len;
             if (continues) {
                 IsoEntry& last = dir.entries.back();
-                last.extents.push_back(e.extents.back());
+                last.more.push_back(e.extent);
                 last.size += e.size;
                 continues = more;
                 continue;
@@ -336,7 +351,7 @@ int IsoVolume::read_directory(const Extent& where, IsoDirectory& dir) {
                 continue;
             if (rr.child_link) {
                 e.directory = true;
-                e.extents = {{uint64_t(rr.child_extent) * block_, 0}};  // length from its "."
+                e.extent = {uint64_t(rr.child_extent) * block_, 0};  // length from its "."
             }
             if (rr.has_name && !e.dot && !rr.name.empty()) e.name = rr.name;
             if (rr.has_modified) {
@@ -438,7 +453,7 @@ int IsoVolume::resolve(std::string_view dos_dir, std::shared_ptr<const IsoDirect
         for (const IsoEntry& e : dir->entries)
             if (!e.dot && e.directory && common::same_in_dos_case(e.entry.name, part)) hit = &e;
         if (!hit) return DOS_NOT_FOUND;
-        const Extent where = hit->extents.front();
+        const Extent where = hit->extent;
         if (std::find(passed.begin(), passed.end(), where.offset) != passed.end())
             return DOS_READ_FAULT;
         passed.push_back(where.offset);
@@ -468,7 +483,9 @@ int IsoVolume::open_file(std::string_view dos_path, std::unique_ptr<VolumeFile>&
     for (const IsoEntry& e : dir->entries) {
         if (e.dot || !common::same_in_dos_case(e.entry.name, name)) continue;
         if (e.directory) return DOS_ACCESS_DENIED;
-        file = std::make_unique<IsoFile>(source_, e.extents, e.size);
+        std::vector<Extent> extents = {e.extent};
+        extents.insert(extents.end(), e.more.begin(), e.more.end());
+        file = std::make_unique<IsoFile>(source_, std::move(extents), e.size);
         return DOS_OK;
     }
     return DOS_NOT_FOUND;
