@@ -182,6 +182,19 @@ TEST_F(Batch, FindAndExportPrintWhatTheDiskFileListingAndTheExportWrite) {
     EXPECT_EQ(exported.out, file_bytes(dir_.path + "/EXPORT.CSV"));
 }
 
+// Patterns come from the shell in UTF-8 and take the DOS capitals, as typed at the question.
+TEST_F(Batch, FindTakesPatternsInTheCapitalsOfTheCodePage) {
+    fs::create_directories(dir_.path + "/accents");
+    std::ofstream(dir_.path + "/accents/caf\xC3\xA9.txt") << "x";
+    ASSERT_EQ(run("--index accents").status, 0);
+    for (const char* pattern : {"caf\xC3\xA9.txt", "CAF\xC3\x89.*", "c*.txt"}) {
+        const Outcome found = run(std::string("--find '") + pattern + "'");
+        EXPECT_EQ(found.status, 0) << pattern << found.err;
+        EXPECT_NE(found.out.find("CAF\x90     TXT"), std::string::npos) << pattern << found.out;
+    }
+    EXPECT_EQ(run("--find 'cafe.txt'").status, 1);
+}
+
 TEST_F(Batch, ADamagedImageIsReportedAndTheOthersAreIndexed) {
     std::ofstream(dir_.path + "/bad.img") << std::string(4096, '\xF6');
     const Outcome o = run("--index one.img bad.img missing.img '*.nothing' two.img");
