@@ -1,17 +1,20 @@
-// Any bytes as the host names of one directory (split at NUL and '/', which no host name
-// holds; sorted and without repeats, as the directory listing hands them over). Every name
-// DOS is shown must be a valid upper-case 8.3 name, distinct from the others; a name that is
-// already one keeps it; and the same directory must give the same names again.
+// Any bytes as the long names of one directory (split at NUL and '/', which no host name
+// holds). Every short name must be a valid upper-case 8.3 name, distinct from the others, the
+// same whatever the order of the names; an ASCII name that is a valid 8.3 name keeps it unless
+// another name claims it too; and with the first name removed, or the last one removed and
+// added again, no name that stays loses its short name to another one.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/host_directory.h"
+#include "platform/short_names.h"
 #include "support/target_support.h"
 
 namespace {
@@ -32,13 +35,23 @@ bool valid_83(const std::string& name) {
     return true;
 }
 
-std::vector<std::string> dos_names_of(const std::vector<std::string>& hosts) {
-    std::vector<platform::HostEntry> entries(hosts.size());
-    for (std::size_t i = 0; i < hosts.size(); ++i) entries[i].host_name = hosts[i];
-    platform::assign_dos_names(entries);
-    std::vector<std::string> names;
-    for (const platform::HostEntry& e : entries) names.push_back(e.entry.name);
-    return names;
+// Short name -> long name.
+std::map<std::string, std::string> owners(const std::vector<std::string>& longs,
+                                          const std::vector<std::string>& shorts) {
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i < longs.size(); ++i) out[shorts[i]] = longs[i];
+    return out;
+}
+
+// No short name that a name kept in both had goes to another long name.
+void check_kept(const std::map<std::string, std::string>& before,
+                const std::map<std::string, std::string>& after,
+                const std::set<std::string>& both) {
+    for (const auto& [short_name, long_name] : before) {
+        if (!both.count(long_name)) continue;
+        const auto it = after.find(short_name);
+        check(it == after.end() || it->second == long_name);
+    }
 }
 
 }  // namespace
@@ -57,19 +70,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::sort(hosts.begin(), hosts.end());
     hosts.erase(std::unique(hosts.begin(), hosts.end()), hosts.end());
 
-    const std::vector<std::string> dos = dos_names_of(hosts);
+    const std::vector<std::string> dos = platform::dos_short_names(hosts);
     check(dos.size() == hosts.size());
     check(std::set<std::string>(dos.begin(), dos.end()).size() == dos.size());
     for (std::size_t i = 0; i < dos.size(); ++i) {
         check(valid_83(dos[i]));
         // An ASCII host name that is a valid 8.3 name in upper case is shown as it is, unless
-        // another host name differing only in case took it first.
+        // another name differs from it only in case or has it among its aliases.
         const std::string& host = hosts[i];
-        if (valid_83(host) && std::all_of(host.begin(), host.end(), [](char c) {
-                return static_cast<unsigned char>(c) < 128;
-            }))
-            check(dos[i] == host);
+        std::string upper = host;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool ascii = std::all_of(host.begin(), host.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 128; });
+        const bool twin = std::any_of(hosts.begin(), hosts.end(), [&](const std::string& other) {
+            std::string u = other;
+            for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return other != host && u == upper;
+        });
+        if (ascii && valid_83(upper) && !twin)
+            check(dos[i] == upper || dos[i].find('~') != std::string::npos);
     }
-    check(dos_names_of(hosts) == dos);
+    std::vector<std::string> reversed(hosts.rbegin(), hosts.rend());
+    std::vector<std::string> dos_reversed = platform::dos_short_names(reversed);
+    std::reverse(dos_reversed.begin(), dos_reversed.end());
+    check(dos_reversed == dos);
+
+    if (hosts.empty()) return 0;
+    const auto all = owners(hosts, dos);
+    const std::vector<std::string> without_first(hosts.begin() + 1, hosts.end());
+    const auto fewer = owners(without_first, platform::dos_short_names(without_first));
+    const std::set<std::string> kept(without_first.begin(), without_first.end());
+    check_kept(all, fewer, kept);
+    check_kept(fewer, all, kept);
+    const std::vector<std::string> without_last(hosts.begin(), hosts.end() - 1);
+    const auto before_last = owners(without_last, platform::dos_short_names(without_last));
+    const std::set<std::string> stay(without_last.begin(), without_last.end());
+    check_kept(before_last, all, stay);
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/regular_file.h"
+#include "platform/short_names.h"
 #include "platform/unattended_terminal.h"
 #include "report/file_listing.h"
 #include "report/json_lines.h"
@@ -334,9 +335,9 @@ int index_sources(const Arguments& a) {
 int find_files(const Arguments& a) {
     if (load(true) != 0) return EXIT_FAILED;
     common::FileSpecList specs;
-    for (std::string pattern : a.operands) {
-        // As typed at the question, which upper-cases what is typed.
-        for (char& c : pattern) c = common::upper_ascii(c);
+    for (const std::string& operand : a.operands) {
+        // As typed at the question: the shell's UTF-8 in the code page, upper-cased as names.
+        const std::string pattern = platform::long_name_upper(operand);
         const common::FileSpec spec = common::split_file_spec(pattern);
         common::append_spec(specs, common::spec_name(spec), common::spec_ext(spec));
     }

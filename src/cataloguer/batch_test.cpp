@@ -178,6 +178,25 @@ TEST_F(Batch, FindAndExportPrintWhatTheDiskFileListingAndTheExportWrite) {
     EXPECT_EQ(exported.out, file_bytes(dir_.path + "/EXPORT.CSV"));
 }
 
+// Patterns come from the shell in UTF-8 and take the DOS capitals, as typed at the question;
+// so does the name of a source without a label.
+TEST_F(Batch, FindTakesPatternsInTheCapitalsOfTheCodePage) {
+    fs::create_directories(dir_.path + "/d\xC3\xA9j\xC3\xA0");
+    std::ofstream(dir_.path + "/d\xC3\xA9j\xC3\xA0/caf\xC3\xA9.txt") << "x";
+    const Outcome indexed = run("--index 'd\xC3\xA9j\xC3\xA0'");
+    ASSERT_EQ(indexed.status, 0) << indexed.err;
+    // Found or not: the exit status says it, whatever the listing's encoding.
+    for (const char* pattern : {"caf\xC3\xA9.txt", "CAF\xC3\x89.*", "c*.txt"})
+        EXPECT_EQ(run(std::string("--find '") + pattern + "'").status, 0) << pattern;
+    EXPECT_EQ(run("--find 'cafe.txt'").status, 1);
+
+    start_like_the_program();
+    load("DISKLORE.DIR");
+    ASSERT_EQ(catalog.nv, 1);
+    EXPECT_EQ(catalog::volume_of(catalog.disks[0]), "D\x90JA       ");
+    EXPECT_EQ(std::string(catalog.files[catalog.nf - 1].name), "CAF\x90");
+}
+
 TEST_F(Batch, ADamagedImageIsReportedAndTheOthersAreIndexed) {
     std::ofstream(dir_.path + "/bad.img") << std::string(4096, '\xF6');
     const Outcome o = run("--index one.img bad.img missing.img '*.nothing' two.img");

@@ -81,8 +81,9 @@ bool same_in_dos_case(std::string_view a, std::string_view b);
 std::string dos_case_key(std::string_view text);
 
 // ASCII letters only. For host names, which are UTF-8 (there a byte above 127 is part of a
-// character, not a letter of the code page), for ASCII words such as port names, and for the
-// comment sort's fold of a to z.
+// character, not a letter of the code page); for the ASCII letters of a syntax (drive
+// letters, hot keys, escapes, hexadecimal digits, port names), where an accented letter must
+// not turn into one of them; and for the comment sort's fold of a to z.
 inline char upper_ascii(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
 }

@@ -76,7 +76,7 @@ void paint_bar(const MenuItem& item) {
 
 // A key code's character, upper-cased; extended keys are no letter.
 char upper(uint16_t c) {
-    return c <= 0xFF ? common::dos_upper(static_cast<char>(c)) : static_cast<char>(c);
+    return c <= 0xFF ? common::upper_ascii(static_cast<char>(c)) : static_cast<char>(c);
 }
 
 // The part of a string setting an item edits: all of it, or what follows a fixed prefix (the

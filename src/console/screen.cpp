@@ -153,7 +153,7 @@ void select_screen_method(int method) {
             letter = detect_video();
             settings.screen_method_setting = config::METHOD_AUTO;
         }
-        switch (common::dos_upper(letter)) {
+        switch (common::upper_ascii(letter)) {
             case 'C': screen.detected_method = config::METHOD_CGA; break;
             case 'E': screen.detected_method = config::METHOD_EGA; break;
             case 'M': screen.detected_method = config::METHOD_MDA; break;

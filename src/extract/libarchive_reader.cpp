@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/dos.h"
-#include "platform/host_directory.h"
+#include "platform/short_names.h"
 #include "platform/utf8_characters.h"
 
 namespace extract {
@@ -110,7 +110,7 @@ Flow hand_over(archive_entry* entry, MemberSink& sink) {
     if (archive_entry_filetype(entry) == AE_IFDIR) return Flow::go_on;
     std::string name;
     if (const char* unicode = archive_entry_pathname_utf8(entry))
-        name = platform::host_name_upper(last_component(unicode));
+        name = platform::long_name_upper(last_component(unicode));
     else if (const char* stored = archive_entry_pathname(entry))
         name = last_component(stored);
     Member member;

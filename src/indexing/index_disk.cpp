@@ -24,6 +24,7 @@
 #include "platform/critical_error.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
+#include "platform/short_names.h"
 
 namespace indexing {
 
@@ -368,8 +369,8 @@ Next index_one_disk(Run& run) {
             break;
         }
         if (run.batch) {
-            name = run.unlabeled_name;
-            for (char& ch : name) ch = common::dos_upper(ch);
+            // A host file name: UTF-8, shown in the code page as host names are.
+            name = platform::long_name_upper(run.unlabeled_name);
             typed_e = true;
             break;
         }

@@ -1,29 +1,29 @@
 #include "indexing/index_disk.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/selection_list.h"
 #include "config/program.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "extract/extractor.h"
 #include "indexing/directory_walk.h"
 #include "platform/drives.h"
-#include "catalog/selection_list.h"
 #include "testing/fat_images.h"
-#include "testing/scripted_terminal.h"
 #include "testing/scoped_env.h"
+#include "testing/scripted_terminal.h"
 #include "testing/without_read_override.h"
 
 namespace indexing {
@@ -831,6 +831,63 @@ TEST_F(IndexDisk, CommentsOfLongNamedHostFilesStayWithTheirFilesWhenOthersAreAdd
     EXPECT_EQ(catalog.files[commented].name, alias);
     EXPECT_EQ(catalog.files[commented].size, 15u);
     EXPECT_EQ(*catalog.files[commented].comment, "the one with the comment");
+}
+
+// Re-indexing a host directory after files came: every comment stays on the file it was
+// written for (told by its size here), or is left behind when that file's short name changed;
+// none is carried to another file. Names without a CP437 form (three, then a fourth that
+// sorts first) and names that differ only in case (a new one that sorts first).
+TEST_F(IndexDisk, ReindexingNeverCarriesACommentToAnotherFile) {
+    struct Scenario {
+        std::vector<std::string> first;  // indexed and commented
+        std::vector<std::string> added;
+        bool all_kept;  // every commented file keeps its short name and so its comment
+    };
+    const Scenario scenarios[] = {
+        {{"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE4\xB8\xAD\xE6\x96\x87.txt",
+          "\xE6\xBC\xA2\xE5\xAD\x97.txt"},
+         {"\xE4\xB8\x80\xE4\xBA\x8C.txt"},
+         true},
+        {{"readme.txt"}, {"README.Txt"}, false},
+    };
+    for (const Scenario& sc : scenarios) {
+        SCOPED_TRACE(sc.first[0]);
+        ScratchDir dir;
+        std::map<uint32_t, std::string> comment_of_size;
+        uint32_t size = 1;
+        for (const std::string& name : sc.first) {
+            host_file(dir.path, name, std::string(size, 'x'));
+            comment_of_size[size] = "comment of " + name;
+            ++size;
+        }
+        DriveMap map("D=" + dir.path);
+        settings.first_index_drive = {"D:\\", "D:\\*.*"};
+        settings.ask_before_replacing = 0;
+        // Only the comments typed for files: long names as comments are not what moves here.
+        settings.reserved_numbers[config::LONG_NAMES_NUMBER] = config::LONG_NAMES_NEVER;
+        index(0, std::string(INDEX_AS_HOME) + "n");
+        ASSERT_EQ(catalog.nf, sc.first.size() + 1);  // and the root's .ID entry
+        for (uint16_t k = 0; k < catalog.nf; ++k)
+            if (comment_of_size.count(catalog.files[k].size) && catalog.files[k].name[0])
+                catalog.files[k].comment = comment_of_size[catalog.files[k].size];
+
+        for (const std::string& name : sc.added)
+            host_file(dir.path, name, std::string(size++, 'y'));
+        index(0, std::string(INDEX_AS_HOME) + "n");
+        ASSERT_EQ(catalog.nv, 1) << text();
+        ASSERT_EQ(catalog.nf, sc.first.size() + sc.added.size() + 1);
+        std::size_t kept = 0;
+        for (uint16_t k = 0; k < catalog.nf; ++k) {
+            const catalog::FileRecord& f = catalog.files[k];
+            if (!f.comment) continue;
+            ASSERT_TRUE(comment_of_size.count(f.size)) << *f.comment << " on a new file";
+            EXPECT_EQ(*f.comment, comment_of_size[f.size]);
+            ++kept;
+        }
+        if (sc.all_kept) {
+            EXPECT_EQ(kept, sc.first.size());
+        }
+    }
 }
 
 }  // namespace

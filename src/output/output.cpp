@@ -287,7 +287,7 @@ std::string header_date() {
 std::string database_base_name() {
     const common::FileNameParts parts = common::split_file_name(config::program.database_name);
     std::string base = parts.name + parts.extension;
-    for (char& c : base) c = common::dos_upper(c);
+    for (char& c : base) c = common::upper_ascii(c);
     return base;
 }
 
@@ -477,7 +477,7 @@ void output_to_stream(std::FILE* f, bool export_file, char separator, bool quote
     state.postscript = !export_file && settings.use_postscript && settings.disk_output_postscript;
     if (export_file) {
         state.lines_per_page = EXPORT_LINES_PER_PAGE;
-        state.separator = common::dos_upper(separator);
+        state.separator = common::upper_ascii(separator);
         state.quote = quotes ? "\"" : "";
     }
     console::report_stream.write = out_text;

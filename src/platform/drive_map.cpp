@@ -28,7 +28,7 @@ std::vector<DriveMapping> parse_drive_map(std::string_view value) {
     for (std::string_view item : split(value, ',')) {
         if (item.size() < 3 || item[1] != '=' || !ascii_letter(item[0])) continue;
         DriveMapping m;
-        m.letter = common::dos_upper(item[0]);
+        m.letter = common::upper_ascii(item[0]);
         const std::string_view source = item.substr(2);
         m.listed = source.find(';') != std::string_view::npos;
         for (std::string_view one : split(source, ';'))

@@ -119,7 +119,7 @@ void load_drives() {
 // falls back to the current directory.
 DriveSource* source_of(char letter) {
     load_drives();
-    letter = common::dos_upper(letter);
+    letter = common::upper_ascii(letter);
     auto it = drives.find(letter);
     if (it != drives.end()) return &it->second;
     if (letter != CURRENT_DRIVE) return nullptr;
@@ -183,7 +183,7 @@ struct SplitSpec {
 SplitSpec split_spec(std::string_view spec) {
     SplitSpec s;
     if (spec.size() >= 2 && spec[1] == ':') {
-        s.letter = common::dos_upper(spec[0]);
+        s.letter = common::upper_ascii(spec[0]);
         spec.remove_prefix(2);
     }
     size_t cut = spec.find_last_of("\\/");
@@ -217,17 +217,17 @@ void map_drive(char letter, const std::string& path) {
     } else {
         src.images.push_back(path);
     }
-    drives[common::dos_upper(letter)] = std::move(src);
+    drives[common::upper_ascii(letter)] = std::move(src);
 }
 
 char drive_of(std::string_view dos_path) {
-    if (dos_path.size() >= 2 && dos_path[1] == ':') return common::dos_upper(dos_path[0]);
+    if (dos_path.size() >= 2 && dos_path[1] == ':') return common::upper_ascii(dos_path[0]);
     return CURRENT_DRIVE;
 }
 
 void drive_reset(char letter) {
     load_drives();
-    auto it = drives.find(common::dos_upper(letter));
+    auto it = drives.find(common::upper_ascii(letter));
     if (it == drives.end()) return;
     DriveSource& src = it->second;
     src.volume.reset();
@@ -237,7 +237,7 @@ void drive_reset(char letter) {
 
 void drive_next_disk(char letter) {
     drive_reset(letter);
-    auto it = drives.find(common::dos_upper(letter));
+    auto it = drives.find(common::upper_ascii(letter));
     if (it == drives.end() || !it->second.queue) return;
     DriveSource& src = it->second;
     if (src.presented && !src.images.empty()) src.passed.push_back(src.images[0]);
@@ -247,7 +247,7 @@ void drive_next_disk(char letter) {
 
 std::string drive_mapping_problem(char letter) {
     load_drives();
-    auto it = drives.find(common::dos_upper(letter));
+    auto it = drives.find(common::upper_ascii(letter));
     return it == drives.end() ? std::string() : it->second.problem;
 }
 

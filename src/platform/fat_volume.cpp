@@ -8,8 +8,8 @@
 #include "common/le_bytes.h"
 #include "common/text.h"
 #include "platform/cp437.h"
-#include "platform/host_directory.h"
 #include "platform/image_file_source.h"
+#include "platform/short_names.h"
 #include "platform/vfat_names.h"
 
 namespace platform {
@@ -536,8 +536,7 @@ int FatVolume::list_directory(std::string_view dos_path, std::vector<DosDirEntry
         }
         // Kept where the short name loses more of it than its case, as on host directories.
         const std::optional<std::string> long_name = long_names.name_of(e);
-        if (long_name && host_name_upper(*long_name) != entry.name)
-            entry.long_name = cp437_from_utf8(*long_name);
+        if (long_name) entry.long_name = long_name_lost(*long_name, entry.name);
         // Remembered only when no earlier entry has its name: a lookup of the name finds that.
         if ((entry.attributes & DOS_ATTR_DIRECTORY) && entry.first_cluster != 0 &&
             entry.name != "." && entry.name != ".." &&

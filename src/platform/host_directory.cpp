@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
-#include <unordered_set>
 
 #include "common/text.h"
-#include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/short_names.h"
 
 namespace platform {
 namespace {
@@ -23,64 +22,6 @@ struct ListingCache {
     std::size_t entries = 0;
 };
 ListingCache cache;
-
-bool dos_name_char(unsigned char c) {
-    if (c >= 128) return true;
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-std::string keep_dos_chars(std::string_view s) {
-    std::string out;
-    for (char c : s)
-        if (dos_name_char(static_cast<unsigned char>(c))) out += c;
-    return out;
-}
-
-// The name itself when it is a valid 8.3 name, else empty.
-std::string plain_83(const std::string& upper_name) {
-    if (upper_name.empty() || upper_name[0] == '.') return {};
-    const std::size_t dot = upper_name.find('.');
-    const std::string base = upper_name.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? "" : upper_name.substr(dot + 1);
-    if (base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return {};
-    if (dot != std::string::npos && ext.empty()) return {};
-    for (char c : base + ext)
-        if (!dos_name_char(static_cast<unsigned char>(c))) return {};
-    return upper_name;
-}
-
-// FNV-1a: fixed, so that an alias is the same on every machine and in every run.
-uint32_t name_hash(std::string_view host) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : host) h = (h ^ c) * 16777619u;
-    return h;
-}
-
-struct AliasParts {
-    std::string stem;  // two characters of the name and four of the hash
-    std::string ext;   // with its dot, or empty
-};
-
-AliasParts alias_parts(const std::string& host, const std::string& upper_name) {
-    std::string_view name = upper_name;
-    while (!name.empty() && name[0] == '.') name.remove_prefix(1);
-    const std::size_t dot = name.rfind('.');
-    AliasParts parts;
-    if (dot != std::string_view::npos) {
-        const std::string ext = keep_dos_chars(name.substr(dot + 1)).substr(0, 3);
-        if (!ext.empty()) parts.ext = "." + ext;
-        name = name.substr(0, dot);
-    }
-    parts.stem = keep_dos_chars(name).substr(0, 2);
-    static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    uint32_t h = name_hash(host) % (36u * 36u * 36u * 36u);
-    std::string code(4, '0');
-    for (int k = 3; k >= 0; --k, h /= 36) code[static_cast<std::size_t>(k)] = kDigits[h % 36];
-    parts.stem += code;
-    return parts;
-}
-
 
 // One entry of an open directory; false when the name is not there for DOS (a dangling link,
 // a device, a socket, an entry gone since it was read). `status` is set on a read failure.
@@ -119,52 +60,6 @@ std::string dos_key(std::string_view name) {
 
 }  // namespace
 
-void assign_dos_names(std::vector<HostEntry>& entries) {
-    std::unordered_set<std::string> taken;
-    taken.reserve(entries.size());
-    struct Aliased {
-        std::size_t entry;
-        AliasParts parts;
-    };
-    std::vector<Aliased> aliased;
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const std::string upper = host_name_upper(entries[k].host_name);
-        const std::string plain = plain_83(upper);
-        if (!plain.empty() && taken.insert(plain).second)
-            entries[k].entry.name = plain;
-        else
-            aliased.push_back({k, alias_parts(entries[k].host_name, upper)});
-    }
-    // Names that give one alias take their numbers in host-name order.
-    std::stable_sort(aliased.begin(), aliased.end(), [](const Aliased& a, const Aliased& b) {
-        return a.parts.stem != b.parts.stem ? a.parts.stem < b.parts.stem : a.parts.ext < b.parts.ext;
-    });
-    int n = 0;
-    for (std::size_t i = 0; i < aliased.size(); ++i) {
-        const AliasParts& parts = aliased[i].parts;
-        if (i == 0 || parts.stem != aliased[i - 1].parts.stem || parts.ext != aliased[i - 1].parts.ext)
-            n = 0;
-        std::string name;
-        do {
-            const std::string tail = "~" + std::to_string(++n);
-            name = parts.stem.substr(0, 8 - tail.size()) + tail + parts.ext;
-        } while (!taken.insert(name).second);
-        entries[aliased[i].entry].entry.name = std::move(name);
-    }
-}
-
-void keep_long_names(std::vector<HostEntry>& entries) {
-    for (HostEntry& e : entries)
-        if (e.entry.name != host_name_upper(e.host_name))
-            e.entry.long_name = cp437_from_utf8(e.host_name);
-}
-
-std::string host_name_upper(std::string_view host) {
-    std::string out = cp437_from_utf8(host);
-    for (char& c : out) c = common::dos_upper(c);
-    return out;
-}
-
 int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& entries) {
     entries.clear();
     DIR* d = opendir(host_dir.empty() ? "." : host_dir.c_str());
@@ -190,8 +85,14 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
     }
     std::sort(entries.begin(), entries.end(),
               [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
-    assign_dos_names(entries);
-    keep_long_names(entries);
+    std::vector<std::string> host_names;
+    host_names.reserve(entries.size());
+    for (const HostEntry& e : entries) host_names.push_back(e.host_name);
+    std::vector<std::string> dos_names = dos_short_names(host_names);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        entries[k].entry.name = std::move(dos_names[k]);
+        entries[k].entry.long_name = long_name_lost(entries[k].host_name, entries[k].entry.name);
+    }
     return DOS_OK;
 }
 

@@ -1,13 +1,8 @@
 // Host directories as DOS would show them: upper-case 8.3 names in the PC code page, DOS
 // attributes, packed local dates and times, 32-bit sizes.
 //
-// Short names. A host name that is a valid 8.3 name once upper-cased keeps it. Any other
-// name gets an alias made from the name alone: the first two DOS characters of its stem, four
-// characters (0-9, A-Z) of a hash of the whole host name, "~1", and the first three DOS
-// characters of its last extension ("file number 1.txt" gives something like FI4K2Q~1.TXT).
-// So a file keeps its alias when others come and go. In the rare case that two names give the
-// same alias, or an alias is some other file's own 8.3 name, the names of that one alias take
-// ~1, ~2, ... in the byte order of their host names.
+// Short names: see short_names.h. A file keeps its short name while others come and go, and
+// no file ever takes over another's while that one is there.
 //
 // Links. A symbolic link to a file is that file; a dangling one is not there. A link to a
 // directory is left out when it leads back into the tree (see host_volume.h), which the listing
@@ -70,17 +65,5 @@ struct HostListingScope {
     HostListingScope(const HostListingScope&) = delete;
     HostListingScope& operator=(const HostListingScope&) = delete;
 };
-
-// The host name in the PC code page, upper-cased as DOS upper-cases names; characters with
-// no CP437 form become '_'.
-std::string host_name_upper(std::string_view host);
-
-// Gives every entry its DOS name by the rules above. `entries` are in host-name order, their
-// host names set, their DOS names not yet.
-void assign_dos_names(std::vector<HostEntry>& entries);
-
-// Keeps the host name (in the PC code page) as the long name of each entry whose DOS name
-// loses more of it than its case.
-void keep_long_names(std::vector<HostEntry>& entries);
 
 }  // namespace platform

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 
+#include "platform/short_names.h"
 #include "testing/fat_images.h"
 #include "testing/without_read_override.h"
 
@@ -75,30 +77,105 @@ TEST(HostDirectoryAliases, ShapeOfAliasesAndPlainNames) {
             << k.host << " gave " << names.at(k.host);
 }
 
-TEST(HostDirectoryAliases, CollisionsAreNumberedInHostNameOrder) {
-    // These two names hash alike in the alias's four characters.
+using Names = std::map<std::string, std::string>;  // host name -> DOS name
+
+// The rule of short names: no file that stays loses its short name to another file, whatever
+// came or went. A short name may change, never move.
+void expect_no_name_moved(const Names& before, const Names& after) {
+    std::map<std::string, std::string> owner_after;
+    for (const auto& [host, dos] : after) owner_after[dos] = host;
+    for (const auto& [host, dos] : before) {
+        if (!after.count(host)) continue;
+        const auto it = owner_after.find(dos);
+        if (it != owner_after.end()) {
+            EXPECT_EQ(it->second, host) << dos << " went from " << host << " to " << it->second;
+        }
+    }
+}
+
+// Each step adds (+) or removes (-) one name; after each, the short names of the names that
+// stayed are checked against those before, and every short name is a valid one, none twice.
+TEST(HostDirectoryAliases, NoShortNameEverMovesToAnotherFile) {
+    struct Step {
+        char what;
+        const char* host;
+    };
+    const std::vector<std::vector<Step>> scenarios = {
+        // Names without a CP437 form: each its own alias, never a shared "__.TXT".
+        {{'+', "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+         {'+', "\xE4\xB8\xAD\xE6\x96\x87.txt"},
+         {'+', "\xE4\xB8\x80\xE4\xBA\x8C.txt"},
+         {'-', "\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+         {'+', "\xE6\x97\xA5\xE6\x9C\xAC.txt"}},
+        // Names that differ only in case, added in either order.
+        {{'+', "readme.txt"},
+         {'+', "README.Txt"},
+         {'+', "README.TXT"},
+         {'-', "readme.txt"},
+         {'-', "README.TXT"}},
+        {{'+', "README.TXT"}, {'+', "readme.txt"}, {'-', "README.TXT"}},
+        // Two names whose level-1 aliases are alike, and a file named as that alias.
+        {{'+', "photo 398.jpg"},
+         {'+', "photo 8006.jpg"},
+         {'+', "PHDYT6~1.JPG"},
+         {'-', "photo 398.jpg"},
+         {'-', "photo 8006.jpg"}},
+    };
+    for (const std::vector<Step>& steps : scenarios) {
+        Folder f;
+        Names before;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(1, step.what) + step.host);
+            if (step.what == '+')
+                f.file(step.host);
+            else
+                f.remove(step.host);
+            const Names after = f.names();
+            expect_no_name_moved(before, after);
+            std::set<std::string> distinct;
+            for (const auto& [host, dos] : after) {
+                EXPECT_TRUE(
+                    std::regex_match(dos, std::regex("[!#-)0-9@-Z^-`{}~\x80-\xFF-]{1,8}"
+                                                     "(\\.[!#-)0-9@-Z^-`{}~\x80-\xFF-]{1,3})?")))
+                    << host << " gave " << dos;
+                EXPECT_TRUE(distinct.insert(dos).second) << dos;
+            }
+            before = after;
+        }
+    }
+}
+
+TEST(HostDirectoryAliases, NamesThatClaimOneShortNameAllGiveItUp) {
+    // These two names hash alike in the level-1 alias's four characters.
     Folder f;
-    f.file("photo 8006.jpg");
     f.file("photo 398.jpg");
-    auto names = f.names();
-    const std::string stem = names.at("photo 398.jpg").substr(0, 6);
-    EXPECT_EQ(names.at("photo 398.jpg"), stem + "~1.JPG");
-    EXPECT_EQ(names.at("photo 8006.jpg"), stem + "~2.JPG");
+    EXPECT_EQ(f.names().at("photo 398.jpg"), "PHDYT6~1.JPG");
+    f.file("photo 8006.jpg");
+    Names names = f.names();
+    EXPECT_TRUE(std::regex_match(names.at("photo 398.jpg"), std::regex("PH[0-9A-Z]{4}~2\\.JPG")));
+    EXPECT_TRUE(std::regex_match(names.at("photo 8006.jpg"), std::regex("PH[0-9A-Z]{4}~2\\.JPG")));
+    EXPECT_NE(names.at("photo 398.jpg"), names.at("photo 8006.jpg"));
 
-    // A file that is itself named like an alias keeps its name; the alias moves aside.
-    f.file(stem + "~1.JPG");
-    names = f.names();
-    EXPECT_EQ(names.at(stem + "~1.JPG"), stem + "~1.JPG");
-    EXPECT_EQ(names.at("photo 398.jpg"), stem + "~2.JPG");
-    EXPECT_EQ(names.at("photo 8006.jpg"), stem + "~3.JPG");
-
-    // Two host names of one 8.3 name: the one already in capitals keeps it.
+    // Two host names of one 8.3 name: neither is shown under it; alone, each would be.
     Folder g;
     g.file("readme.txt");
+    EXPECT_EQ(g.names().at("readme.txt"), "README.TXT");
     g.file("README.TXT");
-    const auto twins = g.names();
-    EXPECT_EQ(twins.at("README.TXT"), "README.TXT");
+    const Names twins = g.names();
+    EXPECT_TRUE(std::regex_match(twins.at("README.TXT"), std::regex("RE[0-9A-Z]{4}~1\\.TXT")));
     EXPECT_TRUE(std::regex_match(twins.at("readme.txt"), std::regex("RE[0-9A-Z]{4}~1\\.TXT")));
+    g.remove("readme.txt");
+    EXPECT_EQ(g.names().at("README.TXT"), "README.TXT");
+
+    // A long name keeps its level-1 alias when it has no rival (the names before this rule).
+    const std::vector<std::string> shorts =
+        dos_short_names({"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE4\xB8\xAD\xE6\x96\x87.txt"});
+    EXPECT_TRUE(std::regex_match(shorts[0], std::regex("__[0-9A-Z]{4}~1\\.TXT"))) << shorts[0];
+    EXPECT_TRUE(std::regex_match(shorts[1], std::regex("__[0-9A-Z]{4}~1\\.TXT"))) << shorts[1];
+    EXPECT_NE(shorts[0], shorts[1]);
+    // The same long name twice still gives two short names.
+    const std::vector<std::string> same = dos_short_names({"a long name", "a long name"});
+    EXPECT_NE(same[0], same[1]);
 }
 
 TEST(HostDirectoryNames, AccentedLettersTakeTheirDosCapitals) {
@@ -113,7 +190,7 @@ TEST(HostDirectoryNames, AccentedLettersTakeTheirDosCapitals) {
         {"na\xC3\xAFve.txt", "NAIVE.TXT"},      // i-diaeresis has no capital in the code page
         {"CAF\xC3\x89", "CAF\x90"},             // already a capital
     };
-    for (const Case& k : cases) EXPECT_EQ(host_name_upper(k.host), k.dos) << k.host;
+    for (const Case& k : cases) EXPECT_EQ(long_name_upper(k.host), k.dos) << k.host;
 
     Folder f;
     f.file("caf\xC3\xA9.txt");

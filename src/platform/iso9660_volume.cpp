@@ -10,7 +10,7 @@
 #include "common/text.h"
 #include "platform/cp437.h"
 #include "platform/dos.h"
-#include "platform/host_directory.h"
+#include "platform/short_names.h"
 
 namespace platform {
 namespace {
@@ -362,23 +362,19 @@ int IsoVolume::read_directory(const Extent& where, IsoDirectory& dir) {
             continues = more;
         }
     }
-    // Give the names their 8.3 forms by the host directories' rule, which wants them in
-    // byte order.
-    std::vector<HostEntry> named;
-    std::vector<std::size_t> order;
+    // Give the names their 8.3 forms by the host directories' rule.
+    std::vector<std::size_t> named;
+    std::vector<std::string> long_names;
     for (std::size_t k = 0; k < dir.entries.size(); ++k)
-        if (!dir.entries[k].dot) order.push_back(k);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return dir.entries[a].name < dir.entries[b].name;
-    });
-    named.resize(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) named[k].host_name = dir.entries[order[k]].name;
-    assign_dos_names(named);
-    keep_long_names(named);
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        IsoEntry& e = dir.entries[order[k]];
-        e.entry.name = std::move(named[k].entry.name);
-        e.entry.long_name = std::move(named[k].entry.long_name);
+        if (!dir.entries[k].dot) {
+            named.push_back(k);
+            long_names.push_back(dir.entries[k].name);
+        }
+    std::vector<std::string> short_names = dos_short_names(long_names);
+    for (std::size_t k = 0; k < named.size(); ++k) {
+        IsoEntry& e = dir.entries[named[k]];
+        e.entry.name = std::move(short_names[k]);
+        e.entry.long_name = long_name_lost(e.name, e.entry.name);
         if (!e.name.empty() && e.name[0] == '.') e.entry.attributes |= DOS_ATTR_HIDDEN;
     }
     for (IsoEntry& e : dir.entries) {

@@ -16,7 +16,7 @@
 
 #include "common/le_bytes.h"
 #include "platform/drives.h"
-#include "platform/host_directory.h"
+#include "platform/short_names.h"
 #include "testing/drive_tree.h"
 #include "testing/fat_images.h"
 #include "testing/scoped_env.h"
@@ -69,7 +69,7 @@ std::vector<Listed> xorriso_entries(const std::string& image) {
 std::set<std::string> lines_of_xorriso(const std::string& image) {
     std::set<std::string> lines;
     for (const Listed& e : xorriso_entries(image))
-        lines.insert(host_name_upper(e.path) + " " + (e.type == "d" ? "<DIR>" : e.size) + " " +
+        lines.insert(long_name_upper(e.path) + " " + (e.type == "d" ? "<DIR>" : e.size) + " " +
                      e.date);
     return lines;
 }

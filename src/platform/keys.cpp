@@ -91,7 +91,7 @@ bool is_signal(int item) {
 // The BIOS code of Alt with a character key; only letters, digits, '-' and '=' have one.
 std::optional<uint16_t> alt_code(int c) {
     if (c >= 0 && c <= 0xFF)
-        c = static_cast<unsigned char>(common::dos_upper(static_cast<char>(c)));
+        c = static_cast<unsigned char>(common::upper_ascii(static_cast<char>(c)));
     for (const LetterRow& row : kLetterRows) {
         size_t at = row.letters.find(static_cast<char>(c));
         if (at != std::string_view::npos) return static_cast<uint16_t>((row.first_scan + at) << 8);

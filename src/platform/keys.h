@@ -1,8 +1,8 @@
 // Terminal input decoded into PC key codes: an ASCII code 1-255, or a scan code x 256 for an
 // extended key, exactly the values the keyboard BIOS would give. Handles the VT100/xterm,
 // rxvt and Linux-console forms of the function and cursor keys (with modifiers), Alt+letter as
-// an Esc prefix or a meta bit, UTF-8 input (turned into its CP437 byte) and xterm mouse
-// reports in the SGR form.
+// an Esc prefix or a meta bit, UTF-8 input (turned into its CP437 byte, or told as a
+// character the code page lacks) and xterm mouse reports in the SGR form.
 #pragma once
 
 #include <cstdint>

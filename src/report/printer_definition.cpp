@@ -77,7 +77,7 @@ bool letter(char c) {
 
 // The byte of the escape \c; -1 for a letter that names no escape.
 int escape_byte(char c) {
-    switch (common::dos_upper(c)) {
+    switch (common::upper_ascii(c)) {
         case 'N': return 10;
         case 'R': return 13;
         case 'S': return 32;
@@ -92,7 +92,7 @@ int escape_byte(char c) {
 
 int digit_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    const char u = common::dos_upper(c);
+    const char u = common::upper_ascii(c);
     if (u >= 'A' && u <= 'F') return u - 'A' + 10;
     return 99;
 }
@@ -160,7 +160,7 @@ class ValueScanner {
         if (line[j] == '0') {
             ++j;
             base = 8;
-            if (j < line.size() && common::dos_upper(line[j]) == 'X') {
+            if (j < line.size() && common::upper_ascii(line[j]) == 'X') {
                 base = 16;
                 ++j;
                 if (j >= line.size() || digit_value(line[j]) >= 16) {

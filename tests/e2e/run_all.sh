@@ -409,8 +409,8 @@ cd "$work" || exit 1
 #     indexed" on, the first demo floppy indexed and three of its records commented in the
 #     comment editor, README.TXT viewed from it, the catalogue saved, and the comments back in
 #     quick find after a restart. The function keys are as labelled (the default): F5 adds
-#     and advances, F4 skips to the next record keeping its texts, F9 views the file and F10
-#     leaves.
+#     and advances, F8 turns the search direction, F4 skips to the next record (after asking
+#     about typed text), F9 views the file and F10 leaves.
 mkdir "$work/comments" && cd "$work/comments" || exit 1
 cp "$fixtures/demo/"disk*.img . || exit 1
 start_env="DKLDRIVES='A=$work/comments/disk*.img'"
@@ -441,8 +441,14 @@ tm send-keys -t e2e F10;    expect_screen "F9 - view file" "editor back after vi
 tm send-keys -t e2e 'Read me' M-u M-g
 expect_line "category: Utilities, Games" "two macros in the category"
 tm send-keys -t e2e F5;     expect_screen "File name:   TOOLS.ZIP" "on to TOOLS.ZIP"
+tm send-keys -t e2e F8;     expect_screen "Searching backward" "F8 turns the search backward"
+tm send-keys -t e2e F8;     expect_screen "Searching  forward" "F8 turns it forward again"
 tm send-keys -t e2e 'Zipped tools' F5
-expect_screen "[TOOLS.ZIP]" "on to the archive's members"
+expect_screen "File name:   HELLO.BAT  [TOOLS.ZIP]" "on to the archive's members"
+tm send-keys -t e2e 'not kept' F4
+expect_screen "Discard text entered in new comment/category fields?" "F4 asks about the typed text"
+tm send-keys -t e2e y;      expect_screen "File name:   CHAPTERS.TXT  [TOOLS.ZIP]" "F4 skips to the next"
+expect_screen "Add comments menu" "the whole screen drawn after the question"
 tm send-keys -t e2e F10;    expect_screen "Hit space bar to read next disk from drive A" "editor left"
 tm send-keys -t e2e q Escape
 expect_screen "Disklore Main Menu" "comments back to the main menu"
