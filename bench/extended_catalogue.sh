@@ -16,15 +16,7 @@ done
 data=$(mktemp -d /tmp/disklore_extended_XXXXXX)
 trap 'rm -rf "$data"' EXIT
 
-# A host tree of N empty files, 1000 to a directory, named as DOS names.
-make_tree() {
-    local dir=$1 n=$2 i
-    mkdir -p "$dir"
-    for ((i = 0; i < n; i += 1000)); do
-        mkdir "$dir/D$((i / 1000))"
-        (cd "$dir/D$((i / 1000))" && seq -f 'F%07g.TXT' "$((i + 1))" "$((i + 1000 < n ? i + 1000 : n))" | xargs touch)
-    done
-}
+source "$(dirname "$0")/make_tree.sh"
 
 row() {  # name goal-ratio our-command... -- peer-command...
     local name=$1 goal=$2
@@ -39,7 +31,7 @@ printf '%-44s %8s %8s %8s %8s %6s  %s\n' workload "our min" "our med" "peer min"
 declare -A medians
 for n in $sizes; do
     tree="$data/t$n"
-    make_tree "$tree" "$n"
+    make_tree "$tree" "$n" 1000 7
     (cd "$tree" && find . -type f -printf '%f\n') > "$data/names$n.txt"
     updatedb.plocate -U "$tree" -o "$data/t$n.db" -l 0
     (cd "$data" && "$build/disklore" --index --no-limits "t$n" --database "T$n.DIR" >/dev/null 2>&1)
