@@ -67,10 +67,10 @@ inline void start_headless_console(NullTerminal& terminal) {
 }
 
 // A catalog allocated at the largest size of each array, as a full catalog holds.
-inline bool allocate_full_catalog() {
-    config::settings.max_files_setting = 16384;
-    config::settings.max_subdirs_setting = 16384;
-    config::settings.max_disks_setting = 16384;
+inline bool allocate_full_catalog(uint32_t limit = catalog::STANDARD_LIMIT) {
+    config::settings.max_files_setting = limit;
+    config::settings.max_subdirs_setting = limit;
+    config::settings.max_disks_setting = limit;
     return catalog::allocate_catalog() == 0;
 }
 

@@ -15,15 +15,8 @@ data=$(mktemp -d /tmp/disklore_bench_XXXXXX)
 trap 'rm -rf "$data"' EXIT
 export MTOOLS_SKIP_CHECK=1
 
-# A host tree of N empty files, 100 to a directory, named as DOS names.
-make_tree() {
-    local dir=$1 n=$2 i
-    mkdir -p "$dir"
-    for ((i = 0; i < n; i += 100)); do
-        mkdir "$dir/D$((i / 100))"
-        (cd "$dir/D$((i / 100))" && seq -f 'F%05g.TXT' "$((i + 1))" "$((i + 100 < n ? i + 100 : n))" | xargs touch)
-    done
-}
+# make_tree DIR N: a host tree of N empty files, 100 to a directory, named as DOS names.
+source "$(dirname "$0")/make_tree.sh"
 # A FAT16 image of 32 MiB holding the tree of N files.
 make_fat16() {
     make_tree "$data/fat$2" "$2"

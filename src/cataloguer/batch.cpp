@@ -60,8 +60,9 @@ constexpr const char* USAGE =
     "             directory, or a glob of them) as one disk and save the database once at\n"
     "             the end; prints NAME, files, subdirectories and bytes per disk,\n"
     "             tab-separated; the configured size limits hold, a limit reached is an error\n"
-    "  --no-limits  lifts the size limits for this run (the configuration is not changed);\n"
-    "             past 16383 of anything the database is saved as Disklore/Extended\n"
+    "  --no-limits  with any command: lifts the size limits for this run (the configuration\n"
+    "             is not changed), to load a large database or index past them; past 16383\n"
+    "             of anything the database is saved as Disklore/Extended\n"
     "  --find     print the files matching the DOS patterns (such as *.TXT) as a listing\n"
     "             to a disk file without headers prints them; status 1 when none matches\n"
     "  --export   print the export record of every file (separator default ',')\n"
@@ -103,7 +104,7 @@ int parse(int argc, char** argv, Arguments& a) {
             a.separator = argv[++i][0];
         } else if (arg == "--quote" && a.command == "--export") {
             a.quotes = true;
-        } else if (arg == "--no-limits" && a.command == "--index") {
+        } else if (arg == "--no-limits") {
             a.no_limits = true;
         } else if (arg == "--json" && (a.command == "--export" || a.command == "--volumes")) {
             a.json = true;

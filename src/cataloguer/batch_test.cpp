@@ -378,10 +378,11 @@ TEST_F(Batch, LimitsReachedAreReportedAndNoLimitsLiftsThem) {
 
     // The configuration is not changed, and the extended file loads as it was saved.
     EXPECT_FALSE(fs::exists(dir_.path + "/DISKLORE.CNF"));
-    const Outcome found = run("--find F16399 --no-limits --database ALL.DIR");
-    EXPECT_EQ(found.status, 2) << "--no-limits belongs to --index";
     const Outcome found_plain = run("--find F16399 --database ALL.DIR");
     EXPECT_EQ(found_plain.status, 1) << "3000 files configured: the file does not load";
+    const Outcome found = run("--find F16399 --no-limits --database ALL.DIR");
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.out.find("F16399"), std::string::npos) << found.out;
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ using testing_support::DatabaseBytes;
 using testing_support::EXTENDED_MEMBER_FLAG;
 using testing_support::STANDARD_MEMBER_FLAG;
 
+// An empty file of the standard or the extended variant.
+inline DatabaseBytes database_bytes(bool extended) {
+    DatabaseBytes b;
+    b.extended = extended;
+    return b;
+}
+
 inline std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

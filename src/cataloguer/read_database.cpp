@@ -120,13 +120,13 @@ Outcome Load::run() {
 Outcome Load::read_header() {
     dbfile::Header header;
     std::string magic;
-    std::optional<dbfile::Variant> variant;
-    if (dbfile::read_magic(stream, magic, variant)) return READ_FAILED;
-    if (!variant) {
+    std::optional<dbfile::Variant> found;
+    if (dbfile::read_magic(stream, magic, found)) return READ_FAILED;
+    if (!found) {
         console::hit_any_key(name + " is not a DISKLORE database!", 0);
         return EARLY_EXIT;
     }
-    this->variant = header.variant = *variant;
+    variant = header.variant = *found;
     if (dbfile::read_version(stream, header.version)) return READ_FAILED;
     release1 = header.release1();
     if (dbfile::read_counts(stream, header)) return READ_FAILED;

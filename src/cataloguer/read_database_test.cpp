@@ -31,7 +31,7 @@ constexpr const char* NAME = "DISKLORE.DIR";
 // of a disk and of a subdirectory, ordinary files, an archive and its member; comments and
 // categories present and absent.
 DatabaseBytes sample_file(bool extended = false) {
-    DatabaseBytes b{.extended = extended};
+    DatabaseBytes b = database_bytes(extended);
     const uint32_t member = extended ? EXTENDED_MEMBER_FLAG : STANDARD_MEMBER_FLAG;
     b.header(2, 4, 7)
         .disk("GAMES", 1457664, 1024, 3, 1, 0x1A2B, 'Y')
@@ -53,7 +53,7 @@ DatabaseBytes sample_file(bool extended = false) {
 // A valid file of the given counts: disks D0, D1, ...; the subdirectories and files all on
 // disk 0, the files in its root.
 std::string file_of(uint16_t disks, uint16_t subdirs, uint16_t files, bool extended = false) {
-    DatabaseBytes b{.extended = extended};
+    DatabaseBytes b = database_bytes(extended);
     b.header(disks, subdirs, files);
     for (uint16_t d = 0; d < disks; ++d) b.disk("D" + std::to_string(d), 1, 0, 0, 0, 0, 'N');
     b.subdir(0, "Root");
@@ -148,14 +148,15 @@ class ReadDatabase : public DatabaseFileTest {
 class ReadEitherVariant : public ReadDatabase, public ::testing::WithParamInterface<bool> {
   protected:
     static bool extended() { return GetParam(); }
-    static DatabaseBytes bytes() { return DatabaseBytes{.extended = extended()}; }
+    static DatabaseBytes bytes() { return database_bytes(extended()); }
     static uint32_t member_flag() {
         return extended() ? EXTENDED_MEMBER_FLAG : STANDARD_MEMBER_FLAG;
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Variants, ReadEitherVariant, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Extended" : "Standard"; });
+INSTANTIATE_TEST_SUITE_P(Variants, ReadEitherVariant, ::testing::Bool(), [](const auto& variant) {
+    return variant.param ? "Extended" : "Standard";
+});
 
 TEST_P(ReadEitherVariant, PlainLoadFillsEveryField) {
     catalog.modified = true;  // an empty catalog asks nothing
@@ -624,11 +625,11 @@ TEST_P(ReadEitherVariant, FilesWithoutAnyDiskAreDamage) {
 // and a merge moves damaged numbers to the largest one rather than round onto records that
 // exist (0xFFFFFFF0 + 40 would be 24, an earlier ordinary file of the disk).
 TEST_F(ReadDatabase, ExtendedNumbersAreReadWholeAndNeverWrap) {
-    DatabaseBytes b{.extended = true};
+    DatabaseBytes b = database_bytes(true);
     b.header(1, 2, 5)
         .disk("WIDE", 0, 0, 5, 1, 0, 'N')
         .subdir(0, "Root")
-        .subdir(0, "\A")
+        .subdir(0, "\\A")
         .file("ARC", "ZIP", 0, 0, 0, 0, 1)
         .file("M", "TXT", 0, 0, 0, EXTENDED_MEMBER_FLAG | 0, 0xFFFF'FFF0)
         .file("HIGH", "TXT", 0, 0, 0, 0, 0x1'0001)
@@ -664,7 +665,7 @@ TEST_F(ReadDatabase, StandardAndExtendedFilesMergeEitherWay) {
         SCOPED_TRACE(extended_first ? "extended, then standard" : "standard, then extended");
         reset();
         allocate(30'000, 50, 20);
-        DatabaseBytes first{.extended = extended_first};
+        DatabaseBytes first = database_bytes(extended_first);
         first.header(1, 1, 20'000).disk("FIRST", 0, 0, 20'000, 0, 0, 'N').subdir(0, "Root");
         for (int i = 0; i < 20'000; ++i) first.file("F" + std::to_string(i), "A", 0, 0, i, 0, 0);
         load(first.bytes);

@@ -459,7 +459,7 @@ TEST_F(WriteDatabase, MenuCommands) {
 // kind, comments and categories, members whose archive numbers pass 16 bits, subdirectories
 // on every disk.
 DatabaseBytes extended_file(uint32_t files) {
-    DatabaseBytes b{.extended = true};
+    DatabaseBytes b = database_bytes(true);
     const uint32_t per_disk = files / 3;
     b.header(3, 7, files);
     for (uint32_t d = 0; d < 3; ++d)
@@ -521,7 +521,7 @@ TEST_F(ExtendedCatalogue, SixteenThousandThreeHundredEightyFourFilesAskFirst) {
     for (uint32_t files : {16'383u, 16'384u}) {
         DatabaseBytes standard;
         standard.header(1, 1, files).disk("D", 0, 0, files, 0, 0, 'N').subdir(0, "Root");
-        DatabaseBytes extended{.extended = true};
+        DatabaseBytes extended = database_bytes(true);
         extended.header(1, 1, files).disk("D", 0, 0, files, 0, 0, 'N').subdir(0, "Root");
         for (uint32_t i = 0; i < files; ++i) {
             standard.file("F" + std::to_string(i), "A", 0, 0, i, 0, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <numeric>
 #include <random>
@@ -259,6 +260,114 @@ TEST_F(Sort, SortEntriesAgreesWithStableSort) {
             EXPECT_EQ(entries, reference) << "n " << n << " first key " << keys.begin()[0];
         }
     }
+}
+
+// An extended catalogue of 100 000 files over 40 disks: every sort key, both directions,
+// against an order computed here from the key rules (".ID" entries first for the name keys,
+// a missing text before any text, texts case-insensitive, equal keys in file-number order as
+// "STable sorts" gives).
+TEST(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOrder) {
+    constexpr uint32_t FILES = 100'000;
+    catalog::Catalog& c = catalog::catalog;
+    c = catalog::Catalog{};
+    config::settings = config::Settings{};
+    config::settings.stable_sorts = 1;
+    std::mt19937 random(2026);
+    c.disks.resize(40);
+    for (uint32_t d = 0; d < 40; ++d)
+        catalog::set_volume(c.disks[d], "VOL" + std::to_string(random() % 25));
+    c.nv = 40;
+    c.subdirs = {{0, "Root"}};
+    for (uint32_t d = 0; d < 40; ++d)
+        for (int j = 0; j < 3; ++j) c.subdirs.push_back({d, "\\S" + std::to_string(random() % 9)});
+    c.ns = static_cast<catalog::SubdirNumber>(c.subdirs.size());
+    const char* texts[] = {"alpha", "Alpha", "beta", "GAMMA", ""};
+    for (uint32_t i = 0; i < FILES; ++i) {
+        const uint32_t disk = i * 40 / FILES;
+        FileRecord& f = i % 500 == 0 ? add_file("", "", disk, 0, 0)
+                                     : add_file(("N" + std::to_string(random() % 3000)).c_str(),
+                                                random() % 2 ? "TXT" : "DOC", disk,
+                                                random() % 2 ? 0 : 1 + disk * 3 + random() % 3,
+                                                static_cast<uint32_t>(random() % 5000));
+        f.date = static_cast<uint16_t>(random() % 40);
+        f.time = static_cast<uint16_t>(random() % 3);
+        if (random() % 3 == 0) f.comment = texts[random() % 5];
+        if (random() % 4 == 0) f.category = texts[random() % 5];
+    }
+    ASSERT_EQ(c.nf, FILES);
+
+    auto upper = [](std::string t) {
+        for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return t;
+    };
+    auto text_order = [&](const catalog::RecordText& a, const catalog::RecordText& b) {
+        if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
+        const std::string x = upper(std::string(*a)), y = upper(std::string(*b));
+        return x < y ? -1 : x > y ? 1 : 0;
+    };
+    auto three_way = [](auto x, auto y) { return x < y ? -1 : x > y ? 1 : 0; };
+    // The result of one key, its direction applied; "ID first" ignores the direction.
+    auto key_result = [&](int key, uint32_t a, uint32_t b, bool& fixed) {
+        const FileRecord& x = c.files[a];
+        const FileRecord& y = c.files[b];
+        fixed = false;
+        if (key == 1 || key == 2) {
+            const bool xi = x.name[0] == '\0', yi = y.name[0] == '\0';
+            if (xi != yi) {
+                fixed = true;
+                return xi ? -1 : 1;
+            }
+            if (xi) return 0;
+            return key == 1 ? three_way(std::string(x.name), std::string(y.name))
+                            : three_way(std::string(x.ext), std::string(y.ext));
+        }
+        switch (key) {
+            case 3:
+                return three_way(std::string(catalog::volume_of(c.disks[x.disk])),
+                                 std::string(catalog::volume_of(c.disks[y.disk])));
+            case 4: {  // the number that begins at the volume name's first digit
+                auto number = [&](const FileRecord& f) {
+                    const std::string v(catalog::volume_of(c.disks[f.disk]));
+                    const std::size_t at = v.find_first_of("0123456789");
+                    return at == std::string::npos ? 0L : std::stol(v.substr(at));
+                };
+                return three_way(number(x), number(y));
+            }
+            case 5:
+                return three_way(c.subdirs[x.parent].path.value_or(""),
+                                 c.subdirs[y.parent].path.value_or(""));
+            case 6:
+                return three_way(x.size, y.size);
+            case 7:
+                return x.date != y.date ? three_way(x.date, y.date) : three_way(x.time, y.time);
+            case 8:
+                return text_order(x.category, y.category);
+            default:
+                return text_order(x.comment, y.comment);
+        }
+    };
+    for (int key = 1; key <= 9; ++key) {
+        for (int direction : {1, -1}) {
+            SCOPED_TRACE(key * direction);
+            set_keys({key * direction});
+            std::vector<uint32_t> expected(FILES);
+            std::iota(expected.begin(), expected.end(), 0u);
+            std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+                bool fixed = false;
+                const int r = key_result(key, a, b, fixed);
+                if (r != 0) return (fixed ? r : r * direction) < 0;
+                return a < b;
+            });
+            std::vector<uint32_t> entries(FILES);
+            std::iota(entries.begin(), entries.end(), 0u);
+            std::shuffle(entries.begin(), entries.end(), random);
+            sort_entries(entries.data(), FILES, compare_files);
+            ASSERT_TRUE(entries == expected);
+        }
+    }
+    c = catalog::Catalog{};
+    config::settings = config::Settings{};
+    sort_keys = SortKeys{};
 }
 
 std::vector<uint32_t> values;
