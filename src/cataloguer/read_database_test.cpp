@@ -547,25 +547,21 @@ TEST_F(ReadDatabase, EveryFailedReadLeavesTheCatalogAsItWas) {
     ASSERT_EQ(good.nf, 300u);
     ASSERT_GT(good_reads, 3);
     int runs = 0, reported = 0;
-    for (const ReadFault fault : {ReadFault::ERROR, ReadFault::SHORT, ReadFault::ZEROS}) {
-        for (int nth = 1; nth <= good_reads; ++nth) {
-            SCOPED_TRACE(std::string(testing_support::read_fault_name(fault)) + " at read " +
-                         std::to_string(nth));
-            int reads = 0;
-            const Snapshot loaded = load_with(fault, nth, reads);
-            ++runs;
-            const std::string screen = screen_text();
-            const bool shown =
-                screen.find("Error reading database, nv, ns, nf = ") != std::string::npos ||
-                screen.find("DISKLORE.DIR is not a DISKLORE database!") != std::string::npos;
-            if (shown) ++reported;
-            if (loaded == good) continue;  // the read failed past the end of the file
-            // Zeros are bytes like any others: read as records, or as damage.
-            if (fault == ReadFault::ZEROS && loaded.nf == good.nf) continue;
-            EXPECT_TRUE(shown) << screen;
-            EXPECT_EQ(loaded, EMPTY);
-        }
-    }
+    testing_support::for_each_read_fault(good_reads, [&](ReadFault fault, int nth) {
+        int reads = 0;
+        const Snapshot loaded = load_with(fault, nth, reads);
+        ++runs;
+        const std::string screen = screen_text();
+        const bool shown =
+            screen.find("Error reading database, nv, ns, nf = ") != std::string::npos ||
+            screen.find("DISKLORE.DIR is not a DISKLORE database!") != std::string::npos;
+        if (shown) ++reported;
+        if (loaded == good) return;  // the read failed past the end of the file
+        // Zeros are bytes like any others: read as records, or as damage.
+        if (fault == ReadFault::ZEROS && loaded.nf == good.nf) return;
+        EXPECT_TRUE(shown) << screen;
+        EXPECT_EQ(loaded, EMPTY);
+    });
     std::printf("database: %d reads in a good load; %d runs with one failed read: %d reported\n",
                 good_reads, runs, reported);
 }

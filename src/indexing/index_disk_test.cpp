@@ -782,25 +782,21 @@ class IndexDiskReadFaults : public IndexDisk {
         const std::vector<std::string> good = index_with(file, ReadFault::ERROR, 0, good_reads);
         EXPECT_EQ(good.size(), good_count) << text();
         int runs = 0, reported = 0, whole = 0;
-        for (const ReadFault fault : {ReadFault::ERROR, ReadFault::SHORT, ReadFault::ZEROS}) {
-            for (int nth = 1; nth <= good_reads; ++nth) {
-                SCOPED_TRACE(std::string(testing_support::read_fault_name(fault)) + " at read " +
-                             std::to_string(nth));
-                int reads = 0;
-                const std::vector<std::string> found = index_with(file, fault, nth, reads);
-                ++runs;
-                for (const std::string& r : found)
-                    EXPECT_NE(std::find(good.begin(), good.end(), r), good.end()) << r << text();
-                for (const std::string& r : always)
-                    EXPECT_NE(std::find(found.begin(), found.end(), r), found.end()) << text();
-                if (found == good) ++whole;
-                const bool shown = count_of(message) == 1;
-                if (shown) ++reported;
-                if (fault != ReadFault::ZEROS && found != good) {
-                    EXPECT_TRUE(shown) << text();
-                }
+        testing_support::for_each_read_fault(good_reads, [&](ReadFault fault, int nth) {
+            int reads = 0;
+            const std::vector<std::string> found = index_with(file, fault, nth, reads);
+            ++runs;
+            for (const std::string& r : found)
+                EXPECT_NE(std::find(good.begin(), good.end(), r), good.end()) << r << text();
+            for (const std::string& r : always)
+                EXPECT_NE(std::find(found.begin(), found.end(), r), found.end()) << text();
+            if (found == good) ++whole;
+            const bool shown = count_of(message) == 1;
+            if (shown) ++reported;
+            if (fault != ReadFault::ZEROS && found != good) {
+                EXPECT_TRUE(shown) << text();
             }
-        }
+        });
         return std::to_string(good_reads) + " reads in a good run; " + std::to_string(runs) +
                " runs with one failed read: " + std::to_string(reported) + " reported, " +
                std::to_string(whole) + " with every record found";

@@ -251,30 +251,26 @@ TEST_F(ViewFile, EveryFailedReadIsReportedAndShowsNothingOfIt) {
     ASSERT_EQ(good.size(), 400u);
     EXPECT_FALSE(told);
     int runs = 0, reported = 0;
-    for (const ReadFault fault : {ReadFault::ERROR, ReadFault::SHORT, ReadFault::ZEROS}) {
-        for (int nth = 1; nth <= good_reads; ++nth) {
-            SCOPED_TRACE(std::string(testing_support::read_fault_name(fault)) + " at read " +
-                         std::to_string(nth));
-            int reads = 0;
-            const std::set<std::string> shown = view_with(fault, nth, reads, told);
-            ++runs;
-            reported += told;
-            // The line the failure cut shows what was read of it; zeros are blanks, with the
-            // line's rest after them.
-            for (const std::string& line : shown) {
-                if (fault == ReadFault::ZEROS) {
-                    EXPECT_NE(text.find(line), std::string::npos) << line;
-                    continue;
-                }
-                EXPECT_TRUE(std::any_of(good.begin(), good.end(), [&](const std::string& g) {
-                    return g.compare(0, line.size(), line) == 0;
-                })) << line;
+    testing_support::for_each_read_fault(good_reads, [&](ReadFault fault, int nth) {
+        int reads = 0;
+        const std::set<std::string> shown = view_with(fault, nth, reads, told);
+        ++runs;
+        reported += told;
+        // The line the failure cut shows what was read of it; zeros are blanks, with the
+        // line's rest after them.
+        for (const std::string& line : shown) {
+            if (fault == ReadFault::ZEROS) {
+                EXPECT_NE(text.find(line), std::string::npos) << line;
+                continue;
             }
-            if (fault != ReadFault::ZEROS && shown != good) {
-                EXPECT_TRUE(told);
-            }
+            EXPECT_TRUE(std::any_of(good.begin(), good.end(), [&](const std::string& g) {
+                return g.compare(0, line.size(), line) == 0;
+            })) << line;
         }
-    }
+        if (fault != ReadFault::ZEROS && shown != good) {
+            EXPECT_TRUE(told);
+        }
+    });
     std::printf("viewer: %d reads in a good view; %d runs with one failed read: %d reported\n",
                 good_reads, runs, reported);
 }

@@ -1,5 +1,6 @@
 #include "testing/read_faults.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,15 @@ ssize_t counting_pread(int fd, void* out, std::size_t n, off_t offset) {
 const char* read_fault_name(ReadFault fault) {
     static const char* const names[] = {"EIO", "short read", "zeros"};
     return names[static_cast<int>(fault)];
+}
+
+void for_each_read_fault(int reads, const std::function<void(ReadFault fault, int nth)>& run) {
+    for (const ReadFault fault : {ReadFault::ERROR, ReadFault::SHORT, ReadFault::ZEROS}) {
+        for (int nth = 1; nth <= reads; ++nth) {
+            SCOPED_TRACE(std::string(read_fault_name(fault)) + " at read " + std::to_string(nth));
+            run(fault, nth);
+        }
+    }
 }
 
 ReadFaults::ReadFaults() {

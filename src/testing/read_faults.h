@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -15,6 +16,10 @@ enum class ReadFault {
     ZEROS,  // zeros come back as if read: a device that returns a bad block blank
 };
 const char* read_fault_name(ReadFault fault);
+
+// Calls `run` for each fault and each read from the first to the `reads`th (those of a good
+// run), under a test trace that names them.
+void for_each_read_fault(int reads, const std::function<void(ReadFault fault, int nth)>& run);
 
 // Installs the counting read for its lifetime; the real one comes back afterwards.
 class ReadFaults {
