@@ -26,6 +26,7 @@
 #include "report/file_listing.h"
 #include "select/file_match.h"
 #include "setup/config_file.h"
+#include "testing/database_bytes.h"
 #include "testing/fat_images.h"
 #include "testing/replace_faults.h"
 #include "testing/scoped_env.h"
@@ -242,6 +243,22 @@ TEST_F(Batch, EveryMessageOfAnIndexedSourceIsReported) {
         EXPECT_EQ(o.out, c.out) << c.args;
         EXPECT_EQ(o.err, c.err) << c.args;
     }
+}
+
+// A database loaded with a warning: the listing is printed, the warning goes to standard error
+// after the database's name, and the status is 1.
+TEST_F(Batch, AWarningOfTheLoadIsReported) {
+    testing_support::DatabaseBytes db;
+    db.header(1, 1, 1)
+        .disk("LONG", 0, 0, 1, 0, 0, 'N')
+        .subdir(0, "Root")
+        .file("NOTE", "TXT", 0, 0, 5, 0, 0, std::string(100, 'c'));  // longer than the 64 allowed
+    std::ofstream(dir_.path + "/LONG.DIR", std::ios::binary) << db.bytes;
+    const Outcome o = run("--volumes --database LONG.DIR");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out.substr(0, 4), "LONG");
+    EXPECT_EQ(o.err, "disklore: " + dir_.path +
+                         "/LONG.DIR: Warning, long comment(s) were found and truncated\n");
 }
 
 // The new database is saved but the old one could not become the .BAK file: the menus'
