@@ -147,8 +147,14 @@ int start_unattended(const Arguments& a) {
     std::string database = a.database;
     char* names[] = {program_name.data(), config.data(), database.data()};
     choose_file_names(3, names, platform::current_directory());
-    setup::read_settings();
     messages.clear();
+    setup::read_settings();
+    // Without a configuration file of the default name the defaults hold, as a script expects;
+    // what else the read showed (a damaged file, a named one that is not there) is reported.
+    int status = platform::DOS_OK;
+    platform::open_named_file(program.config_name, status);
+    if (a.config == "*" && status == platform::DOS_NOT_FOUND) messages.clear();
+    report_messages(program.config_name);
     if (catalog::allocate_catalog() != 0) {
         std::fputs("disklore: not enough memory for the catalogue's size limits\n", stderr);
         return EXIT_FAILED;
@@ -333,8 +339,8 @@ int run_batch(int argc, char** argv) {
     }
     Arguments a;
     if (int status = parse(argc, argv, a); status != 0) return status;
-    if (start_unattended(a) != 0) return EXIT_FAILED;
     reported = false;
+    if (start_unattended(a) != 0) return EXIT_FAILED;
     const int status = command == "--index"    ? index_sources(a)
                        : command == "--find"   ? find_files(a)
                        : command == "--export" ? export_files(a)
