@@ -186,13 +186,19 @@ int start_unattended(const Arguments& a) {
     std::string database = a.database;
     char* names[] = {program_name.data(), config.data(), database.data()};
     choose_file_names(3, names, platform::current_directory());
+    messages.clear();
     setup::read_settings();
+    // Without a configuration file of the default name the defaults hold, as a script expects;
+    // what else the read showed (a damaged file, a named one that is not there) is reported.
+    int status = platform::DOS_OK;
+    platform::open_named_file(program.config_name, status);
+    if (a.config == "*" && status == platform::DOS_NOT_FOUND) messages.clear();
+    report_messages(program.config_name);
     if (a.no_limits) {
         settings.max_files_setting = catalog::CAPACITY_LIMIT;
         settings.max_subdirs_setting = catalog::CAPACITY_LIMIT;
         settings.max_disks_setting = catalog::CAPACITY_LIMIT;
     }
-    messages.clear();
     if (catalog::allocate_catalog() != 0) {
         std::fputs("disklore: not enough memory for the catalogue's size limits\n", stderr);
         return EXIT_FAILED;
@@ -408,8 +414,8 @@ int run_batch(int argc, char** argv) {
     }
     Arguments a;
     if (int status = parse(argc, argv, a); status != 0) return status;
-    if (start_unattended(a) != 0) return EXIT_FAILED;
     reported = false;
+    if (start_unattended(a) != 0) return EXIT_FAILED;
     int status;
     if (command == "--index")
         status = index_sources(a);

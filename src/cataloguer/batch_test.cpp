@@ -27,6 +27,7 @@
 #include "report/file_listing.h"
 #include "select/file_match.h"
 #include "setup/config_file.h"
+#include "testing/database_bytes.h"
 #include "testing/fat_images.h"
 #include "testing/replace_faults.h"
 #include "testing/scoped_env.h"
@@ -252,6 +253,49 @@ TEST_F(Batch, EveryMessageOfAnIndexedSourceIsReported) {
         EXPECT_EQ(o.out, c.out) << c.args;
         EXPECT_EQ(o.err, c.err) << c.args;
     }
+}
+
+// A database loaded with a warning: the listing is printed, the warning goes to standard error
+// after the database's name, and the status is 1.
+TEST_F(Batch, AWarningOfTheLoadIsReported) {
+    testing_support::DatabaseBytes db;
+    db.header(1, 1, 1)
+        .disk("LONG", 0, 0, 1, 0, 0, 'N')
+        .subdir(0, "Root")
+        .file("NOTE", "TXT", 0, 0, 5, 0, 0, std::string(100, 'c'));  // longer than the 64 allowed
+    std::ofstream(dir_.path + "/LONG.DIR", std::ios::binary) << db.bytes;
+    const Outcome o = run("--volumes --database LONG.DIR");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out.substr(0, 4), "LONG");
+    EXPECT_EQ(o.err, "disklore: " + dir_.path +
+                         "/LONG.DIR: Warning, long comment(s) were found and truncated\n");
+}
+
+// A configuration file named that is not there, or one that is damaged: the run goes on with
+// the defaults, the messages go to standard error after the file's name, and the status is 1.
+// Without a file of the default name nothing is said.
+TEST_F(Batch, AConfigurationFileThatCannotBeReadIsReported) {
+    std::ofstream(dir_.path + "/BAD.CNF", std::ios::binary) << "DISKLORE configuration, cut";
+    const std::string bad = dir_.path + "/BAD.CNF", missing = dir_.path + "/NONE.CNF";
+    const struct {
+        const char* config;
+        std::string err;
+    } cases[] = {
+        {"BAD.CNF", "disklore: " + bad + ": Error reading configuration file " + bad + "\n" +
+                        "disklore: " + bad +
+                        ": possibly created by a previous version of DISKLORE?\n"},
+        {"NONE.CNF", "disklore: " + missing + ": Configuration file " + missing +
+                         " not found. Configuration unchanged\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run(std::string("--index one.img --config ") + c.config);
+        EXPECT_EQ(o.status, 1) << c.config;
+        EXPECT_EQ(o.out, "ONE\t2\t1\t3007\n") << c.config;
+        EXPECT_EQ(o.err, c.err) << c.config;
+    }
+    const Outcome o = run("--volumes");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
 }
 
 // The new database is saved but the old one could not become the .BAK file: the menus'

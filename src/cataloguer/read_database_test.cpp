@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "catalog/catalog.h"
+#include "catalog/selection_list.h"
 #include "cataloguer/commands.h"
-#include "config/program.h"
-#include "setup/config_file.h"
+#include "cataloguer/database_test_support.h"
 #include "cataloguer/init_settings.h"
+#include "config/program.h"
 #include "config/settings.h"
 #include "console/screen.h"
-#include "cataloguer/database_test_support.h"
-#include "catalog/selection_list.h"
+#include "setup/config_file.h"
+#include "testing/read_faults.h"
 #include "testing/scoped_env.h"
 
 namespace cataloguer {
@@ -532,6 +533,52 @@ TEST_P(ReadEitherVariant, EveryTruncationRestoresTheCatalog) {
                 << screen_text() << "\nwanted: " << numbers;
         }
     }
+}
+
+// The Nth read of the file fails, for every read of a good load in turn: an error or a short
+// read is "Error reading database" with the catalog as it was, never part of the file; a read
+// of zeros gives that, or a whole catalog of the header's counts.
+TEST_F(ReadDatabase, EveryFailedReadLeavesTheCatalogAsItWas) {
+    using testing_support::ReadFault;
+    write_file(NAME, file_of(2, 3, 300));  // several buffers long
+    const auto load_with = [&](ReadFault fault, int nth, int& reads) {
+        reset();
+        allocate(400, 50, 20);
+        config::program.no_prompt = true;
+        clear();
+        testing_support::ReadFaults faults;
+        faults.only(NAME);
+        faults.fail(nth, fault);
+        c.term.on_wait = [&] {
+            if (!c.term.input_left()) c.term.keys(" ");
+        };
+        read_database(0);
+        c.term.on_wait = nullptr;
+        reads = faults.count();
+        return snapshot();
+    };
+    int good_reads = 0;
+    const Snapshot good = load_with(ReadFault::ERROR, 0, good_reads);
+    ASSERT_EQ(good.nf, 300u);
+    ASSERT_GT(good_reads, 3);
+    int runs = 0, reported = 0;
+    testing_support::for_each_read_fault(good_reads, [&](ReadFault fault, int nth) {
+        int reads = 0;
+        const Snapshot loaded = load_with(fault, nth, reads);
+        ++runs;
+        const std::string screen = screen_text();
+        const bool shown =
+            screen.find("Error reading database, nv, ns, nf = ") != std::string::npos ||
+            screen.find("DISKLORE.DIR is not a DISKLORE database!") != std::string::npos;
+        if (shown) ++reported;
+        if (loaded == good) return;  // the read failed past the end of the file
+        // Zeros are bytes like any others: read as records, or as damage.
+        if (fault == ReadFault::ZEROS && loaded.nf == good.nf) return;
+        EXPECT_TRUE(shown) << screen;
+        EXPECT_EQ(loaded, EMPTY);
+    });
+    std::printf("database: %d reads in a good load; %d runs with one failed read: %d reported\n",
+                good_reads, runs, reported);
 }
 
 // Members whose disk number is wrong move to the disk the records are at; a member whose

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/process.h"
 
@@ -18,24 +18,25 @@ TEST(CatalogSelfCheck, WholeProgramPassesAndCutOrForeignFilesFail) {
     ASSERT_TRUE(self.has_value());
     EXPECT_EQ(check_executable(*self), "");
 
-    std::ifstream in(*self, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 4096u);
+    const auto size = std::filesystem::file_size(*self);
+    ASSERT_GT(size, 4096u);
     // Unique: test runs of other builds may share the temporary directory.
-    std::string cut = ::testing::TempDir() + "cut_program_" + std::to_string(::getpid());
+    const std::string cut = ::testing::TempDir() + "cut_program_" + std::to_string(::getpid());
+    // The copy is made by the kernel and cut in place, longest first: the program file of a
+    // sanitizer build is hundreds of megabytes, which a copy through a buffer of our own
+    // reads and writes at length.
+    std::filesystem::copy_file(*self, cut, std::filesystem::copy_options::overwrite_existing);
     struct Case {
-        size_t keep;
+        std::uintmax_t keep;
         const char* expect;
     };
     const Case cases[] = {
-        {bytes.size() - 1, "is shorter than its header says"},
+        {size - 1, "is shorter than its header says"},
         {40, "has no program header"},
         {0, "has no program header"},
     };
     for (const auto& c : cases) {
-        std::ofstream out(cut, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(c.keep));
-        out.close();
+        std::filesystem::resize_file(cut, c.keep);
         EXPECT_EQ(check_executable(cut), c.expect) << c.keep;
     }
     std::ofstream(cut, std::ios::binary | std::ios::trunc) << "#!/bin/sh\necho not a program\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -22,6 +23,7 @@
 #include "indexing/directory_walk.h"
 #include "platform/drives.h"
 #include "testing/fat_images.h"
+#include "testing/read_faults.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 #include "testing/without_read_override.h"
@@ -712,6 +714,8 @@ TEST_F(IndexDisk, AutoCommentHandsTheNewDisksRecordsOver) {
     for (uint16_t k = 0; k < catalog.nf; ++k) EXPECT_EQ(selection::selection.entries[k], k);
 }
 
+// ---- Failing reads ---------------------------------------------------------------------------
+
 // ---- Host directories and queues -----------------------------------------------------------
 
 // Makes a file below `root` with `content`.
@@ -724,6 +728,105 @@ void host_file(const std::string& root, const std::string& rel, const std::strin
 // A host directory as drive D:, the first indexing drive; it has no label, so the disk is
 // named HOME with option E.
 constexpr const char* INDEX_AS_HOME = " eHOME<Enter>";
+
+// Answers the prompts of an indexing run as a user who indexes one disk does: Space for the
+// first disk and at messages, N for more disks and at the retry question, a name for a disk
+// without a label, Esc at anything else.
+void answer_like_a_user(ScriptedConsole& c, int& disks_asked) {
+    if (c.term.input_left()) return;
+    const std::string out = c.term.plain_output();
+    const std::string last = out.substr(out.find_last_of('\n') + 1);
+    if (last.find("any other key if done") != std::string::npos)
+        c.term.keys(disks_asked++ == 0 ? " " : "n");
+    else if (last.find("hit any key") != std::string::npos)
+        c.term.keys(" ");
+    else if (last.find("Hit Y to retry") != std::string::npos)
+        c.term.keys("n");
+    else if (last.find("Enter option L,E,^E,D,ENTER") != std::string::npos)
+        c.term.keys("eHOME<Enter>");
+    else
+        c.term.keys("<Esc>");
+}
+
+class IndexDiskReadFaults : public IndexDisk {
+  protected:
+    // The records of an indexing run of the first drive whose `nth` read of `file` fails as
+    // `fault` (none for 0), and how many reads of it were made.
+    std::vector<std::string> index_with(const std::string& file, testing_support::ReadFault fault,
+                                        int nth, int& reads) {
+        catalog = catalog::Catalog{};
+        EXPECT_EQ(catalog::allocate_catalog(), 0);
+        walk = WalkState{};
+        platform::reset_drives();
+        c.term.clear_output();
+        testing_support::ReadFaults faults;
+        faults.only(file);
+        faults.fail(nth, fault);
+        int disks_asked = 0;
+        c.term.on_wait = [&] { answer_like_a_user(c, disks_asked); };
+        diskadd(MODE_INDEX);
+        c.term.on_wait = nullptr;
+        reads = faults.count();
+        return records();
+    }
+
+    // Fails each read of `file` that a good run makes in turn, as an error, a short read and
+    // a read of zeros. What the catalogue then holds is what the good run found (`good_count`
+    // records, those of `always` among them whatever fails), less what the failed read would
+    // have given; an error or a short read that costs records shows `message`. Returns the
+    // figures of the runs.
+    std::string fail_every_read(const std::string& file, std::size_t good_count,
+                                const std::vector<std::string>& always,
+                                const std::string& message) {
+        using testing_support::ReadFault;
+        int good_reads = 0;
+        const std::vector<std::string> good = index_with(file, ReadFault::ERROR, 0, good_reads);
+        EXPECT_EQ(good.size(), good_count) << text();
+        int runs = 0, reported = 0, whole = 0;
+        testing_support::for_each_read_fault(good_reads, [&](ReadFault fault, int nth) {
+            int reads = 0;
+            const std::vector<std::string> found = index_with(file, fault, nth, reads);
+            ++runs;
+            for (const std::string& r : found)
+                EXPECT_NE(std::find(good.begin(), good.end(), r), good.end()) << r << text();
+            for (const std::string& r : always)
+                EXPECT_NE(std::find(found.begin(), found.end(), r), found.end()) << text();
+            if (found == good) ++whole;
+            const bool shown = count_of(message) == 1;
+            if (shown) ++reported;
+            if (fault != ReadFault::ZEROS && found != good) {
+                EXPECT_TRUE(shown) << text();
+            }
+        });
+        return std::to_string(good_reads) + " reads in a good run; " + std::to_string(runs) +
+               " runs with one failed read: " + std::to_string(reported) + " reported, " +
+               std::to_string(whole) + " with every record found";
+    }
+};
+
+// A failed read of an image is a critical error: the disk keeps what was read before it.
+TEST_F(IndexDiskReadFaults, EveryFailedReadOfAnImageIsReportedAndRecordsNothingFromIt) {
+    FatImage a = alpha_image(d.path);
+    DriveMap map("A=" + a.path());
+    std::printf("image: %s\n", fail_every_read(a.path(), 7, {}, " error reading disk.\n").c_str());
+}
+
+// A failed read of an archive in a host directory is the archive's damage; the walk goes on
+// to the files after it.
+TEST_F(IndexDiskReadFaults, EveryFailedReadOfAnArchiveIsReportedAndTheWalkGoesOn) {
+    const std::string zip = d.path + "/members.zip";
+    std::filesystem::copy_file(
+        std::filesystem::path(__FILE__).parent_path() / "../../tests/fixtures/zip/members.zip",
+        zip);
+    host_file(d.path, "z_after.txt", "after");
+    host_file(d.path, "sub/inner.txt", "inner");
+    DriveMap map("D=" + d.path);
+    settings.first_index_drive = {"D:\\", "D:\\*.*"};
+    // The archive's 6 members among the 11 records.
+    std::printf("archive: %s\n", fail_every_read(zip, 11, {"0:Z_AFTER.TXT", "1:INNER.TXT"},
+                                                 "D:\\MEMBERS.ZIP is corrupted")
+                                     .c_str());
+}
 
 TEST_F(IndexDisk, HostDirectoryLinksBackIntoTheTreeAreNotWalked) {
     host_file(d.path, "real.txt", "12345");

@@ -28,9 +28,12 @@ ssize_t read_drive_stream(void* cookie, char* out, size_t n) {
     if (s.position >= s.file.size) return 0;
     if (n > s.file.size - s.position) n = static_cast<size_t>(s.file.size - s.position);
     std::size_t got = 0;
-    const int status = drive_read_at(s.file, s.position, reinterpret_cast<uint8_t*>(out), n, got);
+    // A failure leaves in `got` what was read before it; the next refill meets the failure.
+    drive_read_at(s.file, s.position, reinterpret_cast<uint8_t*>(out), n, got);
     s.position += got;
-    if (status != DOS_OK && got == 0) {
+    // Nothing where the directory entry says there is more: a failed read, or a file cut
+    // short under its reader.
+    if (got == 0 && n > 0) {
         errno = EIO;
         return -1;
     }

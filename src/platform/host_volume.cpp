@@ -11,6 +11,7 @@
 
 #include "platform/host_directory.h"
 #include "platform/host_path.h"
+#include "platform/read_calls.h"
 #include "platform/regular_file.h"
 
 namespace platform {
@@ -128,8 +129,8 @@ bool has_wildcards(std::string_view pattern) {
 // A host file, read by its descriptor at any position.
 class HostFile : public VolumeFile {
   public:
-    HostFile(std::FILE* stream, uint64_t size) : stream_(stream), size_(size) {}
-    ~HostFile() override { std::fclose(stream_); }
+    HostFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+    ~HostFile() override { ::close(fd_); }
     HostFile(const HostFile&) = delete;
     HostFile& operator=(const HostFile&) = delete;
     uint64_t size() const override { return size_; }
@@ -137,7 +138,7 @@ class HostFile : public VolumeFile {
         got = 0;
         while (got < n) {
             const ssize_t r =
-                pread(fileno(stream_), out + got, n - got, static_cast<off_t>(offset + got));
+                read_calls.pread(fd_, out + got, n - got, static_cast<off_t>(offset + got));
             if (r < 0 && errno == EINTR) continue;
             if (r < 0) return DOS_READ_FAULT;
             if (r == 0) break;
@@ -147,7 +148,7 @@ class HostFile : public VolumeFile {
     }
 
   private:
-    std::FILE* stream_;
+    int fd_;
     uint64_t size_;
 };
 
@@ -212,14 +213,14 @@ int HostVolume::open_file(std::string_view dos_path, std::unique_ptr<VolumeFile>
         if (!hit || (hit->entry.attributes & DOS_ATTR_DIRECTORY)) return DOS_NOT_FOUND;
         host = dir.place.host + "/" + hit->host_name;
     }
-    std::FILE* f = open_regular_file(host);
-    if (!f) return DOS_NOT_FOUND;
+    const int fd = open_regular_fd(host);
+    if (fd < 0) return DOS_NOT_FOUND;
     struct stat st;
-    if (fstat(fileno(f), &st) != 0) {
-        std::fclose(f);
+    if (fstat(fd, &st) != 0) {
+        ::close(fd);
         return DOS_READ_FAULT;
     }
-    file = std::make_unique<HostFile>(f, static_cast<uint64_t>(st.st_size));
+    file = std::make_unique<HostFile>(fd, static_cast<uint64_t>(st.st_size));
     return DOS_OK;
 }
 

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/read_calls.h"
+
 namespace platform {
 namespace {
 
@@ -95,7 +97,8 @@ void ImageFile::forget() {
 int ImageFile::read_host(uint64_t offset, uint8_t* out, std::size_t n) {
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+        const ssize_t got =
+            read_calls.pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return DOS_READ_FAULT;
         if (got == 0) return DOS_SECTOR_NOT_FOUND;  // the image shrank under us

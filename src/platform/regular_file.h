@@ -24,7 +24,10 @@ bool file_exists(const std::string& name);
 
 // The regular file under a host name, open for binary reading; nullptr when there is none
 // (errno ENOENT) or the name is a directory, device or FIFO (errno EISDIR), which is never
-// opened in a way that could block or act on it.
+// opened in a way that could block or act on it. The stream reads through read_calls.
 std::FILE* open_regular_file(const std::string& name);
+
+// The same file as a descriptor for positioned reads; -1 (errno as above) when there is none.
+int open_regular_fd(const std::string& name);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 
 #include "platform/image_file_source.h"
 #include "testing/fat_images.h"
+#include "testing/read_faults.h"
 
 using namespace platform;
 
@@ -111,6 +112,36 @@ TEST(SectorSource, ReadsGiveTheirBytesOrSectorNotFound) {
             EXPECT_EQ(out[r.n], 0xEE);  // nothing written past what was asked
         }
     }
+}
+
+// A bad sector costs one failed read of the block it lies in: the block is remembered as
+// unreadable and its sectors are read alone from then on, the bad one failing each time it is
+// asked for; the other blocks are still read whole.
+TEST(SectorSource, ABadSectorCostsOneFailedBlockRead) {
+    testing_support::ScratchDir dir;
+    const std::vector<uint8_t> bytes = pattern_bytes(2 * 16384);
+    std::unique_ptr<SectorSource> source;
+    ASSERT_EQ(open_image_file(write_file(dir.path, bytes), false, source), DOS_OK);
+    testing_support::ReadFaults faults;
+    constexpr uint64_t BAD_SECTOR = 9;
+    faults.bad_byte(BAD_SECTOR * 512 + 100);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint64_t sector = 0; sector < 64; ++sector) {
+            SCOPED_TRACE(std::to_string(pass) + ": sector " + std::to_string(sector));
+            std::vector<uint8_t> out(512);
+            const int status = source->read(sector * 512, out.data(), out.size());
+            if (sector == BAD_SECTOR) {
+                EXPECT_EQ(status, DOS_READ_FAULT);
+                continue;
+            }
+            ASSERT_EQ(status, DOS_OK);
+            EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + sector * 512));
+        }
+    }
+    // The first block once whole (failing), then its 32 sectors alone in each pass; the second
+    // block once whole.
+    EXPECT_EQ(faults.failed(), 1 + 2);
+    EXPECT_EQ(faults.count(), 1 + 2 * 32 + 1);
 }
 
 // A write lands where it is aimed, through a partition too, and the next read sees it though

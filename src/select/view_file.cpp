@@ -76,6 +76,16 @@ void page(std::FILE* stream) {
         console::clear_rows(WINDOW_TOP, screen.screen_height - 2);
         for (int i = 0; i < lines; ++i) {
             std::optional<std::string> line = at_end ? std::nullopt : next_line(stream);
+            if (!at_end && std::ferror(stream)) {
+                // Mend: a read that fails is no end of the file; it is said, as the disk's
+                // critical errors are named, and nothing after it is shown (what was read of
+                // the line it cut still is).
+                console::hit_any_key(
+                    std::string(platform::critical_error_name(platform::DOS_READ_FAULT)) +
+                        " error reading disk",
+                    MESSAGE_FLAGS);
+                at_end = true;
+            }
             if (!line) at_end = true;
             console::go_to(0, WINDOW_TOP + i, console::DEST_SCREEN);
             console::put_field(screen.screen_width - 1, line.value_or(""), console::DEST_SCREEN);

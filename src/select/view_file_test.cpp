@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "catalog/catalog.h"
+#include "catalog/catalog_test_support.h"
 #include "config/settings.h"
 #include "console/screen.h"
-#include "catalog/catalog_test_support.h"
 #include "testing/fat_images.h"
+#include "testing/read_faults.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
@@ -204,6 +208,71 @@ TEST_F(ViewFile, QueuesAndHostDirectoriesAsTheFirstDrive) {
     testing_support::DriveMap directory("A=" + host);
     view(on_beta, "<F10>");
     EXPECT_EQ(window_row(0), "from the host");
+}
+
+// The Nth read of a viewed file fails, for every read of a good view in turn, as an error, a
+// short read and a read of zeros: the viewer shows only text of the file (the line an error
+// cuts as far as it was read), and when an error or a short read costs lines it says so
+// before the end of the file.
+TEST_F(ViewFile, EveryFailedReadIsReportedAndShowsNothingOfIt) {
+    using testing_support::ReadFault;
+    const std::string host = scratch.path + "/host";
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + std::to_string(i) + std::string(64, '.') + "\r\n";
+    testing_support::run_command("mkdir '" + host + "'");
+    std::ofstream(host + "/long.txt", std::ios::binary) << text;
+    testing_support::DriveMap directory("A=" + host);
+    const uint16_t file = record("LONG", "TXT", 0, 0);
+    // Every line the viewer showed, paging to the end of the file.
+    const auto view_with = [&](ReadFault fault, int nth, int& reads, bool& told) {
+        testing_support::ReadFaults faults;
+        faults.only(host + "/long.txt");
+        faults.fail(nth, fault);
+        std::set<std::string> shown;
+        told = false;
+        console.term.on_wait = [&] {
+            for (int i = 0; i < 9; ++i)
+                if (!window_row(i).empty()) shown.insert(window_row(i));
+            const std::string status = screen_row(STATUS_ROW);
+            told = told || status == "Read fault error reading disk - hit any key";
+            if (!console.term.input_left())
+                console.term.keys(status.find("At end-of-file") != std::string::npos ? "<F10>"
+                                                                                     : " ");
+        };
+        view_file(file);
+        console.term.on_wait = nullptr;
+        reads = faults.count();
+        return shown;
+    };
+    int good_reads = 0;
+    bool told = false;
+    const std::set<std::string> good = view_with(ReadFault::ERROR, 0, good_reads, told);
+    ASSERT_EQ(good.size(), 400u);
+    EXPECT_FALSE(told);
+    int runs = 0, reported = 0;
+    testing_support::for_each_read_fault(good_reads, [&](ReadFault fault, int nth) {
+        int reads = 0;
+        const std::set<std::string> shown = view_with(fault, nth, reads, told);
+        ++runs;
+        reported += told;
+        // The line the failure cut shows what was read of it; zeros are blanks, with the
+        // line's rest after them.
+        for (const std::string& line : shown) {
+            if (fault == ReadFault::ZEROS) {
+                EXPECT_NE(text.find(line), std::string::npos) << line;
+                continue;
+            }
+            EXPECT_TRUE(std::any_of(good.begin(), good.end(), [&](const std::string& g) {
+                return g.compare(0, line.size(), line) == 0;
+            })) << line;
+        }
+        if (fault != ReadFault::ZEROS && shown != good) {
+            EXPECT_TRUE(told);
+        }
+    });
+    std::printf("viewer: %d reads in a good view; %d runs with one failed read: %d reported\n",
+                good_reads, runs, reported);
 }
 
 }  // namespace
