@@ -17,6 +17,13 @@
 #include "platform/terminal.h"
 #include "support/target_support.h"
 
+// libarchive sizes some buffers by numbers in the archive's headers and checks what malloc
+// gives. An impossible size fails there as it does in the programs (the archive is then
+// reported as corrupted) instead of ending the run before the reader sees the failure.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 // Answers every wait for a key with the space bar: no reader may wait for one.

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -108,11 +109,16 @@ std::string_view last_component(std::string_view path) {
 // does; one of bytes in no known character set (old tars) stays as stored.
 Flow hand_over(archive_entry* entry, MemberSink& sink) {
     if (archive_entry_filetype(entry) == AE_IFDIR) return Flow::go_on;
+    // libarchive ends the process when a name it cannot convert leaves errno at ENOMEM, which
+    // may be left over from any earlier failure: it is to mean this call's memory only.
     std::string name;
-    if (const char* unicode = archive_entry_pathname_utf8(entry))
+    errno = 0;
+    if (const char* unicode = archive_entry_pathname_utf8(entry)) {
         name = platform::long_name_upper(last_component(unicode));
-    else if (const char* stored = archive_entry_pathname(entry))
-        name = last_component(stored);
+    } else {
+        errno = 0;
+        if (const char* stored = archive_entry_pathname(entry)) name = last_component(stored);
+    }
     Member member;
     member.name = name;
     if (member.name.empty()) return Flow::go_on;
