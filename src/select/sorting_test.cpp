@@ -266,7 +266,11 @@ TEST_F(Sort, SortEntriesAgreesWithStableSort) {
 // against an order computed here from the key rules (".ID" entries first for the name keys,
 // a missing text before any text, texts case-insensitive, equal keys in file-number order as
 // "STable sorts" gives).
-TEST(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOrder) {
+// One key a test (each on a catalogue of its own), so that no single test runs long.
+class SortLargeCatalogue : public ::testing::TestWithParam<int> {};
+
+TEST_P(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOrder) {
+    const int key = GetParam();
     constexpr uint32_t FILES = 100'000;
     catalog::Catalog& c = catalog::catalog;
     c = catalog::Catalog{};
@@ -300,62 +304,73 @@ TEST(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOrde
         for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         return t;
     };
-    auto text_order = [&](const catalog::RecordText& a, const catalog::RecordText& b) {
-        if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
-        const std::string x = upper(std::string(*a)), y = upper(std::string(*b));
-        return x < y ? -1 : x > y ? 1 : 0;
+    // What one key compares of a file, worked out once per file so that the order below costs
+    // no more than a plain sort: ID entries first whatever the direction (name and extension
+    // keys), then a missing text before any text, then the text, then the number.
+    struct KeyOf {
+        bool id_first = false;
+        int present = 0;
+        std::string text;
+        long long number = 0;
     };
-    auto three_way = [](auto x, auto y) { return x < y ? -1 : x > y ? 1 : 0; };
-    // The result of one key, its direction applied; "ID first" ignores the direction.
-    auto key_result = [&](int key, uint32_t a, uint32_t b, bool& fixed) {
-        const FileRecord& x = c.files[a];
-        const FileRecord& y = c.files[b];
-        fixed = false;
-        if (key == 1 || key == 2) {
-            const bool xi = x.name[0] == '\0', yi = y.name[0] == '\0';
-            if (xi != yi) {
-                fixed = true;
-                return xi ? -1 : 1;
-            }
-            if (xi) return 0;
-            return key == 1 ? three_way(std::string(x.name), std::string(y.name))
-                            : three_way(std::string(x.ext), std::string(y.ext));
-        }
+    auto key_of = [&](int key, const FileRecord& f) {
+        KeyOf k;
+        auto text_of = [&](const catalog::RecordText& t) {
+            if (!t) return;
+            k.present = 1;
+            k.text = upper(std::string(*t));
+        };
         switch (key) {
+            case 1:
+            case 2:
+                k.id_first = f.name[0] == '\0';
+                if (!k.id_first) k.text = key == 1 ? f.name : f.ext;
+                break;
             case 3:
-                return three_way(std::string(catalog::volume_of(c.disks[x.disk])),
-                                 std::string(catalog::volume_of(c.disks[y.disk])));
+                k.text = catalog::volume_of(c.disks[f.disk]);
+                break;
             case 4: {  // the number that begins at the volume name's first digit
-                auto number = [&](const FileRecord& f) {
-                    const std::string v(catalog::volume_of(c.disks[f.disk]));
-                    const std::size_t at = v.find_first_of("0123456789");
-                    return at == std::string::npos ? 0L : std::stol(v.substr(at));
-                };
-                return three_way(number(x), number(y));
+                const std::string v(catalog::volume_of(c.disks[f.disk]));
+                const std::size_t at = v.find_first_of("0123456789");
+                k.number = at == std::string::npos ? 0L : std::stol(v.substr(at));
+                break;
             }
             case 5:
-                return three_way(c.subdirs[x.parent].path.value_or(""),
-                                 c.subdirs[y.parent].path.value_or(""));
+                k.text = c.subdirs[f.parent].path.value_or("");
+                break;
             case 6:
-                return three_way(x.size, y.size);
+                k.number = f.size;
+                break;
             case 7:
-                return x.date != y.date ? three_way(x.date, y.date) : three_way(x.time, y.time);
+                k.number = f.date * 65536LL + f.time;
+                break;
             case 8:
-                return text_order(x.category, y.category);
+                text_of(f.category);
+                break;
             default:
-                return text_order(x.comment, y.comment);
+                text_of(f.comment);
+                break;
         }
+        return k;
     };
-    for (int key = 1; key <= 9; ++key) {
+    auto three_way = [](const auto& x, const auto& y) { return x < y ? -1 : x > y ? 1 : 0; };
+    {
+        std::vector<KeyOf> keys;
+        keys.reserve(FILES);
+        for (uint32_t i = 0; i < FILES; ++i) keys.push_back(key_of(key, c.files[i]));
         for (int direction : {1, -1}) {
             SCOPED_TRACE(key * direction);
             set_keys({key * direction});
             std::vector<uint32_t> expected(FILES);
             std::iota(expected.begin(), expected.end(), 0u);
             std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-                bool fixed = false;
-                const int r = key_result(key, a, b, fixed);
-                if (r != 0) return (fixed ? r : r * direction) < 0;
+                const KeyOf& x = keys[a];
+                const KeyOf& y = keys[b];
+                if (x.id_first != y.id_first) return x.id_first;
+                int r = three_way(x.present, y.present);
+                if (r == 0) r = three_way(x.text, y.text);
+                if (r == 0) r = three_way(x.number, y.number);
+                if (r != 0) return r * direction < 0;
                 return a < b;
             });
             std::vector<uint32_t> entries(FILES);
@@ -369,6 +384,8 @@ TEST(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOrde
     config::settings = config::Settings{};
     sort_keys = SortKeys{};
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, SortLargeCatalogue, ::testing::Range(1, 10));
 
 std::vector<uint32_t> values;
 int compare_values(uint32_t a, uint32_t b) {
