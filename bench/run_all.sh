@@ -143,4 +143,4 @@ echo "the merge with both on a FAT32 image against mtype:"
 "$build/utilities_streaming" 500000 "$runs"
 echo
 echo "the HTML catalogue in headless chromium:"
-"$(dirname "$0")/html_catalogue.sh" "$build/disklore" 16000 "$runs"
+"$(dirname "$0")/html_catalogue.sh" "$build/disklore" 100000 "$runs"
