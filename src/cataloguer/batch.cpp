@@ -149,10 +149,13 @@ const common::StateReset reset_batch_messages{[] {
     reported = false;
 }};
 
-// Each message a step showed, on a line of its own after the name of what it concerns.
+// Each message a step showed, on a line of its own after the name of what it concerns. The
+// messages hold names from disks: a terminal is sent their glyphs, as it is the data lines.
 void report_messages(const std::string& source) {
+    const bool to_terminal = platform::error_output_is_terminal();
     for (const std::string& m : messages)
-        std::fprintf(stderr, "disklore: %s: %s\n", source.c_str(), m.c_str());
+        std::fprintf(stderr, "disklore: %s: %s\n", source.c_str(),
+                     (to_terminal ? platform::terminal_glyphs(m) : m).c_str());
     reported = reported || !messages.empty();
     messages.clear();
 }

@@ -300,6 +300,23 @@ TEST_F(Batch, AConfigurationFileThatCannotBeReadIsReported) {
 
 // The new database is saved but the old one could not become the .BAK file: the menus'
 // message, on standard error after the database's name, and status 1.
+// A message naming a file of the disk reaches a terminal as glyphs: the archive's name holds
+// 0x9B (the C1 CSI, cent in the PC code page), which a terminal would take as a control.
+TEST_F(Batch, MessagesReachATerminalAsGlyphs) {
+    fs::create_directories(dir_.path + "/cent");
+    std::ofstream(dir_.path + "/cent/\xC2\xA2.zip", std::ios::binary)
+        << file_bytes(fs::path(__FILE__).parent_path() / "../../tests/fixtures/zip/members.zip")
+               .substr(0, 300);
+    const Outcome piped = run("--index cent");
+    EXPECT_NE(piped.err.find("A:\\\x9B.ZIP is corrupted"), std::string::npos) << piped.err;
+    const std::string shown =
+        testing_support::run_command("cd '" + dir_.path +
+                                     "' && script -q -e -c \"'" DISKLORE_PROGRAM
+                                     "' --index cent --database T.DIR; true\" /dev/null");
+    EXPECT_NE(shown.find("A:\\\xC2\xA2.ZIP is corrupted"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x9B'), std::string::npos) << shown;
+}
+
 TEST_F(Batch, ABackupThatCouldNotBeRenamedIsReported) {
     ASSERT_EQ(run("--index one.img").status, 0);
     const std::string old_database = file_bytes(dir_.path + "/DISKLORE.DIR");
