@@ -2,14 +2,18 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 
 #include "catalog/catalog.h"
 #include "catalog/record_numbers.h"
+#include "common/program_state.h"
+#include "common/text.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "extract/archive_members.h"
+#include "extract/member_long_names.h"
 #include "platform/drives.h"
 
 namespace extract {
@@ -17,6 +21,16 @@ namespace extract {
 namespace {
 
 using catalog::catalog;
+
+std::vector<MemberLongName> member_long_names;
+const common::StateReset reset_member_long_names{[] { member_long_names.clear(); }};
+
+// Whether a member's 8.3 name loses more of its whole name than its case.
+bool name_lost(const catalog::FileRecord& member, std::string_view long_name) {
+    std::string short_name(catalog::name_of(member));
+    if (!catalog::ext_of(member).empty()) short_name += "." + std::string(catalog::ext_of(member));
+    return common::dos_case_key(long_name) != short_name;
+}
 
 template <std::size_t N>
 void copy_as_stored(char (&field)[N], std::string_view text) {
@@ -47,7 +61,10 @@ class CatalogSink final : public MemberSink {
             member = catalog::FileRecord{};  // not committed
             return Flow::stop;
         }
+        const catalog::FileNumber number = catalog.nf;
+        const bool long_name_lost = !m.long_name.empty() && name_lost(member, m.long_name);
         if (commit_member() != 0) return Flow::stop;
+        if (long_name_lost) member_long_names.push_back({number, std::string(m.long_name)});
         ++members_;
         return Flow::go_on;
     }
@@ -173,6 +190,10 @@ ExtractResult extract_archive(std::string_view search_spec, std::string_view fil
         console::tell_message_sink(text);
     }
     return result_of(result);
+}
+
+std::vector<MemberLongName> take_member_long_names() {
+    return std::exchange(member_long_names, {});
 }
 
 }  // namespace extract

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/dos.h"
 #include "platform/short_names.h"
 #include "platform/utf8_characters.h"
@@ -111,16 +112,19 @@ Flow hand_over(archive_entry* entry, MemberSink& sink) {
     if (archive_entry_filetype(entry) == AE_IFDIR) return Flow::go_on;
     // libarchive ends the process when a name it cannot convert leaves errno at ENOMEM, which
     // may be left over from any earlier failure: it is to mean this call's memory only.
-    std::string name;
+    std::string name, long_name;
     errno = 0;
     if (const char* unicode = archive_entry_pathname_utf8(entry)) {
         name = platform::long_name_upper(last_component(unicode));
+        long_name = platform::cp437_from_utf8(last_component(unicode));
     } else {
         errno = 0;
-        if (const char* stored = archive_entry_pathname(entry)) name = last_component(stored);
+        if (const char* stored = archive_entry_pathname(entry))
+            name = long_name = last_component(stored);
     }
     Member member;
     member.name = name;
+    member.long_name = long_name;
     if (member.name.empty()) return Flow::go_on;
     const la_int64_t size = archive_entry_size(entry);
     member.size = size <= 0                    ? 0

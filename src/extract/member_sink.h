@@ -41,6 +41,9 @@ struct Member {
     uint16_t date = 0;  // DOS packed
     uint16_t time = 0;
     std::span<const uint8_t> comment;  // the member's comment text as stored; empty for none
+    // The member's whole name (its last path part) in the PC code page, for a reader whose
+    // names may be longer than 8.3; empty when the reader has none beyond `name`.
+    std::string_view long_name;
 };
 
 // The disks a spanned archive continues on, relative to the one the file was opened from.

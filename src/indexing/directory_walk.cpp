@@ -14,6 +14,7 @@
 #include "console/prompts.h"
 #include "console/screen.h"
 #include "extract/extractor.h"
+#include "extract/member_long_names.h"
 #include "indexing/descriptions.h"
 #include "indexing/disk_access.h"
 #include "platform/critical_error.h"
@@ -143,6 +144,24 @@ bool long_names_as_comments(std::string_view spec) {
     return !platform::drive_dos_names(platform::drive_of(spec));
 }
 
+// The whole names of the members just recorded whose 8.3 names lose them, as comments of those
+// without one, as files take theirs; false without memory.
+bool comment_long_member_names(std::string_view spec) {
+    const std::vector<extract::MemberLongName> names = extract::take_member_long_names();
+    if (names.empty() || !long_names_as_comments(spec)) return true;
+    for (const extract::MemberLongName& m : names) {
+        catalog::FileRecord& member = catalog.files[m.file];
+        if (member.comment) continue;  // the archive's own comment for it
+        if (!comment_of_name(member.comment, m.name)) {
+            out_of_memory_in("filedirx");
+            return false;
+        }
+        if (member.comment)
+            walk.long_name_comments.emplace_back(m.file, std::hash<std::string>{}(*member.comment));
+    }
+    return true;
+}
+
 // A new FileRecord at the file count for one directory entry; false when the search is to
 // end (a limit, low memory, no memory for the category).
 bool record_file(const platform::DosDirEntry& entry, const std::string& full_name,
@@ -189,7 +208,12 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
         console::indexing_stopped = 1;
         return false;
     }
-    if (file.size > 0) offer_to_extractors(spec, full_name, file.ext);
+    if (file.size > 0) {
+        extract::take_member_long_names();  // any left by a reader run elsewhere are not this
+                                            // file's
+        offer_to_extractors(spec, full_name, file.ext);
+        if (!comment_long_member_names(spec)) return false;
+    }
     return true;
 }
 

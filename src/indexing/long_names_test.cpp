@@ -1,6 +1,6 @@
-// Long names that the 8.3 aliases of CD images and host directories lose, kept as the
-// comments of files that have none, as reserved number 27 of the configuration says; and the
-// whole identifier of a CD as the comment of its disk.
+// Long names that the 8.3 aliases of CD images, host directories and archive members lose,
+// kept as the comments of files that have none, as reserved number 27 of the configuration says;
+// and the whole identifier of a CD as the comment of its disk.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -110,6 +110,41 @@ TEST_F(LongNames, AliasedNamesBecomeCommentsAsTheSettingSays) {
         if (name.rfind("LE", 0) == 0) {
             EXPECT_EQ(comment, "-");
         }
+}
+
+// A tar's members as the files beside it: the whole name of one whose 8.3 name loses it is
+// its comment as the setting says, and a comment typed for it outlives a re-index.
+TEST_F(LongNames, ArchiveMembersTakeTheirWholeNamesAsTheFilesDo) {
+    const std::string shelf = d.path + "/shelf";
+    testing_support::run_command(
+        "cd '" + d.path + "' && mkdir in && cd in && echo one > " +
+        "'a long member name.text' && echo two > inside.txt && tar -czf '" + shelf +
+        "/members.tgz' 'a long member name.text' inside.txt");
+    for (const uint16_t setting :
+         {uint16_t{config::LONG_NAMES_NOT_ON_FAT}, uint16_t{config::LONG_NAMES_ALWAYS},
+          uint16_t{config::LONG_NAMES_NEVER}}) {
+        SCOPED_TRACE(setting);
+        settings.reserved_numbers[config::LONG_NAMES_NUMBER] = setting;
+        const auto host = comments_of(shelf);
+        EXPECT_EQ(host.at("A LONG M.TEX"),
+                  setting == config::LONG_NAMES_NEVER ? "-" : "a long member name.text");
+        EXPECT_EQ(host.at("INSIDE.TXT"), "-");
+    }
+
+    settings.reserved_numbers[config::LONG_NAMES_NUMBER] = config::LONG_NAMES_NOT_ON_FAT;
+    settings.ask_before_replacing = 0;
+    comments_of(shelf);
+    auto member = [] {
+        for (catalog::FileNumber k = 0; k < catalog.nf; ++k)
+            if (std::string(catalog.files[k].name) == "A LONG M") return k;
+        return catalog.nf;
+    };
+    ASSERT_LT(member(), catalog.nf);
+    catalog.files[member()].comment = "typed for it";
+    testing_support::DriveMap env("A=" + shelf);
+    ASSERT_EQ(index_drive_once("shelf"), 0);
+    ASSERT_LT(member(), catalog.nf);
+    EXPECT_EQ(*catalog.files[member()].comment, "typed for it");
 }
 
 TEST_F(LongNames, ALongCommentIsCutToTheLongestAllowed) {
