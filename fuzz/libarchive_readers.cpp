@@ -19,9 +19,11 @@
 
 // libarchive sizes some buffers by numbers in the archive's headers and checks what malloc
 // gives. An impossible size fails there as it does in the programs (the archive is then
-// reported as corrupted) instead of ending the run before the reader sees the failure.
+// reported as corrupted) instead of ending the run before the reader sees the failure; a huge
+// one that a normal allocator would grant lazily is failed past 1 GiB too, rather than the
+// sanitizer mapping gigabytes of shadow memory for it.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024";
 }
 
 namespace {
