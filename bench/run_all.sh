@@ -34,9 +34,11 @@ printf '%-34s %9s %9s %9s %9s %7s  %s\n' workload "our min" "our med" "peer min"
 row() {  # name goal-ratio our-command... -- peer-command...
     local name=$1 goal=$2
     shift 2
-    read -r omin omed pmin pmed ratio orss prss < <("$compare" "$runs" "$@")
+    # Standard input is no terminal, as in a script: the utilities run without their screens.
+    read -r omin omed pmin pmed ratio orss prss < <("$compare" "$runs" "$@" </dev/null)
     local verdict=missed
     awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r <= g) }' && verdict=met
+    [ "$goal" = - ] && verdict="no goal set"
     printf '%-34s %9.4f %9.4f %9.4f %9.4f %7.2f  <= %s (%s)\n' "$name" "$omin" "$omed" "$pmin" "$pmed" "$ratio" "$goal" "$verdict"
     last_rss=$orss
     last_median=$omed
@@ -118,6 +120,38 @@ awk -v q="$query" -v peers="$peers" 'BEGIN {
     printf "%-34s %9s %9.6f %9s %9.4f %7.3f  <= 0.1 (%s)\n", "one query in process vs plocate -c", "", q / 1e6, "", p[4], q / 1e6 / p[4], q / 1e6 / p[4] <= 0.1 ? "met" : "missed"
 }'
 row "load + save vs cp" 3 "$build/load_save" "$data/TREE.DIR" "$data/COPY.DIR" -- cp "$data/TREE.DIR" "$data/CP.DIR"
+
+# The shipped programs as users run them from a script, whole processes, each against a peer
+# doing the same output work (what both print is compared first). The rows above that time
+# walk_drive, quick_find and load_save time helper programs.
+"$build/large_limits_config" "$data/LARGE.CNF"
+shipped=(--config "$data/LARGE.CNF")
+differ() { echo "run_all.sh: $1: our output and the peer's differ" >&2; exit 1; }
+# --find printing 4000 lines: a catalogue of 4000 .DAT and 4000 .TXT files in 8 folders; grep
+# prints the same lines from the catalogue's full listing.
+for ((d = 0; d < 8; ++d)); do
+    mkdir -p "$data/shelf/D$d"
+    (cd "$data/shelf/D$d" && seq -f 'F%05g.DAT' $((d * 500 + 1)) $((d * 500 + 500)) | xargs touch &&
+        seq -f 'G%05g.TXT' $((d * 500 + 1)) $((d * 500 + 500)) | xargs touch)
+done
+"$build/disklore" --index "$data/shelf" --database "$data/DAT.DIR" "${shipped[@]}" >/dev/null
+"$build/disklore" --find '*.*' --database "$data/DAT.DIR" "${shipped[@]}" >"$data/listing.txt"
+cmp -s <("$build/disklore" --find '*.DAT' --database "$data/DAT.DIR" "${shipped[@]}") \
+    <(grep '  DAT  ' "$data/listing.txt") || differ "--find *.DAT"
+row "--find *.DAT, 4000 lines vs grep" 1 "$build/disklore" --find '*.DAT' --database "$data/DAT.DIR" "${shipped[@]}" -- grep '  DAT  ' "$data/listing.txt"
+# --find with 10 hits in the database of the 16000-file tree, against grep -c on its names.
+hits=$("$build/disklore" --find 'F0001?.TXT' --database "$data/TREE.DIR" "${shipped[@]}" | wc -l)
+[ "$hits" = "$(grep -c 'F0001.\.TXT$' "$data/names.txt")" ] || differ "--find F0001?.TXT"
+row "--find 10 hits of 16k vs grep -c" 1 "$build/disklore" --find 'F0001?.TXT' --database "$data/TREE.DIR" "${shipped[@]}" -- grep -c 'F0001.\.TXT$' "$data/names.txt"
+# --export of the 16k database, against cat printing the same records from a file.
+"$build/disklore" --export --database "$data/TREE.DIR" "${shipped[@]}" >"$data/export.txt"
+row "--export 16k vs cat" - "$build/disklore" --export --database "$data/TREE.DIR" "${shipped[@]}" -- cat "$data/export.txt"
+# The utilities in their scripting mode on two extended databases of 500 000 files each,
+# against cat copying the same input bytes (goal: half cat's throughput, so twice its time).
+"$build/utilities_streaming" --write 500000 "$data/UA.DIR" "$data/UB.DIR"
+row "dkmerge 500k+500k vs cat a b > c" 2 "$build/dkmerge" '*' "$data/UA.DIR" "$data/UB.DIR" "$data/UM.DIR" --yes -- sh -c 'cat "$0" "$1" > "$2"' "$data/UA.DIR" "$data/UB.DIR" "$data/UC.DIR"
+row "dkcleave 1M vs cat a > b" 2 "$build/dkcleave" '*' "$data/UM.DIR" "$data/U1.DIR" "$data/U2.DIR" --second 'B*' --yes -- sh -c 'cat "$0" > "$1"' "$data/UM.DIR" "$data/UC.DIR"
+rm -f "$data"/U?.DIR
 
 echo
 echo "growth (our median seconds at 1k / 4k / 16k entries; per-entry cost 16k vs 1k):"

@@ -7,6 +7,7 @@
 // the same merge with both inputs on a FAT32 image mapped to B:, read through the FAT reader,
 // against mtools' `mtype` copying the same two files out of the image.
 //   build/default/utilities_streaming [FILES] [ROUNDS]
+//   build/default/utilities_streaming --write FILES A.DIR B.DIR   (only writes the two inputs)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +176,13 @@ void report(const char* what, const Series& ours, const Series& peer,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Only the two inputs, for the benchmark of the shipped programs.
+    if (argc == 5 && std::strcmp(argv[1], "--write") == 0) {
+        const auto n = static_cast<uint32_t>(std::atol(argv[2]));
+        write_database(argv[3], n, "A");
+        write_database(argv[4], n, "B");
+        return 0;
+    }
     const uint32_t files = argc > 1 ? static_cast<uint32_t>(std::atol(argv[1])) : 500000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     const fs::path dir = fs::temp_directory_path() / ("dkbench-" + std::to_string(getpid()));

@@ -1,6 +1,7 @@
 #include "dbfile/database_codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/le_bytes.h"
 #include "common/line_io.h"
@@ -35,10 +36,30 @@ constexpr std::size_t LARGEST_RECORD = 29;
 // Each stream is read or written by one thread, so the unlocked calls are safe; the utilities
 // stream millions of records through these.
 int read_exact(std::FILE* in, uint8_t* bytes, std::size_t n) {
+#ifdef __GLIBC__
+    // A record the stream's buffer holds whole is taken from it directly, as read_text_line
+    // takes its lines.
+    const char* p = in->_IO_read_ptr;
+    if (p < in->_IO_read_end && static_cast<std::size_t>(in->_IO_read_end - p) >= n) {
+        std::memcpy(bytes, p, n);
+        in->_IO_read_ptr += n;
+        return 0;
+    }
+#endif
     return fread_unlocked(bytes, 1, n, in) == n ? 0 : 1;
 }
 
 int write_exact(std::FILE* out, const uint8_t* bytes, std::size_t n) {
+#ifdef __GLIBC__
+    // Bytes that fit the room the stream's buffer has left go straight into it, as putc puts
+    // its byte (a line-buffered or unbuffered stream shows no room, so it takes the call).
+    char* p = out->_IO_write_ptr;
+    if (p < out->_IO_write_end && static_cast<std::size_t>(out->_IO_write_end - p) >= n) {
+        std::memcpy(p, bytes, n);
+        out->_IO_write_ptr += n;
+        return 0;
+    }
+#endif
     return fwrite_unlocked(bytes, 1, n, out) == n ? 0 : 1;
 }
 
@@ -60,6 +81,42 @@ int read_number(std::FILE* in, Variant v, uint32_t& value) {
     return 0;
 }
 
+// The bytes of one record gathered for one write: a record of fields is one call to the
+// stream, not one a field. Bytes beyond the room are written through after what is gathered.
+class RecordWriter {
+  public:
+    explicit RecordWriter(std::FILE* out) : out_(out) {}
+    void put(const void* bytes, std::size_t n) {
+        if (n > sizeof bytes_ - size_) {
+            flush();
+            if (n > sizeof bytes_) {
+                if (!failed_ && write_exact(out_, static_cast<const uint8_t*>(bytes), n))
+                    failed_ = true;
+                return;
+            }
+        }
+        std::memcpy(bytes_ + size_, bytes, n);
+        size_ += n;
+    }
+    void put(std::string_view text) { put(text.data(), text.size()); }
+    void put(char c) { put(&c, 1); }
+    // 0, or 1 when a write failed.
+    int finish() {
+        flush();
+        return failed_ ? 1 : 0;
+    }
+
+  private:
+    void flush() {
+        if (size_ > 0 && !failed_ && write_exact(out_, bytes_, size_)) failed_ = true;
+        size_ = 0;
+    }
+    std::FILE* out_;
+    uint8_t bytes_[512];
+    std::size_t size_ = 0;
+    bool failed_ = false;
+};
+
 int write_number(std::FILE* out, Variant v, uint32_t value) {
     uint8_t bytes[4];
     put_number(bytes, v, value);
@@ -72,22 +129,30 @@ int read_line(std::FILE* in, std::string& text, std::size_t longest) {
 
 // A reader takes a carriage return just before the line feed for part of a DOS line end, and
 // a line longer than its bound would run into the next record.
-int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) {
+void put_text_line(RecordWriter& w, std::string_view text, std::size_t longest) {
     text = text.substr(0, std::min(text.size(), longest));
-    if (text.find('\n') == std::string_view::npos && (text.empty() || text.back() != '\r'))
-        return common::write_line(text, out);
-    std::string line(text);
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    return common::write_line(line, out);
+    if (text.find('\n') == std::string_view::npos && (text.empty() || text.back() != '\r')) {
+        w.put(text);
+    } else {
+        std::string line(text);
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        w.put(common::without_final_returns(line));
+    }
+    w.put('\n');
+}
+
+int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) {
+    RecordWriter w(out);
+    put_text_line(w, text, longest);
+    return w.finish();
 }
 
 // A field whose terminator is missing gets one in its last byte; otherwise every byte is
 // kept, those after the terminator included.
 template <std::size_t N>
 void copy_terminated(const uint8_t* in, char (&field)[N]) {
-    std::copy_n(in, N, field);
-    if (std::find(field, field + N - 1, '\0') == field + N - 1) field[N - 1] = '\0';
+    std::memcpy(field, in, N);
+    if (std::memchr(field, '\0', N - 1) == nullptr) field[N - 1] = '\0';
 }
 
 }  // namespace
@@ -238,10 +303,12 @@ int write_subdir(std::FILE* out, Variant variant, uint32_t disk, std::string_vie
     return write_number(out, variant, disk) || write_text_line(out, path, PATH_LENGTH) ? 1 : 0;
 }
 
-int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed) {
+namespace {
+
+void put_file_fixed(RecordWriter& w, Variant variant, const FileFixed& fixed) {
     uint8_t r[LARGEST_RECORD];
-    std::copy_n(fixed.name, NAME_BYTES, r);
-    std::copy_n(fixed.ext, EXT_BYTES, r + FILE_EXT);
+    std::memcpy(r, fixed.name, NAME_BYTES);
+    std::memcpy(r + FILE_EXT, fixed.ext, EXT_BYTES);
     put_le16(r + FILE_DATE, fixed.date);
     put_le16(r + FILE_TIME, fixed.time);
     put_le32(r + FILE_SIZE, fixed.size);
@@ -250,26 +317,42 @@ int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed) {
     const uint32_t disk = (fixed.disk & disk_number_limit(variant)) | (fixed.member ? member_bit : 0);
     put_number(r + FILE_DISK, variant, disk);
     put_number(r + FILE_DISK + number_bytes(variant), variant, fixed.parent);
-    return write_exact(out, r, file_fixed_bytes(variant));
+    w.put(r, file_fixed_bytes(variant));
 }
 
-int write_marked_text(std::FILE* out, std::optional<std::string_view> text,
-                      std::size_t longest) {
+void put_marked_text(RecordWriter& w, std::optional<std::string_view> text, std::size_t longest) {
     // A text of nothing but carriage returns reads back as none: written so at once, a file
     // saved again after a load is the same file.
     const bool only_returns =
         text && !text->empty() && text->find_first_not_of('\r') == std::string_view::npos;
-    if (!text || only_returns) return fputc_unlocked(NO_TEXT_MARKER, out) == EOF ? 1 : 0;
-    if (fputc_unlocked(TEXT_MARKER, out) == EOF) return 1;
-    return write_text_line(out, *text, longest);
+    if (!text || only_returns) {
+        w.put(static_cast<char>(NO_TEXT_MARKER));
+        return;
+    }
+    w.put(static_cast<char>(TEXT_MARKER));
+    put_text_line(w, *text, longest);
+}
+
+}  // namespace
+
+int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed) {
+    RecordWriter w(out);
+    put_file_fixed(w, variant, fixed);
+    return w.finish();
+}
+
+int write_marked_text(std::FILE* out, std::optional<std::string_view> text, std::size_t longest) {
+    RecordWriter w(out);
+    put_marked_text(w, text, longest);
+    return w.finish();
 }
 
 int write_file(std::FILE* out, Variant variant, const FileEntry& file, TextLimits limits) {
-    return write_file_fixed(out, variant, file.fixed) ||
-                   write_marked_text(out, file.comment, limits.comment) ||
-                   write_marked_text(out, file.category, limits.category)
-               ? 1
-               : 0;
+    RecordWriter w(out);
+    put_file_fixed(w, variant, file.fixed);
+    put_marked_text(w, file.comment, limits.comment);
+    put_marked_text(w, file.category, limits.category);
+    return w.finish();
 }
 
 }  // namespace dbfile

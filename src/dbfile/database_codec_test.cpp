@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/database_bytes.h"
 
@@ -253,6 +254,56 @@ TEST(DatabaseCodec, VersionIsWrittenWithoutCarriageReturnsAtItsEnd) {
         Stream again(std::tmpfile());
         ASSERT_EQ(write_header(again.get(), back), 0);
         EXPECT_EQ(written(again.get()), once);
+    }
+}
+
+// Records are gathered for one write and taken from the stream's buffer where it holds them
+// whole: records that straddle a small buffer, texts longer than a record's gathering room and
+// texts of every length up to the longest come out as the layout gives them and read back.
+TEST(DatabaseCodec, RecordsStraddlingTheStreamBufferKeepTheirBytes) {
+    for (const bool extended : {false, true}) {
+        const Variant variant = extended ? Variant::EXTENDED : Variant::STANDARD;
+        DatabaseBytes expected;
+        expected.extended = extended;
+        std::vector<FileEntry> files;
+        for (std::size_t n = 0; n <= COMMENT_LENGTH; n += 31) {
+            const std::string comment(n, static_cast<char>('a' + n % 26));
+            const std::string category(n % CATEGORY_LENGTH, 'k');
+            FileEntry& f = files.emplace_back();
+            std::snprintf(f.fixed.name, sizeof f.fixed.name, "F%u", static_cast<unsigned>(n));
+            std::snprintf(f.fixed.ext, sizeof f.fixed.ext, "TXT");
+            f.fixed.date = static_cast<uint16_t>(n);
+            f.fixed.time = static_cast<uint16_t>(n * 3);
+            f.fixed.size = static_cast<uint32_t>(n * 1000);
+            f.fixed.disk = static_cast<uint32_t>(n % 7);
+            f.fixed.parent = static_cast<uint32_t>(n % 5);
+            if (n % 2 == 0) f.comment = comment;
+            if (n % 3 != 0) f.category = category;
+            expected.file(f.fixed.name, "TXT", f.fixed.date, f.fixed.time, f.fixed.size,
+                          f.fixed.disk, f.fixed.parent, f.comment, f.category);
+        }
+        char out_buffer[100];
+        Stream out(std::tmpfile());
+        std::setvbuf(out.get(), out_buffer, _IOFBF, sizeof out_buffer);
+        for (const FileEntry& f : files) ASSERT_EQ(write_file(out.get(), variant, f), 0);
+        ASSERT_EQ(written(out.get()), expected.bytes) << (extended ? "extended" : "standard");
+
+        char in_buffer[100];
+        Stream in(std::tmpfile());
+        std::setvbuf(in.get(), in_buffer, _IOFBF, sizeof in_buffer);
+        std::fwrite(expected.bytes.data(), 1, expected.bytes.size(), in.get());
+        std::rewind(in.get());
+        Header h;
+        h.variant = variant;
+        FileEntry back;
+        for (const FileEntry& f : files) {
+            ASSERT_EQ(read_file(in.get(), h, back), 0);
+            EXPECT_STREQ(back.fixed.name, f.fixed.name);
+            EXPECT_EQ(back.fixed.size, f.fixed.size);
+            EXPECT_EQ(back.fixed.parent, f.fixed.parent);
+            EXPECT_EQ(back.comment, f.comment);
+            EXPECT_EQ(back.category, f.category);
+        }
     }
 }
 

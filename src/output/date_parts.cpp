@@ -1,6 +1,6 @@
 #include "output/date_parts.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "config/settings.h"
 
@@ -48,17 +48,39 @@ std::string_view month_abbreviation(unsigned month) {
     return month >= 1 && month <= 12 ? MONTHS[month - 1] : "???";
 }
 
-std::string listing_date(uint16_t dos_date) {
-    char buf[32];
+char* put_two_digits(char* at, unsigned value, char pad) {
+    value %= 100;
+    *at++ = value >= 10 ? static_cast<char>('0' + value / 10) : pad;
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
+
+void append_listing_date(std::string& line, uint16_t dos_date) {
+    char text[12] = {' ', ' '};
+    char* at = text + 2;
     if (month_name_style()) {
         const DateParts d = date_parts(dos_date);
-        std::snprintf(buf, sizeof buf, "  %2u-%.3s-%2u", d.day, month_abbreviation(d.month).data(),
-                      d.year);
+        const std::string_view month = month_abbreviation(d.month);
+        at = put_two_digits(at, d.day, ' ');
+        *at++ = '-';
+        at = std::copy(month.begin(), month.end(), at);
+        *at++ = '-';
+        at = put_two_digits(at, d.year, ' ');
     } else {
         const auto p = date_in_style_order(dos_date);
-        std::snprintf(buf, sizeof buf, "  %2u/%2u/%2u", p[0], p[1], p[2]);
+        at = put_two_digits(at, p[0], ' ');
+        *at++ = '/';
+        at = put_two_digits(at, p[1], ' ');
+        *at++ = '/';
+        at = put_two_digits(at, p[2], ' ');
     }
-    return buf;
+    line.append(text, static_cast<std::size_t>(at - text));
+}
+
+std::string listing_date(uint16_t dos_date) {
+    std::string text;
+    append_listing_date(text, dos_date);
+    return text;
 }
 
 }  // namespace output

@@ -4,7 +4,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "common/file_names.h"
@@ -330,6 +329,11 @@ void out_char(uint8_t c) {
 
 void out_text(std::string_view s) {
     if (!open_file()) return;
+    // Most text needs no encoding: it is written as it is.
+    if (!state.postscript && (stream.glyphs || s.find('\1') == std::string_view::npos)) {
+        write_raw(s);
+        return;
+    }
     std::string bytes;
     bytes.reserve(s.size() + 16);
     for (char ch : s) {

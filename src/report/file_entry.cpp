@@ -1,12 +1,11 @@
 #include "report/file_entry.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "catalog/catalog.h"
+#include "config/format_number.h"
 #include "config/settings.h"
 #include "output/date_parts.h"
-#include "config/format_number.h"
 #include "report/wrap_field.h"
 #include "select/file_match.h"
 
@@ -14,12 +13,13 @@ namespace report {
 
 using config::append_number_column;
 using config::thousands_separator_char;
+using output::append_listing_date;
 using output::date_in_style_order;
 using output::date_parts;
 using output::DateParts;
-using output::listing_date;
 using output::month_abbreviation;
 using output::month_name_style;
+using output::put_two_digits;
 using output::time_parts;
 using output::TimeParts;
 
@@ -65,16 +65,17 @@ bool same_name(catalog::FileNumber a, catalog::FileNumber b) {
     return name_of(fa) == name_of(fb) && ext_of(fa) == ext_of(fb);
 }
 
-std::string time_text(uint16_t time) {
+void append_time(std::string& line, uint16_t time) {
     const TimeParts t = time_parts(time);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "  %2u:%02u", t.hour, t.minute);
-    std::string s = buf;
+    char text[10] = {' ', ' '};
+    char* at = put_two_digits(text + 2, t.hour, ' ');
+    *at++ = ':';
+    at = put_two_digits(at, t.minute, '0');
     if (seconds_shown()) {
-        std::snprintf(buf, sizeof buf, ":%02u", t.second);
-        s += buf;
+        *at++ = ':';
+        at = put_two_digits(at, t.second, '0');
     }
-    return s;
+    line.append(text, static_cast<std::size_t>(at - text));
 }
 
 // The W columns of a ".ID" entry: what it stands for, unless a column shows that already.
@@ -100,14 +101,25 @@ std::string id_entry_text(const FileRecord& f, catalog::FileNumber file, int w) 
     return fitted(s, w);
 }
 
+// The name as format_file_name gives it, appended to `line`.
+void append_file_name(std::string& line, std::string_view name, std::string_view ext,
+                      uint16_t style) {
+    const std::size_t start = line.size();
+    line += name;
+    if (config::choice_index(style, config::FILE_NAME_STYLE_CHOICES) == 1) {
+        line += '.';
+    } else if (line.size() - start < 9) {
+        line.resize(start + 9, ' ');
+    }
+    line += ext;
+}
+
 }  // namespace
 
 std::string format_file_name(std::string_view name, std::string_view ext, uint16_t style) {
-    if (config::choice_index(style, config::FILE_NAME_STYLE_CHOICES) == 1)
-        return std::string(name) + "." + std::string(ext);
-    std::string s(name);
-    if (s.size() < 9) s.resize(9, ' ');
-    return s + std::string(ext);
+    std::string s;
+    append_file_name(s, name, ext, style);
+    return s;
 }
 
 int format_entry(std::string& line, catalog::FileNumber file,
@@ -119,7 +131,7 @@ int format_entry(std::string& line, catalog::FileNumber file,
     const int w = fixed_width();
 
     if (!is_id_entry(f)) {
-        line = format_file_name(name_of(f), ext_of(f), settings.file_name_style);
+        append_file_name(line, name_of(f), ext_of(f), settings.file_name_style);
         if (line.size() < NAME_COLUMNS) line.resize(NAME_COLUMNS, ' ');
         if (settings.duplicate_flag) {
             const bool dup = previous && *previous < c.files.size() && same_name(*previous, file);
@@ -127,12 +139,17 @@ int format_entry(std::string& line, catalog::FileNumber file,
         }
         if (settings.show_size)
             append_number_column(line, f.size, thousands_separator_char() ? 10 : 8);
-        if (settings.show_date) line += listing_date(f.date);
-        if (time_shown()) line += time_text(f.time);
+        if (settings.show_date) append_listing_date(line, f.date);
+        if (time_shown()) append_time(line, f.time);
     } else {
         line = id_entry_text(f, file, w);
     }
-    if (settings.show_volume) line += "  " + fitted(selection::disk_name_of(file), 11);
+    if (settings.show_volume) {
+        const std::string_view disk = selection::disk_name_of(file);
+        line += "  ";
+        line.append(disk.substr(0, 11));
+        if (disk.size() < 11) line.append(11 - disk.size(), ' ');
+    }
     if (static_cast<int>(line.size()) > line_width)
         line.resize(static_cast<std::size_t>(std::max(0, line_width)));
 

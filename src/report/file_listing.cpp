@@ -100,6 +100,7 @@ void print_entries(PagedReport& report, int blank_lines) {
         report.output_error();
         return;
     }
+    std::string line;  // kept from entry to entry, so that its buffer is reused
     std::size_t i = 0;
     for (;;) {
         if (i >= report.entries.size()) {
@@ -117,7 +118,7 @@ void print_entries(PagedReport& report, int blank_lines) {
             }
         }
         if (ask_abort()) return;
-        std::string line;
+        line.clear();
         if (output::state.export_file) {
             append_export_record(line, file, previous);
             console::put_glyphs(line, report.dest);
@@ -129,7 +130,7 @@ void print_entries(PagedReport& report, int blank_lines) {
                 moved_to(i);
                 continue;
             }
-            report.print_line(std::move(line), lines);
+            report.print_line(line, lines);
         }
         if (!report.finish_entry()) return;
         previous = file;

@@ -68,10 +68,10 @@ PagedReport::Step PagedReport::at_end(std::size_t& index) {
     return Step::MOVED;
 }
 
-void PagedReport::print_line(std::string line, int lines) {
-    common::trim_blanks(line);
+void PagedReport::print_line(std::string_view line, int lines) {
+    const std::size_t last = line.find_last_not_of(' ');
     console::move_by(output::state.left_margin, dest);
-    put_wrapped(line, dest);
+    put_wrapped(line.substr(0, last == std::string_view::npos ? 0 : last + 1), dest);
     lines_used += lines;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "catalog/selection_list.h"
 
@@ -31,7 +32,7 @@ struct PagedReport {
     // After the last entry: on the screen the pager's end prompt, which may go back.
     Step at_end(std::size_t& index);
     // A report line after the left margin, without its trailing blanks, counted as `lines`.
-    void print_line(std::string line, int lines);
+    void print_line(std::string_view line, int lines);
     // The new line after an entry, a look at the keyboard for Ctrl-C and Esc, and the stream
     // check; false after an output error, which has been reported.
     bool finish_entry();

@@ -105,7 +105,7 @@ bool print_disks(PagedReport& report, int mode, bool with_comments) {
             const PagedReport::Step step = report.make_room(i, lines);
             if (step == PagedReport::Step::DONE) return listed;
             if (step == PagedReport::Step::MOVED) continue;
-            report.print_line(std::move(line), lines);
+            report.print_line(line, lines);
         }
         if (!report.finish_entry()) return listed;
         ++i;

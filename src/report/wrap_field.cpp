@@ -12,14 +12,9 @@ using config::settings;
 
 constexpr char MARK = WRAP_MARK;
 
-std::size_t line_start_before(const std::string& line, std::size_t at) {
-    if (at == 0) return 0;
-    const std::size_t mark = line.rfind(MARK, at - 1);
-    return mark == std::string::npos ? 0 : mark + 1;
-}
-
 std::size_t current_line_start(const std::string& line) {
-    return line_start_before(line, line.size());
+    const std::size_t mark = line.rfind(MARK);
+    return mark == std::string::npos ? 0 : mark + 1;
 }
 
 struct Delimiters {
@@ -32,37 +27,36 @@ Delimiters delimiters_of(uint16_t style) {
     return TABLE[config::choice_index(style, config::DELIMITER_CHOICES)];
 }
 
-// One field being placed: the lines it may still add and the indentation of the line the
-// buffer ends on.
+// One field being placed: the lines it may still add, where the line the buffer ends on
+// starts (kept, so that no step scans the buffer for it) and that line's indentation.
 struct Placement {
     std::string& line;
     int line_width;
     int lines_left;
     int indent;  // "Indentation for Wrapped lines"
+    std::size_t start;
     int current_indent;
     int added = 0;
 
-    int length_of_current() const {
-        return static_cast<int>(line.size() - current_line_start(line));
-    }
+    int length_of_current() const { return static_cast<int>(line.size() - start); }
     void cut_current() {
-        const std::size_t start = current_line_start(line);
         const std::size_t keep = static_cast<std::size_t>(std::max(0, line_width - current_indent));
         if (line.size() - start > keep) line.resize(start + keep);
     }
-    // Replaces the blanks around `at` (not past the start of its line) by a mark; returns the
-    // position just after the mark. The caller has checked that a line may be added.
+    // Replaces the blanks around `at` (on the current line; not past its start) by a mark;
+    // returns the position just after the mark. The caller has checked that a line may be
+    // added.
     std::size_t mark_at(std::size_t at) {
-        const std::size_t floor = line_start_before(line, at);
         std::size_t from = at;
-        while (from > floor && line[from - 1] == ' ') --from;
+        while (from > start && line[from - 1] == ' ') --from;
         std::size_t to = at;
         while (to < line.size() && line[to] == ' ') ++to;
         line.replace(from, to - from, 1, MARK);
         --lines_left;
         ++added;
         current_indent = indent;
-        return from + 1;
+        start = from + 1;
+        return start;
     }
 };
 
@@ -87,8 +81,8 @@ int wrap_field(std::string& line, int line_width, const WrapField& field, int li
     const int lines_left = max_lines - lines_used;
     if (!field.enabled || lines_left < 0) return 0;
     const int indent = std::min<int>(settings.wrap_indent, config::WRAP_INDENT_MAX);
-    Placement p{line, std::max(0, line_width), lines_left, indent,
-                line.find(MARK) == std::string::npos ? 0 : indent};
+    const std::size_t start = current_line_start(line);
+    Placement p{line, std::max(0, line_width), lines_left, indent, start, start == 0 ? 0 : indent};
     const std::string_view text = up_to_nul(field.text.value_or(""));
     const int width = std::max(0, field.width);
 
@@ -116,27 +110,24 @@ int wrap_field(std::string& line, int line_width, const WrapField& field, int li
     }
 
     const Delimiters delimiters = delimiters_of(field.delimiter);
-    std::string body;
-    body.append(delimiters.left).append(text).append(delimiters.right);
+    std::size_t field_start = line.size();
+    line.append(delimiters.left).append(text).append(delimiters.right);
     if (width > 0) {
         p.lines_left = 0;  // a column of fixed width never wraps
-        body.resize(static_cast<std::size_t>(width), ' ');
+        line.resize(field_start + static_cast<std::size_t>(width), ' ');
     }
-    std::size_t field_start = line.size();
-    line += body;
 
     // Every pass removes blanks, adds a line (of which there are finitely many) or ends.
     for (;;) {
-        const std::size_t start = current_line_start(line);
         if (p.line_width >= p.length_of_current() + p.current_indent) break;
-        const std::size_t piece = std::max(field_start, start);  // the field's part on this line
+        const std::size_t piece = std::max(field_start, p.start);  // the field's part on this line
         std::size_t text_at = piece;
         while (text_at < line.size() && line[text_at] == ' ') ++text_at;
         if (text_at > piece) {
             line.erase(piece, text_at - piece);
             continue;
         }
-        const int before = static_cast<int>(piece - start);
+        const int before = static_cast<int>(piece - p.start);
         const int fit = p.line_width - p.current_indent - before;  // field characters that fit
         if (p.lines_left > 0) {
             if (field.wrap && fit > 0) {
@@ -158,6 +149,7 @@ int wrap_field(std::string& line, int line_width, const WrapField& field, int li
                 if (fit > 0) {
                     // A word longer than a whole line is cut at the margin and goes on.
                     line.insert(piece + static_cast<std::size_t>(fit), 1, MARK);
+                    p.start = piece + static_cast<std::size_t>(fit) + 1;
                     --p.lines_left;
                     ++p.added;
                     p.current_indent = p.indent;

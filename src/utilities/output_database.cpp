@@ -10,7 +10,8 @@ namespace utilities {
 int create_output(OutputDatabase& output, const std::string& name) {
     output.name = name;
     if (platform::begin_replacement(output.file, platform::host_path(name)) != 0) return 1;
-    std::setvbuf(output.file.stream, nullptr, _IOFBF, STREAM_BUFFER_BYTES);
+    if (!output.buffer) output.buffer = std::make_unique<char[]>(STREAM_BUFFER_BYTES);
+    std::setvbuf(output.file.stream, output.buffer.get(), _IOFBF, STREAM_BUFFER_BYTES);
     return 0;
 }
 

@@ -57,7 +57,8 @@ Opened open_input(InputDatabase& input, const std::string& name) {
     input.name = name;
     input.stream = platform::open_named_file(name).release();
     if (!input.stream) return Opened::CANNOT_OPEN;
-    std::setvbuf(input.stream, nullptr, _IOFBF, STREAM_BUFFER_BYTES);
+    if (!input.buffer) input.buffer = std::make_unique<char[]>(STREAM_BUFFER_BYTES);
+    std::setvbuf(input.stream, input.buffer.get(), _IOFBF, STREAM_BUFFER_BYTES);
     std::string magic;
     std::optional<dbfile::Variant> variant;
     if (dbfile::read_magic(input.stream, magic, variant) || !variant) return Opened::NOT_DATABASE;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +64,7 @@ void report_extra_argument(const Arguments& arguments);
 // An input database opened and its header read. Closes itself.
 struct InputDatabase {
     std::FILE* stream = nullptr;
+    std::unique_ptr<char[]> buffer;  // the stream's (setvbuf takes a size only with a buffer)
     dbfile::Header header;
     std::string name;
 

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "testing/database_bytes.h"
+#include "testing/read_faults.h"
+#include "testing/replace_faults.h"
 #include "testing/scoped_env.h"
+#include "utilities/utility_run.h"
 #include "utilities/utility_test_support.h"
 
 namespace utilities {
@@ -162,6 +165,29 @@ TEST(Dkmerge, LargeStandardInputsGiveAnExtendedOutputAfterTheQuestion) {
         EXPECT_EQ(dir.read("ALL.DIR"), build(both, true).bytes);
         EXPECT_TRUE(run.said("Error: duplicate volume name BIG"));
     }
+}
+
+// Inputs and the output go through buffers of STREAM_BUFFER_BYTES, not the C library's few
+// kilobytes: a merge of 600 KB takes a call for each 64 KiB read or written.
+TEST(Dkmerge, ReadsAndWritesInLargeBlocks) {
+    Db big{{"BIG"}, {}, {}};
+    for (int i = 0; i < 10000; ++i) big.files.push_back({"F", 0, 0, "a category"});
+    WorkDir dir;
+    const std::string input = build(big).bytes;
+    dir.write("ONE.DIR", input);
+    dir.write("TWO.DIR", input);
+    UtilityRun run;  // its fresh start puts back the real calls: the counting comes after
+    testing_support::ReplaceFaults writes;
+    testing_support::ReadFaults reads;
+    ASSERT_EQ(run(run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"}, "<Enter>Y<Enter>"),
+              0);
+    const std::size_t output = dir.read("ALL.DIR").size();
+    ASSERT_GT(output, 2 * (input.size() - 100));
+    const auto blocks = [](std::size_t bytes) {
+        return static_cast<int>(bytes / STREAM_BUFFER_BYTES) + 2;
+    };
+    EXPECT_LE(writes.count(testing_support::ReplaceCall::WRITE), blocks(output));
+    EXPECT_LE(reads.count(), 2 * blocks(input.size()) + 4);
 }
 
 // An extended input whose merge fits the standard layout gives a standard output.
