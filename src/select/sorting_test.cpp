@@ -313,7 +313,7 @@ TEST_P(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOr
         std::string text;
         long long number = 0;
     };
-    auto key_of = [&](int key, const FileRecord& f) {
+    auto key_of = [&](const FileRecord& f) {
         KeyOf k;
         auto text_of = [&](const catalog::RecordText& t) {
             if (!t) return;
@@ -357,7 +357,7 @@ TEST_P(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOr
     {
         std::vector<KeyOf> keys;
         keys.reserve(FILES);
-        for (uint32_t i = 0; i < FILES; ++i) keys.push_back(key_of(key, c.files[i]));
+        for (uint32_t i = 0; i < FILES; ++i) keys.push_back(key_of(c.files[i]));
         for (int direction : {1, -1}) {
             SCOPED_TRACE(key * direction);
             set_keys({key * direction});
