@@ -85,11 +85,13 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
     }
     std::sort(entries.begin(), entries.end(),
               [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
+    // The names are lent to the rule and given back, not copied.
     std::vector<std::string> host_names;
     host_names.reserve(entries.size());
-    for (const HostEntry& e : entries) host_names.push_back(e.host_name);
+    for (HostEntry& e : entries) host_names.push_back(std::move(e.host_name));
     std::vector<std::string> dos_names = dos_short_names(host_names);
     for (std::size_t k = 0; k < entries.size(); ++k) {
+        entries[k].host_name = std::move(host_names[k]);
         entries[k].entry.name = std::move(dos_names[k]);
         entries[k].entry.long_name = long_name_lost(entries[k].host_name, entries[k].entry.name);
     }
