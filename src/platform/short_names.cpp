@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "common/text.h"
 #include "platform/cp437.h"
@@ -33,8 +35,19 @@ struct Short {
     void append(std::string_view s) {
         for (char ch : s) c[size++] = ch;
     }
-    friend auto operator<=>(const Short&, const Short&) = default;
+    // The characters as two words: counted names are sorted and searched by this, as
+    // the characters past the size are always 0.
+    std::pair<uint64_t, uint64_t> words() const {
+        uint64_t head = 0;
+        uint32_t tail = 0;
+        std::memcpy(&head, c.data(), sizeof head);
+        std::memcpy(&tail, c.data() + sizeof head, sizeof tail);
+        return {head, uint64_t{tail} << 8 | size};
+    }
+    friend bool operator==(const Short& a, const Short& b) { return a.words() == b.words(); }
+    friend bool operator<(const Short& a, const Short& b) { return a.words() < b.words(); }
 };
+static_assert(Short::MOST == 8 + 4);
 
 // The first `most` DOS characters of `s`.
 Short keep_dos_chars(std::string_view s, std::size_t most) {
