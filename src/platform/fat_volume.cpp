@@ -524,7 +524,8 @@ int FatVolume::list_directory(std::string_view dos_path, std::vector<DosDirEntry
     const int status = find_directory(dos_path, cluster);
     if (status != DOS_OK) return status;
     VfatNameCollector long_names;
-    return scan_directory(cluster, [&](const uint8_t* e, uint64_t, uint32_t) {
+    entries.reserve(last_listing_size_);
+    const int scanned = scan_directory(cluster, [&](const uint8_t* e, uint64_t, uint32_t) {
         if (e[0] != DIR_END && e[0] != DIR_DELETED && is_long_name_piece(e)) {
             long_names.piece(e);
             return true;
@@ -548,6 +549,8 @@ int FatVolume::list_directory(std::string_view dos_path, std::vector<DosDirEntry
         entries.push_back(std::move(entry));
         return true;
     });
+    last_listing_size_ = entries.size();
+    return scanned;
 }
 
 int FatVolume::read_label(VolumeLabelInfo& label) {

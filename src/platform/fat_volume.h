@@ -157,6 +157,9 @@ public:
         std::size_t operator()(const ChildName& c) const;
     };
     std::unordered_map<ChildName, uint32_t, ChildNameHash> subdirectories_;
+    // The size of the last directory listed: room made for the next one at once, as the
+    // directories of one disk tend to be alike.
+    std::size_t last_listing_size_ = 0;
 };
 
 // The FAT kind of volume_kinds.h: open_source, the volume handed out as a Volume.

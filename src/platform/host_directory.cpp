@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <numeric>
 
 #include "common/text.h"
 #include "platform/dos.h"
@@ -83,13 +84,23 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
         entries.clear();
         return status;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
+    // Sorted by their positions, then moved once each: an entry is large to swap.
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return entries[a].host_name < entries[b].host_name;
+    });
+    std::vector<HostEntry> sorted;
+    sorted.reserve(entries.size());
+    for (std::size_t k : order) sorted.push_back(std::move(entries[k]));
+    entries = std::move(sorted);
+    // The names are lent to the rule and given back, not copied.
     std::vector<std::string> host_names;
     host_names.reserve(entries.size());
-    for (const HostEntry& e : entries) host_names.push_back(e.host_name);
+    for (HostEntry& e : entries) host_names.push_back(std::move(e.host_name));
     std::vector<std::string> dos_names = dos_short_names(host_names);
     for (std::size_t k = 0; k < entries.size(); ++k) {
+        entries[k].host_name = std::move(host_names[k]);
         entries[k].entry.name = std::move(dos_names[k]);
         entries[k].entry.long_name = long_name_lost(entries[k].host_name, entries[k].entry.name);
     }

@@ -172,6 +172,7 @@ int HostVolume::find(std::string_view dos_dir, std::string_view pattern,
         if (hit && dir.usable(*hit)) consider(hit->entry);
         return DOS_OK;
     }
+    found.reserve(dir.listing->entries.size() + 2);  // the listing and its dot entries
     if (dir.dots) {
         std::vector<DosDirEntry> dots;
         add_dot_entries(dots);

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "common/text.h"
 #include "platform/cp437.h"
@@ -23,20 +24,50 @@ bool dos_name_char(unsigned char c) {
            std::string_view::npos;
 }
 
-std::string keep_dos_chars(std::string_view s) {
-    std::string out;
-    for (char c : s)
-        if (dos_name_char(static_cast<unsigned char>(c))) out += c;
+// A short name or a piece of one, kept inline: a directory's names need no allocation each.
+struct Short {
+    static constexpr std::size_t MOST = 12;  // 8 + '.' + 3
+    std::array<char, MOST> c{};
+    uint8_t size = 0;
+
+    std::string_view view() const { return {c.data(), size}; }
+    bool empty() const { return size == 0; }
+    void append(std::string_view s) {
+        for (char ch : s) c[size++] = ch;
+    }
+    // The characters as two words: counted names are sorted and searched by this, as
+    // the characters past the size are always 0.
+    std::pair<uint64_t, uint64_t> words() const {
+        uint64_t head = 0;
+        uint32_t tail = 0;
+        std::memcpy(&head, c.data(), sizeof head);
+        std::memcpy(&tail, c.data() + sizeof head, sizeof tail);
+        return {head, uint64_t{tail} << 8 | size};
+    }
+    friend bool operator==(const Short& a, const Short& b) { return a.words() == b.words(); }
+    friend bool operator<(const Short& a, const Short& b) { return a.words() < b.words(); }
+};
+static_assert(Short::MOST == 8 + 4);
+
+// The first `most` DOS characters of `s`.
+Short keep_dos_chars(std::string_view s, std::size_t most) {
+    Short out;
+    for (char ch : s) {
+        if (out.size == most) break;
+        if (dos_name_char(static_cast<unsigned char>(ch))) out.c[out.size++] = ch;
+    }
     return out;
 }
 
-// The name in the code page, upper-cased; `lossless` is cleared when a character had no form.
-std::string upper_cp437(std::string_view name, bool& lossless) {
-    std::string out;
+// Calls put(byte) for each character of the name in the code page, upper-cased ('_' for one
+// with no form); false when a character had no form.
+template <class Put>
+bool each_upper_cp437(std::string_view name, Put&& put) {
+    bool lossless = true;
     for (std::size_t i = 0; i < name.size();) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (c < 0x80) {
-            out += common::dos_upper(static_cast<char>(c));
+            put(common::dos_upper(static_cast<char>(c)));
             ++i;
             continue;
         }
@@ -54,23 +85,25 @@ std::string upper_cp437(std::string_view name, bool& lossless) {
         }
         const std::optional<uint8_t> b = cp437_from_unicode(cp);
         if (!b) lossless = false;
-        out += b ? common::dos_upper(static_cast<char>(*b)) : '_';
+        put(b ? common::dos_upper(static_cast<char>(*b)) : '_');
         i += n;
     }
-    return out;
+    return lossless;
 }
 
-// The name itself when it is a valid 8.3 name, else empty.
-std::string plain_83(const std::string& upper_name) {
-    if (upper_name.empty() || upper_name[0] == '.') return {};
+// Whether the upper-cased name is a valid 8.3 name.
+bool plain_83(std::string_view upper_name) {
+    if (upper_name.empty() || upper_name[0] == '.') return false;
     const std::size_t dot = upper_name.find('.');
-    const std::string base = upper_name.substr(0, dot);
-    const std::string ext = dot == std::string::npos ? "" : upper_name.substr(dot + 1);
-    if (base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return {};
-    if (dot != std::string::npos && ext.empty()) return {};
-    for (char c : base + ext)
-        if (!dos_name_char(static_cast<unsigned char>(c))) return {};
-    return upper_name;
+    const std::string_view base = upper_name.substr(0, dot);
+    const std::string_view ext =
+        dot == std::string_view::npos ? std::string_view() : upper_name.substr(dot + 1);
+    if (base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos) return false;
+    if (dot != std::string_view::npos && ext.empty()) return false;
+    for (std::string_view part : {base, ext})
+        for (char c : part)
+            if (!dos_name_char(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 // FNV-1a: fixed, so that an alias is the same on every machine and in every run. Levels above
@@ -84,41 +117,61 @@ uint32_t name_hash(std::string_view name, int level) {
 
 struct LongName {
     std::string_view name;
-    std::string plain;    // empty: none
-    std::string letters;  // the first two DOS characters of the stem
-    std::string ext;      // of the alias, with its dot, or empty
+    Short plain;    // empty: none
+    Short letters;  // the first two DOS characters of the stem
+    Short ext;      // of the alias, with its dot, or empty
 };
 
-LongName describe(std::string_view long_name) {
+// `upper` is a buffer the caller keeps from name to name.
+LongName describe(std::string_view long_name, std::string& upper) {
     LongName n;
     n.name = long_name;
-    bool lossless = true;
-    const std::string upper = upper_cp437(long_name, lossless);
-    if (lossless) n.plain = plain_83(upper);
+    upper.clear();
+    const bool lossless = each_upper_cp437(long_name, [&](char c) { upper += c; });
+    if (lossless && plain_83(upper)) n.plain.append(upper);
     std::string_view stem = upper;
     while (!stem.empty() && stem[0] == '.') stem.remove_prefix(1);
     const std::size_t dot = stem.rfind('.');
     if (dot != std::string_view::npos) {
-        const std::string ext = keep_dos_chars(stem.substr(dot + 1)).substr(0, 3);
-        if (!ext.empty()) n.ext = "." + ext;
+        const Short ext = keep_dos_chars(stem.substr(dot + 1), 3);
+        if (!ext.empty()) {
+            n.ext.append(".");
+            n.ext.append(ext.view());
+        }
         stem = stem.substr(0, dot);
     }
-    n.letters = keep_dos_chars(stem).substr(0, 2);
+    n.letters = keep_dos_chars(stem, 2);
     return n;
 }
 
-// The stem (letters and hash) with "~number" and the extension.
-std::string alias(const LongName& n, int level, int number) {
+// The four characters (0-9, A-Z) of the name's hash at a level.
+std::array<char, 4> hash_code(const LongName& n, int level) {
     static constexpr char DIGITS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     uint32_t h = name_hash(n.name, level) % (36u * 36u * 36u * 36u);
-    std::string code(4, '0');
+    std::array<char, 4> code{};
     for (int k = 3; k >= 0; --k, h /= 36) code[static_cast<std::size_t>(k)] = DIGITS[h % 36];
-    const std::string tail = "~" + std::to_string(number);
-    return (n.letters + code).substr(0, 8 - tail.size()) + tail + n.ext;
+    return code;
 }
 
-std::string alias(const LongName& n, int level) {
-    return alias(n, level, level);
+// The alias of a level: letters, hash, "~", the level and the extension (at most 2 + 4 + 2 +
+// 4 characters, so nothing is cut).
+Short alias(const LongName& n, int level) {
+    const std::array<char, 4> code = hash_code(n, level);
+    Short out = n.letters;
+    out.append({code.data(), code.size()});
+    out.append("~");
+    out.c[out.size++] = static_cast<char>('0' + level);
+    out.append(n.ext.view());
+    return out;
+}
+
+// The stem (letters and hash) cut to leave room for "~number", then the extension.
+std::string numbered_alias(const LongName& n, int number) {
+    const std::array<char, 4> code = hash_code(n, LEVELS);
+    const std::string tail = "~" + std::to_string(number);
+    std::string stem(n.letters.view());
+    stem.append(code.data(), code.size());
+    return stem.substr(0, 8 - tail.size()) + tail + std::string(n.ext.view());
 }
 
 // The level of an alias-shaped name: a single digit 1-9 after the last '~' of its stem; 0 for
@@ -131,7 +184,8 @@ int alias_level(std::string_view name) {
     return digit >= '1' && digit <= '9' ? digit - '0' : 0;
 }
 
-using Counts = std::unordered_map<std::string, int>;
+// The names of a list, sorted, to count how often each one is there.
+using Counts = std::vector<Short>;
 
 // How many candidates of the directory's names each short name is.
 class Claims {
@@ -139,33 +193,36 @@ class Claims {
     explicit Claims(const std::vector<LongName>& names) : names_(names) {
         plain_.reserve(names.size());
         for (const LongName& n : names)
-            if (!n.plain.empty()) ++plain_[n.plain];
+            if (!n.plain.empty()) plain_.push_back(n.plain);
+        std::sort(plain_.begin(), plain_.end());
     }
 
-    // Whether a name other than names_[owner] has `candidate` among its candidates.
-    bool taken_by_another(const std::string& candidate, std::size_t owner) {
+    // Whether a name other than names_[owner] has `candidate` among its candidates;
+    // `own_alias` says the candidate is known to be the owner's alias of its level.
+    bool taken_by_another(const Short& candidate, std::size_t owner, bool own_alias) {
         const LongName& own = names_[owner];
-        int total = count(plain_, candidate);
-        int mine = own.plain == candidate ? 1 : 0;
-        if (const int level = alias_level(candidate)) {
+        std::size_t total = count(plain_, candidate);
+        std::size_t mine = own.plain == candidate ? 1 : 0;
+        if (const int level = alias_level(candidate.view())) {
             total += count(aliases(level), candidate);
-            mine += alias(own, level) == candidate ? 1 : 0;
+            mine += own_alias || alias(own, level) == candidate ? 1 : 0;
         }
         return total > mine;
     }
 
   private:
-    static int count(const Counts& counts, const std::string& name) {
-        const auto it = counts.find(name);
-        return it == counts.end() ? 0 : it->second;
+    static std::size_t count(const Counts& counts, const Short& name) {
+        const auto [from, to] = std::equal_range(counts.begin(), counts.end(), name);
+        return static_cast<std::size_t>(to - from);
     }
-    // Built the first time it is asked for: a directory of plain names needs none.
+    // Made the first time it is asked for: a directory of plain names needs none.
     const Counts& aliases(int level) {
         std::optional<Counts>& made = aliases_[static_cast<std::size_t>(level)];
         if (!made) {
             made.emplace();
             made->reserve(names_.size());
-            for (const LongName& n : names_) ++(*made)[alias(n, level)];
+            for (const LongName& n : names_) made->push_back(alias(n, level));
+            std::sort(made->begin(), made->end());
         }
         return *made;
     }
@@ -180,18 +237,19 @@ class Claims {
 std::vector<std::string> dos_short_names(const std::vector<std::string>& long_names) {
     std::vector<LongName> names;
     names.reserve(long_names.size());
-    for (const std::string& name : long_names) names.push_back(describe(name));
+    std::string upper;
+    for (const std::string& name : long_names) names.push_back(describe(name, upper));
     Claims claims(names);
     std::vector<std::string> out(names.size());
     std::vector<std::size_t> unplaced;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!names[i].plain.empty() && !claims.taken_by_another(names[i].plain, i)) {
-            out[i] = names[i].plain;
+        if (!names[i].plain.empty() && !claims.taken_by_another(names[i].plain, i, false)) {
+            out[i] = names[i].plain.view();
             continue;
         }
         for (int level = 1; level <= LEVELS && out[i].empty(); ++level) {
-            std::string candidate = alias(names[i], level);
-            if (!claims.taken_by_another(candidate, i)) out[i] = std::move(candidate);
+            const Short candidate = alias(names[i], level);
+            if (!claims.taken_by_another(candidate, i, true)) out[i] = candidate.view();
         }
         if (out[i].empty()) unplaced.push_back(i);
     }
@@ -204,7 +262,7 @@ std::vector<std::string> dos_short_names(const std::vector<std::string>& long_na
                      [&](std::size_t a, std::size_t b) { return long_names[a] < long_names[b]; });
     for (std::size_t i : unplaced) {
         for (int number = FIRST_FALLBACK_NUMBER; out[i].empty(); ++number) {
-            std::string name = alias(names[i], LEVELS, number);
+            std::string name = numbered_alias(names[i], number);
             if (used.insert(name).second) out[i] = std::move(name);
         }
     }
@@ -212,12 +270,20 @@ std::vector<std::string> dos_short_names(const std::vector<std::string>& long_na
 }
 
 std::string long_name_upper(std::string_view name) {
-    bool lossless = true;
-    return upper_cp437(name, lossless);
+    std::string out;
+    each_upper_cp437(name, [&](char c) { out += c; });
+    return out;
 }
 
 std::optional<std::string> long_name_lost(std::string_view name, std::string_view short_name) {
-    if (long_name_upper(name) == short_name) return std::nullopt;
+    // Compared as it is made: most names are their short name, and need no copy.
+    std::size_t at = 0;
+    bool same = true;
+    each_upper_cp437(name, [&](char c) {
+        same = same && at < short_name.size() && short_name[at] == c;
+        ++at;
+    });
+    if (same && at == short_name.size()) return std::nullopt;
     return cp437_from_utf8(name);
 }
 
