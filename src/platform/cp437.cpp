@@ -163,21 +163,8 @@ std::string cp437_from_utf8(std::string_view utf8) {
             ++i;
             continue;
         }
-        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        char32_t cp = n == 1 ? 0xFFFD : c & (0x3F >> (n - 1));
-        for (std::size_t k = 1; k < n; ++k) {
-            const unsigned char cc =
-                i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0;
-            if ((cc & 0xC0) != 0x80) {
-                cp = 0xFFFD;
-                n = k;
-                break;
-            }
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        const std::optional<uint8_t> b = cp437_from_unicode(cp);
+        const std::optional<uint8_t> b = cp437_from_unicode(next_code_point(utf8, i));
         out += b ? static_cast<char>(*b) : '_';
-        i += n;
     }
     return out;
 }

@@ -2,6 +2,7 @@
 // Unicode happens only at the terminal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,5 +34,25 @@ std::optional<uint8_t> cp437_from_unicode(char32_t cp, bool allow_controls = fal
 // UTF-8 text in the PC code page: ASCII as it stands, '_' for a character the code page
 // lacks or a byte that is no UTF-8.
 std::string cp437_from_utf8(std::string_view utf8);
+
+// The code point of the UTF-8 sequence at `i` (a byte of 0x80 or more), moving `i` past it:
+// U+FFFD for a byte that starts no sequence, or for a sequence cut short, of which only the
+// bytes it had are passed.
+inline char32_t next_code_point(std::string_view utf8, std::size_t& i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    char32_t cp = n == 1 ? 0xFFFD : c & (0x3F >> (n - 1));
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char cc = i + k < utf8.size() ? static_cast<unsigned char>(utf8[i + k]) : 0;
+        if ((cc & 0xC0) != 0x80) {
+            cp = 0xFFFD;
+            n = k;
+            break;
+        }
+        cp = cp << 6 | (cc & 0x3F);
+    }
+    i += n;
+    return cp;
+}
 
 }  // namespace platform

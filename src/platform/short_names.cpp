@@ -71,22 +71,9 @@ bool each_upper_cp437(std::string_view name, Put&& put) {
             ++i;
             continue;
         }
-        std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        char32_t cp = n == 1 ? 0xFFFD : c & (0x3F >> (n - 1));
-        for (std::size_t k = 1; k < n; ++k) {
-            const unsigned char cc =
-                i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0;
-            if ((cc & 0xC0) != 0x80) {
-                cp = 0xFFFD;
-                n = k;
-                break;
-            }
-            cp = cp << 6 | (cc & 0x3F);
-        }
-        const std::optional<uint8_t> b = cp437_from_unicode(cp);
+        const std::optional<uint8_t> b = cp437_from_unicode(next_code_point(name, i));
         if (!b) lossless = false;
         put(b ? common::dos_upper(static_cast<char>(*b)) : '_');
-        i += n;
     }
     return lossless;
 }
