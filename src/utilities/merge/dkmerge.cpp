@@ -190,6 +190,8 @@ int run_dkmerge(int argc, char** argv) {
     }
     r = merge_subdirs_and_files(merge, variant, output.stream());
     if (r != MergeResult::OK) return failed(r);
+    // The last bytes reach the file only here: their failure is a write error.
+    if (flush_output(output) != 0) return failed(MergeResult::WRITE_ERROR);
     if (commit_output(output) != 0) return stop_run("Error closing output file");
     console::put_line(DONE, console::DEST_SCREEN);
     return end_run(EXIT_OK, "Merged into " + names[2] + "\n" + DONE);
