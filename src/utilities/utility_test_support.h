@@ -2,9 +2,11 @@
 // the command line, the keys typed, the files it leaves.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 
 #include "config/program.h"
 #include "platform/drives.h"
+#include "testing/replace_faults.h"
 #include "testing/scoped_env.h"
 #include "testing/scripted_terminal.h"
 
@@ -109,5 +112,38 @@ struct UtilityRun {
     }
     bool keys_left() const { return console.term.input_left(); }
 };
+
+// Runs `program` once as it succeeds (`keys`), counting its output's writes, then again with
+// each of them failing in turn, full disk and short write (`failing_keys`): each such run is a
+// write error and leaves only the files `left` in `dir`.
+inline void expect_every_failing_write_is_a_write_error(
+    int (*program)(int, char**), const std::vector<std::string>& args, std::string_view keys,
+    std::string_view failing_keys, const WorkDir& dir, const std::vector<std::string>& left) {
+    using testing_support::ReplaceCall;
+    int writes = 0;
+    {
+        UtilityRun run;  // first: a fresh run's state puts the real calls back
+        testing_support::ReplaceFaults faults;
+        ASSERT_EQ(run(program, args, keys), 0);
+        writes = faults.count(ReplaceCall::WRITE);
+    }
+    ASSERT_GE(writes, 1);
+    for (const std::string& name : dir.files())
+        if (std::find(left.begin(), left.end(), name) == left.end()) fs::remove(dir.path / name);
+    for (int n = 1; n <= writes; ++n) {
+        for (bool short_write : {false, true}) {
+            SCOPED_TRACE(std::to_string(n) + (short_write ? " short" : ""));
+            UtilityRun run;
+            testing_support::ReplaceFaults faults;
+            faults.fail(ReplaceCall::WRITE, n, ENOSPC, short_write);
+            EXPECT_EQ(run(program, args, failing_keys), 1);
+            EXPECT_TRUE(faults.fired());
+            EXPECT_TRUE(run.said("Error writing output file"));
+            EXPECT_FALSE(run.said("Error closing output file"));
+            EXPECT_FALSE(run.said("Error positioning to patch number of files"));
+            EXPECT_EQ(dir.files(), left);
+        }
+    }
+}
 
 }  // namespace utilities::test

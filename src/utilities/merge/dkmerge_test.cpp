@@ -195,33 +195,12 @@ TEST(Dkmerge, ReadsAndWritesInLargeBlocks) {
 // Every write of the output failing in turn (a full disk, or a short write), the last one at
 // the final flush included, is a write error, and nothing is left but the inputs.
 TEST(Dkmerge, EveryFailingWriteIsAWriteError) {
-    using testing_support::ReplaceCall;
     WorkDir dir;
     dir.write("ONE.DIR", build(FIRST).bytes);
     dir.write("TWO.DIR", build(SECOND).bytes);
-    const std::vector<std::string> args = {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"};
-    int writes = 0;
-    {
-        UtilityRun run;
-        testing_support::ReplaceFaults faults;
-        ASSERT_EQ(run(run_dkmerge, args, "<Enter>"), 0);
-        writes = faults.count(ReplaceCall::WRITE);
-    }
-    ASSERT_GE(writes, 1);
-    std::filesystem::remove(dir / "ALL.DIR");
-    for (int n = 1; n <= writes; ++n) {
-        for (bool short_write : {false, true}) {
-            SCOPED_TRACE(std::to_string(n) + (short_write ? " short" : ""));
-            UtilityRun run;
-            testing_support::ReplaceFaults faults;
-            faults.fail(ReplaceCall::WRITE, n, ENOSPC, short_write);
-            EXPECT_EQ(run(run_dkmerge, args, "<Enter><Enter>"), 1);
-            EXPECT_TRUE(faults.fired());
-            EXPECT_TRUE(run.said("Error writing output file"));
-            EXPECT_FALSE(run.said("Error closing output file"));
-            EXPECT_EQ(dir.files(), (std::vector<std::string>{"ONE.DIR", "TWO.DIR"}));
-        }
-    }
+    test::expect_every_failing_write_is_a_write_error(
+        run_dkmerge, {"*", "ONE.DIR", "TWO.DIR", "ALL.DIR", "-", "-"}, "<Enter>", "<Enter><Enter>",
+        dir, {"ONE.DIR", "TWO.DIR"});
 }
 
 TEST(Dkmerge, ExtendedInputsThatFitGiveAStandardOutput) {

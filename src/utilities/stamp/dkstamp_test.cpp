@@ -294,31 +294,11 @@ namespace {
 // patched: a write failing there, as every other write, is "Error writing output file", and
 // nothing is left under the output's name.
 TEST(Dkstamp, EveryFailingWriteIsAWriteError) {
-    using testing_support::ReplaceCall;
     WorkDir dir;
     dir.write("CAT.DIR", unstamped(false).bytes);
-    int writes = 0;
-    {
-        UtilityRun run;  // first: a fresh run's state puts the real calls back
-        testing_support::ReplaceFaults faults;
-        ASSERT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, ACCEPT), 0);
-        writes = faults.count(ReplaceCall::WRITE);
-    }
-    ASSERT_GE(writes, 1);
-    std::filesystem::remove(dir / "ID-ADDED.DIR");
-    for (int n = 1; n <= writes; ++n) {
-        for (bool short_write : {false, true}) {
-            SCOPED_TRACE(std::to_string(n) + (short_write ? " short" : ""));
-            UtilityRun run;
-            testing_support::ReplaceFaults faults;
-            faults.fail(ReplaceCall::WRITE, n, ENOSPC, short_write);
-            EXPECT_EQ(run(run_dkstamp, {"*", dir / "CAT.DIR"}, std::string(ACCEPT) + "<Enter>"), 1);
-            EXPECT_TRUE(faults.fired());
-            EXPECT_TRUE(run.said("Error writing output file"));
-            EXPECT_FALSE(run.said("Error positioning to patch number of files"));
-            EXPECT_EQ(dir.files(), std::vector<std::string>{"CAT.DIR"});
-        }
-    }
+    test::expect_every_failing_write_is_a_write_error(run_dkstamp, {"*", dir / "CAT.DIR"}, ACCEPT,
+                                                      std::string(ACCEPT) + "<Enter>", dir,
+                                                      {"CAT.DIR"});
 }
 
 // An output that already exists is replaced only by a complete copy: a run that fails part
