@@ -9,21 +9,8 @@
 # directory of its own.
 set -u
 program=${1:?usage: run_all.sh path/to/disklore}
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
 program=$(realpath "$program")
-fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
-work=$(mktemp -d)
-cd "$work" || exit 1
-sock="$work/tmux0.sock"
-starts=0
-failures=0
-passes=0
-trap 'for s in "$work"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
-
-tm() { tmux -S "$sock" "$@"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { passes=$((passes + 1)); }
+source "$(dirname "$0")/harness.sh"
 
 # Waits until the pane shows the text (up to 5 seconds).
 wait_for() {

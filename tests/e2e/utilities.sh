@@ -10,20 +10,7 @@ disklore=$(realpath "${1:?$usage}")
 dkcleave=$(realpath "${2:?$usage}")
 dkmerge=$(realpath "${3:?$usage}")
 dkstamp=$(realpath "${4:?$usage}")
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
-
-fixtures=$(cd "$(dirname "$0")/../fixtures" && pwd)
-work=$(mktemp -d)
-cd "$work" || exit 1
-sock="$work/tmux0.sock"
-starts=0
-failures=0
-passes=0
-trap 'for s in "$work"/tmux*.sock; do tmux -S "$s" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
-
-tm() { tmux -S "$sock" "$@"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { passes=$((passes + 1)); }
+source "$(dirname "$0")/harness.sh"
 check() { if eval "$1"; then pass; else fail "$2"; fi; }
 
 # Waits until the pane shows the text (up to 5 seconds).
