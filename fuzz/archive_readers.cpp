@@ -26,7 +26,7 @@
 #include "extract/zoo.h"
 #include "platform/dos_errors.h"
 #include "platform/terminal.h"
-#include "support/target_support.h"
+#include "support/archive_target.h"
 
 namespace {
 
@@ -54,22 +54,10 @@ const Reader readers[] = {
     {extract::arjsfx, "A.EXE", 'E'}, {extract::lzhsfx, "A.EXE", 'E'},
 };
 
-bool prepared = false;
-
-void prepare() {
-    platform::set_terminal(&terminal);
-    config::settings.max_files_setting = 64;
-    config::settings.max_subdirs_setting = 4;
-    config::settings.max_disks_setting = 4;
-    check(catalog::allocate_catalog() == 0);
-    extract::member_file_reader = read_file;
-    prepared = true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (!prepared) prepare();
+    fuzz_support::prepare_archive_target(terminal, read_file);
     if (size < 1) return 0;
     const uint8_t options = data[0];
     file.assign(data + 1, data + size);
@@ -78,19 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const uint16_t longest[] = {64, 1, 1023, 0};
     config::settings.longest_comment = longest[options >> 6];
     config::settings.extract_archive_comments = (options & 0x10) ? 1 : 0;
-    config::settings.ask_before_extracting = 0;
-    console::indexing_stopped = 0;
-    console::user_break = 0;
-
-    catalog::Catalog& cat = catalog::catalog;
     const Reader& reader = readers[options & 7];
-    for (catalog::FileNumber i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
-    cat.nf = 0;
-    catalog::FileRecord& own = cat.files[0];
-    own.name[0] = 'A';
-    own.ext[0] = reader.ext0;
-    own.size = static_cast<uint32_t>(file.size());
-    check(catalog::count_file() == 0);
+    fuzz_support::begin_archive_run(std::string_view(&reader.ext0, 1), file.size());
+    const catalog::Catalog& cat = catalog::catalog;
 
     const uint16_t setting = (options & 0x08) ? 2 : 1;
     const int status = reader.extractor("A:\\*.*", reader.name, setting);

@@ -15,7 +15,7 @@
 #include "extract/libarchive_formats.h"
 #include "platform/dos_errors.h"
 #include "platform/terminal.h"
-#include "support/target_support.h"
+#include "support/archive_target.h"
 
 // libarchive sizes some buffers by numbers in the archive's headers and checks what malloc
 // gives. An impossible size fails there as it does in the programs (the archive is then
@@ -51,38 +51,16 @@ const Reader readers[] = {
     {extract::cabadd, "A.CAB", "CAB"},
 };
 
-bool prepared = false;
-
-void prepare() {
-    platform::set_terminal(&terminal);
-    config::settings.max_files_setting = 64;
-    config::settings.max_subdirs_setting = 4;
-    config::settings.max_disks_setting = 4;
-    check(catalog::allocate_catalog() == 0);
-    extract::member_file_reader = read_file;
-    prepared = true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (!prepared) prepare();
+    fuzz_support::prepare_archive_target(terminal, read_file);
     if (size < 1) return 0;
     file.assign(data + 1, data + size);
     opens = 0;
-    config::settings.ask_before_extracting = 0;
-    console::indexing_stopped = 0;
-    console::user_break = 0;
-
-    catalog::Catalog& cat = catalog::catalog;
     const Reader& reader = readers[data[0] % 5];
-    for (catalog::FileNumber i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
-    cat.nf = 0;
-    catalog::FileRecord& own = cat.files[0];
-    own.name[0] = 'A';
-    for (std::size_t i = 0; reader.ext[i]; ++i) own.ext[i] = reader.ext[i];
-    own.size = static_cast<uint32_t>(file.size());
-    check(catalog::count_file() == 0);
+    fuzz_support::begin_archive_run(reader.ext, file.size());
+    const catalog::Catalog& cat = catalog::catalog;
 
     const int status = reader.extractor("A:\\*.*", reader.name, 1);
 

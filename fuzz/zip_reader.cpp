@@ -28,7 +28,7 @@
 #include "extract/zip.h"
 #include "platform/dos_errors.h"
 #include "platform/terminal.h"
-#include "support/target_support.h"
+#include "support/archive_target.h"
 
 namespace {
 
@@ -62,22 +62,10 @@ const extract::ArchiveFormat LZH_SEARCH{
     "lzhadd", extract::LZH_CORRUPTED,      position_only, extract::Makes::members, {},
     nullptr,  extract::find_lzh_in_program};
 
-bool prepared = false;
-
-void prepare() {
-    platform::set_terminal(&terminal);
-    config::settings.max_files_setting = 64;
-    config::settings.max_subdirs_setting = 4;
-    config::settings.max_disks_setting = 4;
-    check(catalog::allocate_catalog() == 0);
-    extract::member_file_reader = read_disk;
-    prepared = true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (!prepared) prepare();
+    fuzz_support::prepare_archive_target(terminal, read_disk);
     if (size < 1) return 0;
     const uint8_t options = data[0];
     ++data, --size;
@@ -95,20 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const uint16_t longest[] = {64, 1, 1023, 0};
     config::settings.longest_comment = longest[options >> 6];
     config::settings.extract_archive_comments = (options & 0x08) ? 1 : 0;
-    config::settings.ask_before_extracting = 0;
     terminal.key = (options & 0x10) ? ' ' : 'n';
-    console::indexing_stopped = 0;
-    console::user_break = 0;
-
-    catalog::Catalog& cat = catalog::catalog;
     const int reader = options & 3;
-    for (catalog::FileNumber i = 0; i < cat.nf; ++i) cat.files[i] = catalog::FileRecord{};
-    cat.nf = 0;
-    catalog::FileRecord& own = cat.files[0];
-    own.name[0] = 'A';
-    own.ext[0] = reader == 0 ? 'Z' : 'E';
-    own.size = static_cast<uint32_t>(size);
-    check(catalog::count_file() == 0);
+    fuzz_support::begin_archive_run(reader == 0 ? "Z" : "E", size);
+    const catalog::Catalog& cat = catalog::catalog;
 
     const uint16_t setting = (options & 0x04) ? 2 : 1;
     extract::ExtractResult status = extract::EXTRACT_DONE;
