@@ -141,13 +141,14 @@ int host_listing(const std::string& host_dir, std::shared_ptr<const HostListing>
     listing = fresh;
     if (cache.depth > 0) {
         cache.entries += fresh->entries.size();
-        while (!cache.order.empty() && cache.entries > MOST_KEPT_LISTING_ENTRIES) {
+        cache.order.push_back(host_dir);
+        cache.listings.emplace(host_dir, std::move(fresh));
+        while (cache.order.size() > ALWAYS_KEPT_LISTINGS &&
+               cache.entries > MOST_KEPT_LISTING_ENTRIES) {
             cache.entries -= cache.listings[cache.order.front()]->entries.size();
             cache.listings.erase(cache.order.front());
             cache.order.pop_front();
         }
-        cache.order.push_back(host_dir);
-        cache.listings.emplace(host_dir, std::move(fresh));
     }
     return DOS_OK;
 }

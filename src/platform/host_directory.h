@@ -55,6 +55,10 @@ int host_listing(const std::string& host_dir, std::shared_ptr<const HostListing>
 // again and again), not every directory it has been through; the least recently used goes
 // first.
 constexpr std::size_t MOST_KEPT_LISTING_ENTRIES = 4096;
+// The two most recently used stay whatever their size: a walk goes back and forth between a
+// directory and its parent, and a folder bigger than the bound would otherwise be listed again
+// each time it comes back to it.
+constexpr std::size_t ALWAYS_KEPT_LISTINGS = 2;
 
 // Open for the length of one walk of a tree: the walk reads every directory several times
 // (its files, its subdirectories, each file again for its reader) and a listing costs a stat

@@ -260,6 +260,24 @@ TEST(HostDirectoryListing, AScopeKeepsTheRecentlyUsedListingsUpToItsBound) {
     EXPECT_EQ(listing->entries.size(), half);
 }
 
+TEST(HostDirectoryListing, AFolderBiggerThanTheBoundIsKeptWhileTheWalkIsInIt) {
+    Folder f;
+    for (const char* dir : {"root", "big"}) fs::create_directory(fs::path(f.dir.path) / dir);
+    f.file("root/one.txt");
+    for (std::size_t k = 0; k <= MOST_KEPT_LISTING_ENTRIES; ++k)
+        f.file("big/f" + std::to_string(k));
+    HostListingScope walk;
+    std::shared_ptr<const HostListing> listing;
+    for (const char* dir : {"root", "big", "root"})
+        ASSERT_EQ(host_listing(f.dir.path + "/" + dir, listing), DOS_OK);
+    f.file("big/new.txt");
+    f.file("root/new.txt");
+    ASSERT_EQ(host_listing(f.dir.path + "/big", listing), DOS_OK);
+    EXPECT_EQ(listing->entries.size(), MOST_KEPT_LISTING_ENTRIES + 1);  // not listed again
+    ASSERT_EQ(host_listing(f.dir.path + "/root", listing), DOS_OK);
+    EXPECT_EQ(listing->entries.size(), 1u);
+}
+
 TEST(HostDirectoryListing, AScopeKeepsOneListingUntilItCloses) {
     Folder f;
     f.file("one.txt");
