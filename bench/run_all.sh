@@ -20,7 +20,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-build/default}")
 runs=${RUNS:-11}
-load=${LOAD:-0}
 baseline=${BASELINE:-}
 read -r -a sizes <<<"${SIZES:-1000 4000 16000}"
 util_files=${UTIL_FILES:-500000}
@@ -177,16 +176,7 @@ pass() {
     done
 }
 
-echo "-- quiet: no load of ours (the machine is shared: $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
-pass
-if [ "$load" -gt 0 ]; then
-    echo
-    table_start_load "$load"
-    echo "-- loaded: $load busy loops running (load average $(cut -d' ' -f1-3 /proc/loadavg))"
-    check_outputs=0
-    pass
-    table_stop_load
-fi
+table_passes pass
 
 if [ "$extras" = 1 ]; then
     echo
@@ -202,7 +192,4 @@ if [ "$extras" = 1 ]; then
     echo "the HTML catalogue in headless chromium:"
     "$here/html_catalogue.sh" "$build/disklore" 100000 "$runs"
 fi
-if [ "$table_failures" -gt 0 ]; then
-    echo "run_all.sh: $table_failures rows failed or differed from the baseline" >&2
-    exit 1
-fi
+table_finish

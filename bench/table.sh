@@ -2,7 +2,8 @@
 # the busy loops of a loaded pass, the check that an older build writes the same bytes, and
 # the growth of a cost with the size of its data.
 # The sourcing script sets `build` (our build directory), `runs`, `data` (a scratch directory)
-# and `baseline` (an older build directory, or empty), and calls table_start first.
+# and `baseline` (an older build directory, or empty), calls table_start first and
+# table_finish last. LOAD=n in the environment asks table_passes for the loaded pass.
 
 compare="$build/bench_compare"
 table_failures=0
@@ -145,4 +146,27 @@ table_growth() {
         printf "%s us per entry; last step / first x%.2f (linear 1.00)\n", line,
             (c[2] > 0) ? c[NF] / c[2] : 0
     }'
+}
+
+# table_passes FUNCTION: the table FUNCTION prints, on the machine as it is, then again with
+# LOAD busy loops running (the outputs are compared in the first pass only).
+table_passes() {
+    echo "-- quiet: no load of ours (the machine is shared: $(nproc) CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg))"
+    "$1"
+    if [ "${LOAD:-0}" -gt 0 ]; then
+        echo
+        table_start_load "$LOAD"
+        echo "-- loaded: $LOAD busy loops running (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+        check_outputs=0
+        "$1"
+        table_stop_load
+    fi
+}
+
+# The exit status: 1 when a row failed or differed from the baseline.
+table_finish() {
+    if [ "$table_failures" -gt 0 ]; then
+        echo "${0##*/}: $table_failures rows failed or differed from the baseline" >&2
+        exit 1
+    fi
 }
