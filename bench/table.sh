@@ -156,9 +156,10 @@ table_passes() {
     if [ "${LOAD:-0}" -gt 0 ]; then
         echo
         table_start_load "$LOAD"
-        echo "-- loaded: $LOAD busy loops running (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+        echo "-- loaded: $LOAD busy loops running"
         check_outputs=0
         "$1"
+        echo "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
         table_stop_load
     fi
 }
