@@ -1,7 +1,8 @@
 // Times two commands as whole processes, in alternating runs so that both see the same load
 // on the machine, and prints one line: the minimum and median seconds of each, the ratio of
 // the medians (ours / peer) and the peak resident memory of each in kilobytes. Output of the
-// commands goes to /dev/null; a command that fails stops the comparison (status 1).
+// commands goes to /dev/null; a command that fails stops the comparison (status 1), with the
+// end of what it wrote to standard error.
 // A third command (an older build of ours) joins the alternation when given: its minimum,
 // median, ratio of medians to the peer and peak memory follow on the same line. Each FILE of
 // --fresh is removed before every run of ours (and the baseline's), outside the timing, so that
@@ -29,14 +30,20 @@ struct Run {
     long max_rss_kb = 0;
 };
 
+// How the last run ended and what it wrote to standard error, for the message when it failed.
+int failed_status = 0;
+std::FILE* error_output = nullptr;
+
 bool run_once(const std::vector<char*>& argv, Run& run) {
+    const int errors = fileno(error_output);
+    if (ftruncate(errors, 0) != 0 || lseek(errors, 0, SEEK_SET) != 0) return false;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
+        dup2(errors, STDERR_FILENO);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -45,7 +52,21 @@ bool run_once(const std::vector<char*>& argv, Run& run) {
     if (wait4(pid, &status, 0, &usage) != pid) return false;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.max_rss_kb = usage.ru_maxrss;
+    failed_status = status;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The end of what the failed run wrote to standard error, on one line.
+std::string last_errors() {
+    std::string text(400, '\0');
+    const int errors = fileno(error_output);
+    const off_t size = lseek(errors, 0, SEEK_END);
+    const off_t from =
+        size > static_cast<off_t>(text.size()) ? size - static_cast<off_t>(text.size()) : 0;
+    const ssize_t n = pread(errors, text.data(), text.size(), from);
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 double median(std::vector<double> v) {
@@ -89,13 +110,20 @@ int main(int argc, char** argv) {
         if (s.argv.empty()) return usage();
         s.argv.push_back(nullptr);
     }
+    error_output = std::tmpfile();
+    if (!error_output) return 1;
     for (int r = 0; r < runs; ++r) {
         for (Series& s : series) {
             if (&s != &series[1])
                 for (const char* file : fresh) std::remove(file);
             Run run;
             if (!run_once(s.argv, run)) {
-                std::fprintf(stderr, "bench_compare: %s failed\n", s.argv[0]);
+                if (WIFSIGNALED(failed_status))
+                    std::fprintf(stderr, "bench_compare: %s failed (signal %d): %s\n", s.argv[0],
+                                 WTERMSIG(failed_status), last_errors().c_str());
+                else
+                    std::fprintf(stderr, "bench_compare: %s failed (exit status %d): %s\n",
+                                 s.argv[0], WEXITSTATUS(failed_status), last_errors().c_str());
                 return 1;
             }
             s.seconds.push_back(run.seconds);

@@ -43,8 +43,9 @@ differ() { echo "run_all.sh: $1: our output and the peer's differ" >&2; exit 1; 
 config=(--config "$data/LARGE.CNF")
 mkdir "$data/out"
 for n in "${sizes[@]}"; do
-    # Host trees, half of the names long.
+    # Host trees, half of the names long; and the same files in one folder.
     make_long_tree "$data/tree$n" "$n"
+    make_long_tree "$data/folder$n" "$n" "$n"
     # FAT16 images of 32 MiB holding the same trees, long names as VFAT entries.
     mkfs.fat -F 16 -C "$data/fat$n.img" 32768 >/dev/null
     mcopy -s -i "$data/fat$n.img" "$data/tree$n"/* ::
@@ -106,6 +107,9 @@ walk() {
         tree)
             name="host tree $n vs find" source="$data/tree$n" goal=0.8
             peer=(find "$data/tree$n" -printf '%s %T@ %p\n') ;;
+        folder)
+            name="host folder of $n vs find" source="$data/folder$n" goal=0.8
+            peer=(find "$data/folder$n" -printf '%s %T@ %p\n') ;;
         fat)
             name="FAT16 $n files vs mdir" source="$data/fat$n.img"
             [ "$n" -le 1000 ] && goal=0.8
@@ -126,7 +130,7 @@ walk() {
             peer=(isoinfo -R -l -i "$data/cd$n.iso") ;;
     esac
 }
-walks=(tree fat zip tgz 7z iso)
+walks=(tree folder fat zip tgz 7z iso)
 
 declare -A growth
 pass() {
