@@ -132,6 +132,10 @@ walk() {
 }
 walks=(tree folder fat zip tgz 7z iso)
 
+echo "data: host trees of 100 files to a folder (and one folder of them), half of the names long;"
+echo "  FAT16 and ISO 9660 images of those trees; ZIP, tar.gz and 7z archives of as many members;"
+echo "  catalogues of the largest tree and of 4000 .DAT and 4000 .TXT files; two extended"
+echo "  databases of $util_files files for dkmerge and dkcleave. Limits: a full standard catalogue."
 declare -A growth
 pass() {
     local n w o="$data/out" ut=$((util_files * 2)) name source goal peer steps
