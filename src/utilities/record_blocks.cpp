@@ -1,0 +1,102 @@
+#include "utilities/record_blocks.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "utilities/utility_run.h"
+
+namespace utilities {
+
+namespace {
+
+// The most any record takes, read or written, with the utilities' text bounds.
+constexpr std::size_t RECORD_ROOM =
+    std::max({dbfile::file_record_room(dbfile::Variant::EXTENDED, TEXTS),
+              dbfile::subdir_record_room(dbfile::Variant::EXTENDED),
+              dbfile::disk_record_bytes(dbfile::Variant::EXTENDED)});
+
+// What one read asks for: whole stream buffers, which the C library reads straight into the
+// block without copying them through its own.
+constexpr std::size_t READ_BYTES = 2 * STREAM_BUFFER_BYTES;
+// The gathered bytes go to the stream once they reach this.
+constexpr std::size_t WRITE_BYTES = STREAM_BUFFER_BYTES;
+
+}  // namespace
+
+BlockReader::BlockReader(std::FILE* in)
+    : in_(in), bytes_(std::make_unique_for_overwrite<uint8_t[]>(RECORD_ROOM + READ_BYTES)) {}
+
+void BlockReader::fill() {
+    if (end_ - at_ >= RECORD_ROOM || ended_) return;
+    // What is left (less than a record) moves to the front; the block is read after it.
+    std::memmove(bytes_.get(), bytes_.get() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    while (end_ < RECORD_ROOM && !ended_) {
+        const std::size_t got = fread_unlocked(bytes_.get() + end_, 1, READ_BYTES, in_);
+        end_ += got;
+        ended_ = got < READ_BYTES;
+    }
+}
+
+int BlockReader::disk(dbfile::Variant variant, dbfile::DiskEntry& disk) {
+    fill();
+    const std::size_t n = dbfile::disk_record_bytes(variant);
+    if (end_ - at_ < n) return 1;
+    dbfile::decode_disk(bytes_.get() + at_, variant, disk);
+    at_ += n;
+    return 0;
+}
+
+int BlockReader::subdir(dbfile::Variant variant, uint32_t& disk, std::string_view& path) {
+    fill();
+    std::size_t used = 0;
+    if (dbfile::decode_subdir(bytes_.get() + at_, end_ - at_, variant, disk, path, used)) return 1;
+    at_ += used;
+    return 0;
+}
+
+int BlockReader::file(const dbfile::Header& header, dbfile::FileView& file) {
+    fill();
+    std::size_t used = 0;
+    if (dbfile::decode_file(bytes_.get() + at_, end_ - at_, header, TEXTS, file, used)) return 1;
+    at_ += used;
+    return 0;
+}
+
+BlockWriter::BlockWriter(std::FILE* out)
+    : out_(out), bytes_(std::make_unique_for_overwrite<uint8_t[]>(WRITE_BYTES + RECORD_ROOM)) {}
+
+uint8_t* BlockWriter::room() {
+    if (size_ >= WRITE_BYTES) finish();
+    return bytes_.get() + size_;
+}
+
+int BlockWriter::disk(dbfile::Variant variant, const dbfile::DiskEntry& disk) {
+    uint8_t* bytes = room();
+    dbfile::encode_disk(bytes, variant, disk);
+    size_ += dbfile::disk_record_bytes(variant);
+    return failed_ ? 1 : 0;
+}
+
+int BlockWriter::subdir(dbfile::Variant variant, uint32_t disk, std::string_view path) {
+    uint8_t* bytes = room();
+    size_ += dbfile::encode_subdir(bytes, variant, disk, path);
+    return failed_ ? 1 : 0;
+}
+
+int BlockWriter::file(dbfile::Variant variant, const dbfile::FileView& file) {
+    uint8_t* bytes = room();
+    size_ += dbfile::encode_file(bytes, variant, file, TEXTS);
+    return failed_ ? 1 : 0;
+}
+
+int BlockWriter::finish() {
+    // Nothing more goes to a stream that has failed: the run ends at its write error.
+    if (size_ > 0 && !failed_ && fwrite_unlocked(bytes_.get(), 1, size_, out_) != size_)
+        failed_ = true;
+    size_ = 0;
+    return failed_ ? 1 : 0;
+}
+
+}  // namespace utilities

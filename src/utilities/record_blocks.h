@@ -1,0 +1,57 @@
+// The records the utilities copy, read and written in large blocks: a read of the input
+// fills a block of several stream buffers and whole records are decoded where they lie; the
+// records written are encoded into a block handed to the output stream when it is full. Texts
+// are views into the input's block, so that copying a record allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "dbfile/record_bytes.h"
+
+namespace utilities {
+
+// Reads the records that follow wherever `in` stands; the stream is read ahead, so nothing
+// else reads it afterwards. Each reader returns 0, or 1 at the end of the file or on a damaged
+// record, as the stream readers do; the views it gives stay valid until the next call.
+class BlockReader {
+  public:
+    explicit BlockReader(std::FILE* in);
+    int disk(dbfile::Variant variant, dbfile::DiskEntry& disk);
+    int subdir(dbfile::Variant variant, uint32_t& disk, std::string_view& path);
+    int file(const dbfile::Header& header, dbfile::FileView& file);
+
+  private:
+    // Makes the bytes ahead at least the most a record takes, or all the file has left.
+    void fill();
+    std::FILE* in_;
+    std::unique_ptr<uint8_t[]> bytes_;
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+};
+
+// Writes records after whatever `out` holds; the stream gets nothing more of its own until
+// finish(). Each writer returns 0, or 1 once a write has failed.
+class BlockWriter {
+  public:
+    explicit BlockWriter(std::FILE* out);
+    int disk(dbfile::Variant variant, const dbfile::DiskEntry& disk);
+    int subdir(dbfile::Variant variant, uint32_t disk, std::string_view path);
+    int file(dbfile::Variant variant, const dbfile::FileView& file);
+    // Hands what is gathered to the stream; 0, or 1 when a write failed.
+    int finish();
+
+  private:
+    // Room for the largest record, the gathered bytes written first when they fill the block.
+    uint8_t* room();
+    std::FILE* out_;
+    std::unique_ptr<uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace utilities
