@@ -40,16 +40,30 @@ template <std::size_t N>
 void copy_terminated(const uint8_t* in, char (&field)[N]) {
     std::memcpy(field, in, N);
     bool terminated = false;
-    for (std::size_t i = 0; i + 1 < N; ++i) terminated |= field[i] == '\0';
+    if constexpr (N - 1 == sizeof(uint64_t)) {
+        // The eight bytes at once: a zero byte among them leaves a borrow in its top bit.
+        uint64_t v;
+        std::memcpy(&v, in, sizeof v);
+        terminated = ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0;
+    } else {
+        for (std::size_t i = 0; i + 1 < N; ++i) terminated |= in[i] == 0;
+    }
     if (!terminated) field[N - 1] = '\0';
 }
 
-int decode_marked(const uint8_t* bytes, std::size_t n, std::size_t longest,
-                  bool any_marker_has_text, std::optional<std::string_view>& text,
-                  std::size_t& used) {
+// Inlined: most records have neither text, and the blank marker is all there is to them.
+[[gnu::always_inline]] inline int decode_marked(const uint8_t* bytes, std::size_t n,
+                                                std::size_t longest, bool any_marker_has_text,
+                                                std::optional<std::string_view>& text,
+                                                std::size_t& used) {
+    if (n > 0 && bytes[0] == NO_TEXT_MARKER) {
+        text.reset();
+        used = 1;
+        return 0;
+    }
     if (n == 0 || bytes[0] == DAMAGED_MARKER) return 1;
     const uint8_t marker = bytes[0];
-    if (marker == NO_TEXT_MARKER || (marker != TEXT_MARKER && !any_marker_has_text)) {
+    if ((marker != TEXT_MARKER && !any_marker_has_text)) {
         text.reset();
         used = 1;
         return 0;
@@ -192,18 +206,26 @@ std::size_t encode_text_line(uint8_t* bytes, std::string_view text, std::size_t 
     return n + 1;
 }
 
-std::size_t encode_marked_text(uint8_t* bytes, std::optional<std::string_view> text,
-                               std::size_t longest) {
+namespace {
+
+[[gnu::always_inline]] inline std::size_t put_marked_text(uint8_t* bytes,
+                                                          std::optional<std::string_view> text,
+                                                          std::size_t longest) {
     // A text of nothing but carriage returns reads back as none: written so at once, a file
     // saved again after a load is the same file.
-    const bool only_returns =
-        text && !text->empty() && text->find_first_not_of('\r') == std::string_view::npos;
-    if (!text || only_returns) {
+    if (!text || (!text->empty() && text->find_first_not_of('\r') == std::string_view::npos)) {
         bytes[0] = NO_TEXT_MARKER;
         return 1;
     }
     bytes[0] = TEXT_MARKER;
     return 1 + encode_text_line(bytes + 1, *text, longest);
+}
+
+}  // namespace
+
+std::size_t encode_marked_text(uint8_t* bytes, std::optional<std::string_view> text,
+                               std::size_t longest) {
+    return put_marked_text(bytes, text, longest);
 }
 
 std::size_t encode_subdir(uint8_t* bytes, Variant variant, uint32_t disk, std::string_view path) {
@@ -215,8 +237,8 @@ std::size_t encode_subdir(uint8_t* bytes, Variant variant, uint32_t disk, std::s
 std::size_t encode_file(uint8_t* bytes, Variant variant, const FileView& file, TextLimits limits) {
     encode_file_fixed(bytes, variant, file.fixed);
     std::size_t at = file_fixed_bytes(variant);
-    at += encode_marked_text(bytes + at, file.comment, limits.comment);
-    at += encode_marked_text(bytes + at, file.category, limits.category);
+    at += put_marked_text(bytes + at, file.comment, limits.comment);
+    at += put_marked_text(bytes + at, file.category, limits.category);
     return at;
 }
 

@@ -21,10 +21,10 @@ struct FileView {
     std::optional<std::string_view> category;
 };
 
-// Most bytes a text line of at most `longest` characters takes on reading: the characters, a
-// character more that is read but not kept, and a carriage return and line feed.
+// Most bytes a text line of at most `longest` characters takes on reading: the characters,
+// then a carriage return and a line feed (or one character more, read but not kept).
 constexpr std::size_t line_room(std::size_t longest) {
-    return longest + 3;
+    return longest + 2;
 }
 // Most bytes a file record takes, read or written, with these limits: a decoder given this
 // many bytes (or all that is left of the file) never needs more.

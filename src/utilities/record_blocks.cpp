@@ -1,19 +1,10 @@
 #include "utilities/record_blocks.h"
 
-#include <algorithm>
 #include <cstring>
-
-#include "utilities/utility_run.h"
 
 namespace utilities {
 
 namespace {
-
-// The most any record takes, read or written, with the utilities' text bounds.
-constexpr std::size_t RECORD_ROOM =
-    std::max({dbfile::file_record_room(dbfile::Variant::EXTENDED, TEXTS),
-              dbfile::subdir_record_room(dbfile::Variant::EXTENDED),
-              dbfile::disk_record_bytes(dbfile::Variant::EXTENDED)});
 
 // What one read asks for: whole stream buffers, which the C library reads straight into the
 // block without copying them through its own.
@@ -26,8 +17,7 @@ constexpr std::size_t WRITE_BYTES = STREAM_BUFFER_BYTES;
 BlockReader::BlockReader(std::FILE* in)
     : in_(in), bytes_(std::make_unique_for_overwrite<uint8_t[]>(RECORD_ROOM + READ_BYTES)) {}
 
-void BlockReader::fill() {
-    if (end_ - at_ >= RECORD_ROOM || ended_) return;
+void BlockReader::read_more() {
     // What is left (less than a record) moves to the front; the block is read after it.
     std::memmove(bytes_.get(), bytes_.get() + at_, end_ - at_);
     end_ -= at_;

@@ -4,6 +4,7 @@
 // are views into the input's block, so that copying a record allocates nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,8 +12,15 @@
 #include <string_view>
 
 #include "dbfile/record_bytes.h"
+#include "utilities/utility_run.h"
 
 namespace utilities {
+
+// The most any record takes, read or written, with the utilities' text bounds.
+constexpr std::size_t RECORD_ROOM =
+    std::max({dbfile::file_record_room(dbfile::Variant::EXTENDED, TEXTS),
+              dbfile::subdir_record_room(dbfile::Variant::EXTENDED),
+              dbfile::disk_record_bytes(dbfile::Variant::EXTENDED)});
 
 // Reads the records that follow wherever `in` stands; the stream is read ahead, so nothing
 // else reads it afterwards. Each reader returns 0, or 1 at the end of the file or on a damaged
@@ -26,7 +34,10 @@ class BlockReader {
 
   private:
     // Makes the bytes ahead at least the most a record takes, or all the file has left.
-    void fill();
+    void fill() {
+        if (end_ - at_ < RECORD_ROOM && !ended_) read_more();
+    }
+    void read_more();
     std::FILE* in_;
     std::unique_ptr<uint8_t[]> bytes_;
     std::size_t at_ = 0;
