@@ -174,12 +174,8 @@ int read_file(std::FILE* in, const Header& header, FileEntry& file, TextLimits l
 }
 
 int write_header(std::FILE* out, const Header& header) {
-    const std::string_view magic = header.variant == Variant::EXTENDED ? EXTENDED_MAGIC : MAGIC;
-    // The version is a line like the texts: its carriage returns at the end would not read back.
-    if (common::write_line(magic, out) ||
-        common::write_line(common::without_final_returns(header.version), out))
-        return 1;
-    return write_counts(out, header.variant, header.disks, header.subdirs, header.files);
+    return write_encoded(out, header_bytes(header),
+                         [&](uint8_t* bytes) { return encode_header(bytes, header); });
 }
 
 int write_counts(std::FILE* out, Variant variant, uint32_t disks, uint32_t subdirs,

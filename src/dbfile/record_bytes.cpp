@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/le_bytes.h"
+#include "common/line_io.h"
 
 namespace dbfile {
 
@@ -86,6 +87,25 @@ void encode_number(uint8_t* bytes, Variant variant, uint32_t value) {
         put_le32(bytes, value);
     else
         put_le16(bytes, static_cast<uint16_t>(value));
+}
+
+std::size_t header_bytes(const Header& header) {
+    const std::string_view version = common::without_final_returns(header.version);
+    return counts_offset(header.variant, version) + 3 * number_bytes(header.variant);
+}
+
+std::size_t encode_header(uint8_t* bytes, const Header& header) {
+    const std::string_view magic = header.variant == Variant::EXTENDED ? EXTENDED_MAGIC : MAGIC;
+    const std::string_view version = common::without_final_returns(header.version);
+    uint8_t* p = std::copy(magic.begin(), magic.end(), bytes);
+    *p++ = '\n';
+    p = std::copy(version.begin(), version.end(), p);
+    *p++ = '\n';
+    for (uint32_t count : {header.disks, header.subdirs, header.files}) {
+        encode_number(p, header.variant, count);
+        p += number_bytes(header.variant);
+    }
+    return static_cast<std::size_t>(p - bytes);
 }
 
 void decode_disk(const uint8_t* r, Variant variant, DiskEntry& disk) {

@@ -39,6 +39,11 @@ constexpr std::size_t subdir_record_room(Variant v) {
 uint32_t decode_number(const uint8_t* bytes, Variant variant);
 void encode_number(uint8_t* bytes, Variant variant, uint32_t value);
 
+// The header's bytes: the magic and version lines (the version without carriage returns at
+// its end, which would not read back), then the three counts.
+std::size_t header_bytes(const Header& header);
+std::size_t encode_header(uint8_t* bytes, const Header& header);
+
 void decode_disk(const uint8_t* bytes, Variant variant, DiskEntry& disk);
 void encode_disk(uint8_t* bytes, Variant variant, const DiskEntry& disk);
 void decode_file_fixed(const uint8_t* bytes, Variant variant, FileFixed& fixed);

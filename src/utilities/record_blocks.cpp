@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "config/program.h"
+
 namespace utilities {
 
 namespace {
@@ -60,6 +62,13 @@ BlockWriter::BlockWriter(std::FILE* out)
 uint8_t* BlockWriter::room() {
     if (size_ >= WRITE_BYTES) finish();
     return bytes_.get() + size_;
+}
+
+int BlockWriter::header(dbfile::Variant variant, uint32_t disks, uint32_t subdirs, uint32_t files) {
+    const dbfile::Header h{variant, config::VERSION_TEXT, disks, subdirs, files};
+    uint8_t* bytes = room();
+    size_ += dbfile::encode_header(bytes, h);
+    return failed_ ? 1 : 0;
 }
 
 int BlockWriter::disk(dbfile::Variant variant, const dbfile::DiskEntry& disk) {

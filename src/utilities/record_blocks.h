@@ -46,10 +46,13 @@ class BlockReader {
 };
 
 // Writes records after whatever `out` holds; the stream gets nothing more of its own until
-// finish(). Each writer returns 0, or 1 once a write has failed.
+// finish(). Each writer returns 0, or 1 once a write has failed. The blocks are what the
+// stream is to write: an unbuffered one takes each with one call, copying nothing.
 class BlockWriter {
   public:
     explicit BlockWriter(std::FILE* out);
+    // A header of this program's version with these counts.
+    int header(dbfile::Variant variant, uint32_t disks, uint32_t subdirs, uint32_t files);
     int disk(dbfile::Variant variant, const dbfile::DiskEntry& disk);
     int subdir(dbfile::Variant variant, uint32_t disk, std::string_view path);
     int file(dbfile::Variant variant, const dbfile::FileView& file);

@@ -1,6 +1,5 @@
 #include "utilities/cleave/cleave_records.h"
 
-#include "config/program.h"
 #include "utilities/record_blocks.h"
 #include "utilities/utility_run.h"
 
@@ -22,23 +21,19 @@ CleaveResult cleave_records(std::FILE* in, const dbfile::Header& header,
                             const std::vector<dbfile::DiskEntry>& disks,
                             const std::vector<uint8_t>& marks, CleaveOutput (&outputs)[2]) {
     const dbfile::Variant v = header.variant;
-    dbfile::Header placeholder;
-    placeholder.variant = v;
-    placeholder.version = config::VERSION_TEXT;
-    placeholder.subdirs = 1;
-    for (CleaveOutput& out : outputs)
-        if (dbfile::write_header(out.stream, placeholder)) return CleaveResult::WRITE_ERROR;
+    BlockWriter writers[2] = {BlockWriter(outputs[0].stream), BlockWriter(outputs[1].stream)};
+    for (BlockWriter& w : writers)
+        if (w.header(v, 0, 1, 0)) return CleaveResult::WRITE_ERROR;
 
     // A disk's new number is how many disks before it went to the same output.
     std::vector<uint32_t> new_disk(disks.size());
     for (std::size_t d = 0; d < disks.size(); ++d) {
         CleaveOutput& out = outputs[marks[d]];
         new_disk[d] = out.disks++;
-        if (dbfile::write_disk(out.stream, v, disks[d])) return CleaveResult::WRITE_ERROR;
+        if (writers[marks[d]].disk(v, disks[d])) return CleaveResult::WRITE_ERROR;
     }
 
     BlockReader reader(in);
-    BlockWriter writers[2] = {BlockWriter(outputs[0].stream), BlockWriter(outputs[1].stream)};
     std::vector<SubdirRun> runs(disks.size());
     dbfile::SubdirEntry subdir;
     std::string_view path;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "config/program.h"
 #include "select/sorting.h"
 #include "utilities/record_blocks.h"
 #include "utilities/utility_run.h"
@@ -29,20 +28,17 @@ MergeResult merge_header_and_disks(MergeInput (&inputs)[2], dbfile::Variant vari
                                    std::vector<VolumeName>* names) {
     const dbfile::Header& a = inputs[0].header;
     const dbfile::Header& b = inputs[1].header;
-    dbfile::Header header;
-    header.variant = variant;
-    header.version = config::VERSION_TEXT;
-    header.disks = a.disks + b.disks;
-    header.subdirs = a.subdirs + b.subdirs - 1;  // the second root entry is dropped
-    header.files = a.files + b.files;
-    if (dbfile::write_header(out, header)) return MergeResult::WRITE_ERROR;
+    BlockWriter writer(out);
+    // The second root entry is dropped.
+    if (writer.header(variant, a.disks + b.disks, a.subdirs + b.subdirs - 1, a.files + b.files))
+        return MergeResult::WRITE_ERROR;
 
     dbfile::DiskEntry disk;
     for (int which = 0; which < 2; ++which) {
         MergeInput& in = inputs[which];
         for (uint32_t d = 0; d < in.header.disks; ++d) {
             if (dbfile::read_disk(in.stream, in.header.variant, disk)) return read_error(which);
-            if (dbfile::write_disk(out, variant, disk)) return MergeResult::WRITE_ERROR;
+            if (writer.disk(variant, disk)) return MergeResult::WRITE_ERROR;
             if (names) {
                 VolumeName& name = names->emplace_back();
                 std::memcpy(name.data(), disk.volume, dbfile::VOLUME_BYTES);
@@ -50,7 +46,7 @@ MergeResult merge_header_and_disks(MergeInput (&inputs)[2], dbfile::Variant vari
             }
         }
     }
-    return MergeResult::OK;
+    return writer.finish() ? MergeResult::WRITE_ERROR : MergeResult::OK;
 }
 
 MergeResult merge_subdirs_and_files(MergeInput (&inputs)[2], dbfile::Variant variant,

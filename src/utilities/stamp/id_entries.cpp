@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "config/program.h"
 #include "utilities/record_blocks.h"
 #include "utilities/utility_run.h"
 
@@ -40,13 +39,10 @@ StampOutcome add_id_entries(std::FILE* in, const dbfile::Header& header, std::FI
         return outcome;
     };
 
-    dbfile::Header copy = header;
-    copy.variant = w;
-    copy.version = config::VERSION_TEXT;
-    if (dbfile::write_header(out, copy)) return fail(StampResult::WRITE_ERROR);
-
     BlockReader reader(in);
     BlockWriter writer(out);
+    if (writer.header(w, header.disks, header.subdirs, header.files))
+        return fail(StampResult::WRITE_ERROR);
     dbfile::DiskEntry disk;
     for (uint32_t d = 0; d < header.disks; ++d) {
         if (reader.disk(v, disk)) return fail(StampResult::READ_ERROR);
