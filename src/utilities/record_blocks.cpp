@@ -8,11 +8,9 @@ namespace utilities {
 
 namespace {
 
-// What one read asks for: whole stream buffers, which the C library reads straight into the
-// block without copying them through its own.
+// What one read asks for: two of the stream's buffers, so that the records of a block cost
+// one call for thousands of them.
 constexpr std::size_t READ_BYTES = 2 * STREAM_BUFFER_BYTES;
-// The gathered bytes go to the stream once they reach this.
-constexpr std::size_t WRITE_BYTES = STREAM_BUFFER_BYTES;
 
 }  // namespace
 
@@ -48,21 +46,8 @@ int BlockReader::subdir(dbfile::Variant variant, uint32_t& disk, std::string_vie
     return 0;
 }
 
-int BlockReader::file(const dbfile::Header& header, dbfile::FileView& file) {
-    fill();
-    std::size_t used = 0;
-    if (dbfile::decode_file(bytes_.get() + at_, end_ - at_, header, TEXTS, file, used)) return 1;
-    at_ += used;
-    return 0;
-}
-
 BlockWriter::BlockWriter(std::FILE* out)
     : out_(out), bytes_(std::make_unique_for_overwrite<uint8_t[]>(WRITE_BYTES + RECORD_ROOM)) {}
-
-uint8_t* BlockWriter::room() {
-    if (size_ >= WRITE_BYTES) finish();
-    return bytes_.get() + size_;
-}
 
 int BlockWriter::header(dbfile::Variant variant, uint32_t disks, uint32_t subdirs, uint32_t files) {
     const dbfile::Header h{variant, config::VERSION_TEXT, disks, subdirs, files};
@@ -81,12 +66,6 @@ int BlockWriter::disk(dbfile::Variant variant, const dbfile::DiskEntry& disk) {
 int BlockWriter::subdir(dbfile::Variant variant, uint32_t disk, std::string_view path) {
     uint8_t* bytes = room();
     size_ += dbfile::encode_subdir(bytes, variant, disk, path);
-    return failed_ ? 1 : 0;
-}
-
-int BlockWriter::file(dbfile::Variant variant, const dbfile::FileView& file) {
-    uint8_t* bytes = room();
-    size_ += dbfile::encode_file(bytes, variant, file, TEXTS);
     return failed_ ? 1 : 0;
 }
 

@@ -16,6 +16,9 @@
 
 namespace utilities {
 
+// The gathered bytes go to the stream once they reach this.
+constexpr std::size_t WRITE_BYTES = STREAM_BUFFER_BYTES;
+
 // The most any record takes, read or written, with the utilities' text bounds.
 constexpr std::size_t RECORD_ROOM =
     std::max({dbfile::file_record_room(dbfile::Variant::EXTENDED, TEXTS),
@@ -30,7 +33,15 @@ class BlockReader {
     explicit BlockReader(std::FILE* in);
     int disk(dbfile::Variant variant, dbfile::DiskEntry& disk);
     int subdir(dbfile::Variant variant, uint32_t& disk, std::string_view& path);
-    int file(const dbfile::Header& header, dbfile::FileView& file);
+    // Inline: the utilities call it for each of millions of records.
+    int file(const dbfile::Header& header, dbfile::FileView& file) {
+        fill();
+        std::size_t used = 0;
+        if (dbfile::decode_file(bytes_.get() + at_, end_ - at_, header, TEXTS, file, used))
+            return 1;
+        at_ += used;
+        return 0;
+    }
 
   private:
     // Makes the bytes ahead at least the most a record takes, or all the file has left.
@@ -55,13 +66,21 @@ class BlockWriter {
     int header(dbfile::Variant variant, uint32_t disks, uint32_t subdirs, uint32_t files);
     int disk(dbfile::Variant variant, const dbfile::DiskEntry& disk);
     int subdir(dbfile::Variant variant, uint32_t disk, std::string_view path);
-    int file(dbfile::Variant variant, const dbfile::FileView& file);
+    // Inline, as BlockReader::file.
+    int file(dbfile::Variant variant, const dbfile::FileView& file) {
+        uint8_t* bytes = room();
+        size_ += dbfile::encode_file(bytes, variant, file, TEXTS);
+        return failed_ ? 1 : 0;
+    }
     // Hands what is gathered to the stream; 0, or 1 when a write failed.
     int finish();
 
   private:
     // Room for the largest record, the gathered bytes written first when they fill the block.
-    uint8_t* room();
+    uint8_t* room() {
+        if (size_ >= WRITE_BYTES) finish();
+        return bytes_.get() + size_;
+    }
     std::FILE* out_;
     std::unique_ptr<uint8_t[]> bytes_;
     std::size_t size_ = 0;
