@@ -1,35 +1,17 @@
 #include "dbfile/database_codec.h"
 
-#include <algorithm>
 #include <cstring>
+#include <memory>
 
-#include "common/le_bytes.h"
 #include "common/line_io.h"
+#include "dbfile/record_bytes.h"
 
 namespace dbfile {
-
-using common::le16;
-using common::le32;
-using common::put_le16;
-using common::put_le32;
 
 namespace {
 
 // What the DOS byte reader returned at the end of the file; a marker of this value is damage.
 constexpr int DAMAGED_MARKER = 0xFF;
-
-constexpr uint32_t STANDARD_MEMBER_BIT = 0x8000;
-constexpr uint32_t EXTENDED_MEMBER_BIT = 0x80000000;
-
-// Offsets shared by both variants.
-constexpr std::size_t DISK_TOTAL_BYTES = 11;
-constexpr std::size_t DISK_FREE_BYTES = 15;
-constexpr std::size_t DISK_FILE_COUNT = 19;
-constexpr std::size_t FILE_EXT = 9;
-constexpr std::size_t FILE_DATE = 13;
-constexpr std::size_t FILE_TIME = 15;
-constexpr std::size_t FILE_SIZE = 17;
-constexpr std::size_t FILE_DISK = 21;
 
 constexpr std::size_t LARGEST_RECORD = 29;
 
@@ -63,96 +45,35 @@ int write_exact(std::FILE* out, const uint8_t* bytes, std::size_t n) {
     return fwrite_unlocked(bytes, 1, n, out) == n ? 0 : 1;
 }
 
-uint32_t get_number(const uint8_t* p, Variant v) {
-    return v == Variant::EXTENDED ? le32(p) : le16(p);
-}
-
-void put_number(uint8_t* p, Variant v, uint32_t value) {
-    if (v == Variant::EXTENDED)
-        put_le32(p, value);
-    else
-        put_le16(p, static_cast<uint16_t>(value));
-}
-
 int read_number(std::FILE* in, Variant v, uint32_t& value) {
     uint8_t bytes[4];
     if (read_exact(in, bytes, number_bytes(v))) return 1;
-    value = get_number(bytes, v);
+    value = decode_number(bytes, v);
     return 0;
 }
 
-// The bytes of one record gathered for one write: a record of fields is one call to the
-// stream, not one a field. Bytes beyond the room are written through after what is gathered.
-class RecordWriter {
-  public:
-    explicit RecordWriter(std::FILE* out) : out_(out) {}
-    void put(const void* bytes, std::size_t n) {
-        if (n > sizeof bytes_ - size_) {
-            flush();
-            if (n > sizeof bytes_) {
-                if (!failed_ && write_exact(out_, static_cast<const uint8_t*>(bytes), n))
-                    failed_ = true;
-                return;
-            }
-        }
-        std::memcpy(bytes_ + size_, bytes, n);
-        size_ += n;
+// A record encoded into memory and written with one call: on the stack, or on the heap for
+// texts longer than any the programs use.
+template <typename Encode>
+int write_encoded(std::FILE* out, std::size_t room, Encode encode) {
+    uint8_t local[4096];
+    std::unique_ptr<uint8_t[]> large;
+    uint8_t* bytes = local;
+    if (room > sizeof local) {
+        large = std::make_unique<uint8_t[]>(room);
+        bytes = large.get();
     }
-    void put(std::string_view text) { put(text.data(), text.size()); }
-    void put(char c) { put(&c, 1); }
-    // 0, or 1 when a write failed.
-    int finish() {
-        flush();
-        return failed_ ? 1 : 0;
-    }
-
-  private:
-    void flush() {
-        if (size_ > 0 && !failed_ && write_exact(out_, bytes_, size_)) failed_ = true;
-        size_ = 0;
-    }
-    std::FILE* out_;
-    uint8_t bytes_[512];
-    std::size_t size_ = 0;
-    bool failed_ = false;
-};
+    return write_exact(out, bytes, encode(bytes));
+}
 
 int write_number(std::FILE* out, Variant v, uint32_t value) {
     uint8_t bytes[4];
-    put_number(bytes, v, value);
+    encode_number(bytes, v, value);
     return write_exact(out, bytes, number_bytes(v));
 }
 
 int read_line(std::FILE* in, std::string& text, std::size_t longest) {
     return common::read_text_line(text, longest + 1, in, false);
-}
-
-// A reader takes a carriage return just before the line feed for part of a DOS line end, and
-// a line longer than its bound would run into the next record.
-void put_text_line(RecordWriter& w, std::string_view text, std::size_t longest) {
-    text = text.substr(0, std::min(text.size(), longest));
-    if (text.find('\n') == std::string_view::npos && (text.empty() || text.back() != '\r')) {
-        w.put(text);
-    } else {
-        std::string line(text);
-        std::replace(line.begin(), line.end(), '\n', ' ');
-        w.put(common::without_final_returns(line));
-    }
-    w.put('\n');
-}
-
-int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) {
-    RecordWriter w(out);
-    put_text_line(w, text, longest);
-    return w.finish();
-}
-
-// A field whose terminator is missing gets one in its last byte; otherwise every byte is
-// kept, those after the terminator included.
-template <std::size_t N>
-void copy_terminated(const uint8_t* in, char (&field)[N]) {
-    std::memcpy(field, in, N);
-    if (std::memchr(field, '\0', N - 1) == nullptr) field[N - 1] = '\0';
 }
 
 }  // namespace
@@ -194,14 +115,7 @@ int read_header(std::FILE* in, Header& header) {
 int read_disk(std::FILE* in, Variant variant, DiskEntry& disk) {
     uint8_t r[LARGEST_RECORD];
     if (read_exact(in, r, disk_record_bytes(variant))) return 1;
-    std::copy_n(r, VOLUME_BYTES, disk.volume);
-    disk.total_bytes = le32(r + DISK_TOTAL_BYTES);
-    disk.free_bytes = le32(r + DISK_FREE_BYTES);
-    disk.file_count = get_number(r + DISK_FILE_COUNT, variant);
-    const uint8_t* rest = r + DISK_FILE_COUNT + number_bytes(variant);
-    disk.subdir_count = le16(rest);
-    disk.date_indexed = le16(rest + 2);
-    disk.bootable = static_cast<char>(rest[4]);
+    decode_disk(r, variant, disk);
     return 0;
 }
 
@@ -213,17 +127,7 @@ int read_subdir(std::FILE* in, Variant variant, SubdirEntry& subdir) {
 int read_file_fixed(std::FILE* in, Variant variant, FileFixed& fixed) {
     uint8_t r[LARGEST_RECORD];
     if (read_exact(in, r, file_fixed_bytes(variant))) return 1;
-    copy_terminated(r, fixed.name);
-    copy_terminated(r + FILE_EXT, fixed.ext);
-    fixed.date = le16(r + FILE_DATE);
-    fixed.time = le16(r + FILE_TIME);
-    fixed.size = le32(r + FILE_SIZE);
-    const uint32_t disk = get_number(r + FILE_DISK, variant);
-    const uint32_t member_bit =
-        variant == Variant::EXTENDED ? EXTENDED_MEMBER_BIT : STANDARD_MEMBER_BIT;
-    fixed.member = (disk & member_bit) != 0;
-    fixed.disk = disk & ~member_bit;
-    fixed.parent = get_number(r + FILE_DISK + number_bytes(variant), variant);
+    decode_file_fixed(r, variant, fixed);
     return 0;
 }
 
@@ -270,12 +174,8 @@ int read_file(std::FILE* in, const Header& header, FileEntry& file, TextLimits l
 }
 
 int write_header(std::FILE* out, const Header& header) {
-    const std::string_view magic = header.variant == Variant::EXTENDED ? EXTENDED_MAGIC : MAGIC;
-    // The version is a line like the texts: its carriage returns at the end would not read back.
-    if (common::write_line(magic, out) ||
-        common::write_line(common::without_final_returns(header.version), out))
-        return 1;
-    return write_counts(out, header.variant, header.disks, header.subdirs, header.files);
+    return write_encoded(out, header_bytes(header),
+                         [&](uint8_t* bytes) { return encode_header(bytes, header); });
 }
 
 int write_counts(std::FILE* out, Variant variant, uint32_t disks, uint32_t subdirs,
@@ -288,71 +188,32 @@ int write_counts(std::FILE* out, Variant variant, uint32_t disks, uint32_t subdi
 
 int write_disk(std::FILE* out, Variant variant, const DiskEntry& disk) {
     uint8_t r[LARGEST_RECORD];
-    std::copy_n(disk.volume, VOLUME_BYTES, r);
-    put_le32(r + DISK_TOTAL_BYTES, disk.total_bytes);
-    put_le32(r + DISK_FREE_BYTES, disk.free_bytes);
-    put_number(r + DISK_FILE_COUNT, variant, disk.file_count);
-    uint8_t* rest = r + DISK_FILE_COUNT + number_bytes(variant);
-    put_le16(rest, disk.subdir_count);
-    put_le16(rest + 2, disk.date_indexed);
-    rest[4] = static_cast<uint8_t>(disk.bootable);
+    encode_disk(r, variant, disk);
     return write_exact(out, r, disk_record_bytes(variant));
 }
 
 int write_subdir(std::FILE* out, Variant variant, uint32_t disk, std::string_view path) {
-    return write_number(out, variant, disk) || write_text_line(out, path, PATH_LENGTH) ? 1 : 0;
+    return write_encoded(out, subdir_record_room(variant),
+                         [&](uint8_t* bytes) { return encode_subdir(bytes, variant, disk, path); });
 }
-
-namespace {
-
-void put_file_fixed(RecordWriter& w, Variant variant, const FileFixed& fixed) {
-    uint8_t r[LARGEST_RECORD];
-    std::memcpy(r, fixed.name, NAME_BYTES);
-    std::memcpy(r + FILE_EXT, fixed.ext, EXT_BYTES);
-    put_le16(r + FILE_DATE, fixed.date);
-    put_le16(r + FILE_TIME, fixed.time);
-    put_le32(r + FILE_SIZE, fixed.size);
-    const uint32_t member_bit =
-        variant == Variant::EXTENDED ? EXTENDED_MEMBER_BIT : STANDARD_MEMBER_BIT;
-    const uint32_t disk = (fixed.disk & disk_number_limit(variant)) | (fixed.member ? member_bit : 0);
-    put_number(r + FILE_DISK, variant, disk);
-    put_number(r + FILE_DISK + number_bytes(variant), variant, fixed.parent);
-    w.put(r, file_fixed_bytes(variant));
-}
-
-void put_marked_text(RecordWriter& w, std::optional<std::string_view> text, std::size_t longest) {
-    // A text of nothing but carriage returns reads back as none: written so at once, a file
-    // saved again after a load is the same file.
-    const bool only_returns =
-        text && !text->empty() && text->find_first_not_of('\r') == std::string_view::npos;
-    if (!text || only_returns) {
-        w.put(static_cast<char>(NO_TEXT_MARKER));
-        return;
-    }
-    w.put(static_cast<char>(TEXT_MARKER));
-    put_text_line(w, *text, longest);
-}
-
-}  // namespace
 
 int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed) {
-    RecordWriter w(out);
-    put_file_fixed(w, variant, fixed);
-    return w.finish();
+    uint8_t r[LARGEST_RECORD];
+    encode_file_fixed(r, variant, fixed);
+    return write_exact(out, r, file_fixed_bytes(variant));
 }
 
 int write_marked_text(std::FILE* out, std::optional<std::string_view> text, std::size_t longest) {
-    RecordWriter w(out);
-    put_marked_text(w, text, longest);
-    return w.finish();
+    return write_encoded(out, line_room(longest),
+                         [&](uint8_t* bytes) { return encode_marked_text(bytes, text, longest); });
 }
 
 int write_file(std::FILE* out, Variant variant, const FileEntry& file, TextLimits limits) {
-    RecordWriter w(out);
-    put_file_fixed(w, variant, file.fixed);
-    put_marked_text(w, file.comment, limits.comment);
-    put_marked_text(w, file.category, limits.category);
-    return w.finish();
+    const FileView view{
+        file.fixed, file.comment ? std::optional<std::string_view>(*file.comment) : std::nullopt,
+        file.category ? std::optional<std::string_view>(*file.category) : std::nullopt};
+    return write_encoded(out, file_record_room(variant, limits),
+                         [&](uint8_t* bytes) { return encode_file(bytes, variant, view, limits); });
 }
 
 }  // namespace dbfile

@@ -142,6 +142,8 @@ int create_temporary(ReplacementFile& file) {
     return -1;
 }
 
+constexpr uint64_t WRITEBACK_BYTES = 1 << 20;
+
 ssize_t stream_write(void* cookie, const char* bytes, std::size_t count) {
     ReplacementFile& file = *static_cast<ReplacementFile*>(cookie);
     if (file.write_failed) return -1;  // nothing more goes to a file that is already bad
@@ -155,6 +157,15 @@ ssize_t stream_write(void* cookie, const char* bytes, std::size_t count) {
             return -1;
         }
         done += static_cast<std::size_t>(n);
+    }
+    // A large file is sent on to the disk while the rest of it is written, so that forcing
+    // it there at the end waits only for its tail. Only a hint: the fsync still decides.
+    file.written += done;
+    if (file.written - file.sent_to_disk >= WRITEBACK_BYTES) {
+        sync_file_range(file.fd, static_cast<off_t>(file.sent_to_disk),
+                        static_cast<off_t>(file.written - file.sent_to_disk),
+                        SYNC_FILE_RANGE_WRITE);
+        file.sent_to_disk = file.written;
     }
     return static_cast<ssize_t>(done);
 }
@@ -198,6 +209,8 @@ int begin_replacement(ReplacementFile& file, const std::string& name, const std:
     ignore_file_size_signal();
     file.error = 0;
     file.write_failed = false;
+    file.written = 0;
+    file.sent_to_disk = 0;
     if (has_drive_letter(name) || has_drive_letter(backup)) {
         file.error = EROFS;
         return REPLACE_WRITE_PROTECTED;

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -59,6 +60,8 @@ struct ReplacementFile {
     int fd = -1;                  // the temporary
     std::string temp_name;        // its name; empty while it has none
     bool write_failed = false;    // a write under the stream failed
+    uint64_t written = 0;         // bytes written to the temporary
+    uint64_t sent_to_disk = 0;    // of those, how many the disk has been asked to take
     char buffer[REPLACEMENT_BUFFER_BYTES];
 
     ReplacementFile() = default;

@@ -3,15 +3,15 @@
 #include "config/program.h"
 #include "platform/host_path.h"
 #include "platform/replacement_patch.h"
-#include "utilities/utility_run.h"
 
 namespace utilities {
 
 int create_output(OutputDatabase& output, const std::string& name) {
     output.name = name;
     if (platform::begin_replacement(output.file, platform::host_path(name)) != 0) return 1;
-    if (!output.buffer) output.buffer = std::make_unique<char[]>(STREAM_BUFFER_BYTES);
-    std::setvbuf(output.file.stream, output.buffer.get(), _IOFBF, STREAM_BUFFER_BYTES);
+    // The records come in blocks of their own (BlockWriter), which the stream writes as they
+    // are rather than copying them through a buffer.
+    std::setvbuf(output.file.stream, nullptr, _IONBF, 0);
     return 0;
 }
 

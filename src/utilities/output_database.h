@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "dbfile/database_codec.h"
@@ -14,9 +13,6 @@ namespace utilities {
 
 struct OutputDatabase {
     std::string name;  // as the user gave it
-    // The stream's buffer (setvbuf takes a size only with a buffer): declared before the file,
-    // so that it outlives the stream.
-    std::unique_ptr<char[]> buffer;
     platform::ReplacementFile file;
     std::FILE* stream() const { return file.stream; }
 };

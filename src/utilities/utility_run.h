@@ -24,8 +24,8 @@ constexpr dbfile::TextLimits TEXTS{LONGEST_TEXT, LONGEST_TEXT, true};
 // 16-bit numbers for the member flag).
 constexpr uint32_t STANDARD_FILE_LIMIT = 16384;
 
-// The buffer of every stream the utilities read or write: far fewer system calls than DOS's
-// 2048 bytes for files of millions of records.
+// The buffer of every stream the utilities read, and the blocks they write: far fewer system
+// calls than DOS's 2048 bytes for files of millions of records.
 constexpr std::size_t STREAM_BUFFER_BYTES = 65536;
 
 // Exit statuses.

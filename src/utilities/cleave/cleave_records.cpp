@@ -1,6 +1,6 @@
 #include "utilities/cleave/cleave_records.h"
 
-#include "config/program.h"
+#include "utilities/record_blocks.h"
 #include "utilities/utility_run.h"
 
 namespace utilities {
@@ -21,34 +21,32 @@ CleaveResult cleave_records(std::FILE* in, const dbfile::Header& header,
                             const std::vector<dbfile::DiskEntry>& disks,
                             const std::vector<uint8_t>& marks, CleaveOutput (&outputs)[2]) {
     const dbfile::Variant v = header.variant;
-    dbfile::Header placeholder;
-    placeholder.variant = v;
-    placeholder.version = config::VERSION_TEXT;
-    placeholder.subdirs = 1;
-    for (CleaveOutput& out : outputs)
-        if (dbfile::write_header(out.stream, placeholder)) return CleaveResult::WRITE_ERROR;
+    BlockWriter writers[2] = {BlockWriter(outputs[0].stream), BlockWriter(outputs[1].stream)};
+    for (BlockWriter& w : writers)
+        if (w.header(v, 0, 1, 0)) return CleaveResult::WRITE_ERROR;
 
     // A disk's new number is how many disks before it went to the same output.
     std::vector<uint32_t> new_disk(disks.size());
     for (std::size_t d = 0; d < disks.size(); ++d) {
         CleaveOutput& out = outputs[marks[d]];
         new_disk[d] = out.disks++;
-        if (dbfile::write_disk(out.stream, v, disks[d])) return CleaveResult::WRITE_ERROR;
+        if (writers[marks[d]].disk(v, disks[d])) return CleaveResult::WRITE_ERROR;
     }
 
+    BlockReader reader(in);
     std::vector<SubdirRun> runs(disks.size());
     dbfile::SubdirEntry subdir;
+    std::string_view path;
     uint32_t previous_disk = 0;
     for (uint32_t s = 0; s < header.subdirs; ++s) {
-        if (dbfile::read_subdir(in, v, subdir) || !subdir_in_file(s, subdir, header))
+        if (reader.subdir(v, subdir.disk, path) || !subdir_in_file(s, subdir, header))
             return CleaveResult::READ_ERROR;
         if (s == 0) {
             // The shared root entry: its disk's number in that disk's output, 0 in the other.
             const bool has_disk = subdir.disk < disks.size();
             for (int m = 0; m < 2; ++m) {
                 const bool own = has_disk && marks[subdir.disk] == m;
-                if (dbfile::write_subdir(outputs[m].stream, v, own ? new_disk[subdir.disk] : 0,
-                                         subdir.path))
+                if (writers[m].subdir(v, own ? new_disk[subdir.disk] : 0, path))
                     return CleaveResult::WRITE_ERROR;
             }
             continue;
@@ -63,17 +61,16 @@ CleaveResult cleave_records(std::FILE* in, const dbfile::Header& header,
         }
         run.end = s + 1;
         previous_disk = d;
-        if (dbfile::write_subdir(outputs[m].stream, v, new_disk[d], subdir.path))
-            return CleaveResult::WRITE_ERROR;
+        if (writers[m].subdir(v, new_disk[d], path)) return CleaveResult::WRITE_ERROR;
         ++outputs[m].subdirs;
     }
 
-    dbfile::FileEntry file;
+    dbfile::FileView file;
     int64_t current_disk = -1;
     uint32_t disk_first_file = 0;
     uint32_t other_files_before = 0;
     for (uint32_t i = 0; i < header.files; ++i) {
-        if (dbfile::read_file(in, header, file, TEXTS) || !file_in_file(file.fixed, header))
+        if (reader.file(header, file) || !file_in_file(file.fixed, header))
             return CleaveResult::READ_ERROR;
         dbfile::FileFixed& f = file.fixed;
         if (f.disk < current_disk) return CleaveResult::READ_ERROR;
@@ -93,10 +90,11 @@ CleaveResult cleave_records(std::FILE* in, const dbfile::Header& header,
             f.parent -= run.other_before;
         }
         f.disk = new_disk[f.disk];
-        if (dbfile::write_file(outputs[m].stream, v, file, TEXTS)) return CleaveResult::WRITE_ERROR;
+        if (writers[m].file(v, file)) return CleaveResult::WRITE_ERROR;
         ++outputs[m].files;
     }
-    return CleaveResult::OK;
+    const bool failed = writers[0].finish() != 0;
+    return writers[1].finish() != 0 || failed ? CleaveResult::WRITE_ERROR : CleaveResult::OK;
 }
 
 }  // namespace utilities

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "config/program.h"
 #include "select/sorting.h"
+#include "utilities/record_blocks.h"
 #include "utilities/utility_run.h"
 
 namespace utilities {
@@ -28,20 +28,17 @@ MergeResult merge_header_and_disks(MergeInput (&inputs)[2], dbfile::Variant vari
                                    std::vector<VolumeName>* names) {
     const dbfile::Header& a = inputs[0].header;
     const dbfile::Header& b = inputs[1].header;
-    dbfile::Header header;
-    header.variant = variant;
-    header.version = config::VERSION_TEXT;
-    header.disks = a.disks + b.disks;
-    header.subdirs = a.subdirs + b.subdirs - 1;  // the second root entry is dropped
-    header.files = a.files + b.files;
-    if (dbfile::write_header(out, header)) return MergeResult::WRITE_ERROR;
+    BlockWriter writer(out);
+    // The second root entry is dropped.
+    if (writer.header(variant, a.disks + b.disks, a.subdirs + b.subdirs - 1, a.files + b.files))
+        return MergeResult::WRITE_ERROR;
 
     dbfile::DiskEntry disk;
     for (int which = 0; which < 2; ++which) {
         MergeInput& in = inputs[which];
         for (uint32_t d = 0; d < in.header.disks; ++d) {
             if (dbfile::read_disk(in.stream, in.header.variant, disk)) return read_error(which);
-            if (dbfile::write_disk(out, variant, disk)) return MergeResult::WRITE_ERROR;
+            if (writer.disk(variant, disk)) return MergeResult::WRITE_ERROR;
             if (names) {
                 VolumeName& name = names->emplace_back();
                 std::memcpy(name.data(), disk.volume, dbfile::VOLUME_BYTES);
@@ -49,31 +46,33 @@ MergeResult merge_header_and_disks(MergeInput (&inputs)[2], dbfile::Variant vari
             }
         }
     }
-    return MergeResult::OK;
+    return writer.finish() ? MergeResult::WRITE_ERROR : MergeResult::OK;
 }
 
 MergeResult merge_subdirs_and_files(MergeInput (&inputs)[2], dbfile::Variant variant,
                                     std::FILE* out) {
     const dbfile::Header& a = inputs[0].header;
+    BlockReader readers[2] = {BlockReader(inputs[0].stream), BlockReader(inputs[1].stream)};
+    BlockWriter writer(out);
     dbfile::SubdirEntry subdir;
+    std::string_view path;
     for (int which = 0; which < 2; ++which) {
         MergeInput& in = inputs[which];
         const uint32_t disk_shift = which == 0 ? 0 : a.disks;
         for (uint32_t s = 0; s < in.header.subdirs; ++s) {
-            if (dbfile::read_subdir(in.stream, in.header.variant, subdir) ||
+            if (readers[which].subdir(in.header.variant, subdir.disk, path) ||
                 !subdir_in_file(s, subdir, in.header))
                 return read_error(which);
             if (which == 1 && s == 0) continue;  // one root entry serves both
-            if (dbfile::write_subdir(out, variant, subdir.disk + disk_shift, subdir.path))
+            if (writer.subdir(variant, subdir.disk + disk_shift, path))
                 return MergeResult::WRITE_ERROR;
         }
     }
-    dbfile::FileEntry file;
+    dbfile::FileView file;
     for (int which = 0; which < 2; ++which) {
         MergeInput& in = inputs[which];
         for (uint32_t i = 0; i < in.header.files; ++i) {
-            if (dbfile::read_file(in.stream, in.header, file, TEXTS) ||
-                !file_in_file(file.fixed, in.header))
+            if (readers[which].file(in.header, file) || !file_in_file(file.fixed, in.header))
                 return read_error(which);
             dbfile::FileFixed& f = file.fixed;
             if (which == 1) {
@@ -83,11 +82,11 @@ MergeResult merge_subdirs_and_files(MergeInput (&inputs)[2], dbfile::Variant var
                 else if (f.parent != 0)
                     f.parent += a.subdirs - 1;
             }
-            if (!file.category && in.category) file.category = in.category;
-            if (dbfile::write_file(out, variant, file, TEXTS)) return MergeResult::WRITE_ERROR;
+            if (!file.category && in.category) file.category = *in.category;
+            if (writer.file(variant, file)) return MergeResult::WRITE_ERROR;
         }
     }
-    return MergeResult::OK;
+    return writer.finish() ? MergeResult::WRITE_ERROR : MergeResult::OK;
 }
 
 std::vector<std::string> duplicate_volumes(std::vector<VolumeName>& names, bool& overflowed) {

@@ -15,7 +15,8 @@
 namespace utilities {
 
 struct MergeInput {
-    std::FILE* stream = nullptr;  // just after the header
+    // Just after the header; merge_subdirs_and_files reads it ahead to its end.
+    std::FILE* stream = nullptr;
     dbfile::Header header;
     // Given to every record without a category; an empty text is written as 'C' and an empty
     // line, which readers take for none.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "config/program.h"
+#include "utilities/record_blocks.h"
 #include "utilities/utility_run.h"
 
 namespace utilities {
@@ -19,12 +19,12 @@ void make_id_entry(dbfile::FileFixed& f) {
     std::memcpy(f.ext, "ID", 2);
 }
 
-int write_id_entry(std::FILE* out, dbfile::Variant variant, uint32_t disk, uint32_t parent) {
-    dbfile::FileEntry entry;
+int write_id_entry(BlockWriter& out, dbfile::Variant variant, uint32_t disk, uint32_t parent) {
+    dbfile::FileView entry;
     make_id_entry(entry.fixed);
     entry.fixed.disk = disk;
     entry.fixed.parent = parent;
-    return dbfile::write_file(out, variant, entry, TEXTS);
+    return out.file(variant, entry);
 }
 
 }  // namespace
@@ -39,29 +39,28 @@ StampOutcome add_id_entries(std::FILE* in, const dbfile::Header& header, std::FI
         return outcome;
     };
 
-    dbfile::Header copy = header;
-    copy.variant = w;
-    copy.version = config::VERSION_TEXT;
-    if (dbfile::write_header(out, copy)) return fail(StampResult::WRITE_ERROR);
-
+    BlockReader reader(in);
+    BlockWriter writer(out);
+    if (writer.header(w, header.disks, header.subdirs, header.files))
+        return fail(StampResult::WRITE_ERROR);
     dbfile::DiskEntry disk;
     for (uint32_t d = 0; d < header.disks; ++d) {
-        if (dbfile::read_disk(in, v, disk)) return fail(StampResult::READ_ERROR);
-        if (dbfile::write_disk(out, w, disk)) return fail(StampResult::WRITE_ERROR);
+        if (reader.disk(v, disk)) return fail(StampResult::READ_ERROR);
+        if (writer.disk(w, disk)) return fail(StampResult::WRITE_ERROR);
     }
     dbfile::SubdirEntry subdir;
+    std::string_view path;
     for (uint32_t s = 0; s < header.subdirs; ++s) {
-        if (dbfile::read_subdir(in, v, subdir) || !subdir_in_file(s, subdir, header))
+        if (reader.subdir(v, subdir.disk, path) || !subdir_in_file(s, subdir, header))
             return fail(StampResult::READ_ERROR);
-        if (dbfile::write_subdir(out, w, subdir.disk, subdir.path))
-            return fail(StampResult::WRITE_ERROR);
+        if (writer.subdir(w, subdir.disk, path)) return fail(StampResult::WRITE_ERROR);
     }
 
     int64_t last_disk = -1;
     int64_t last_subdir = -1;
-    dbfile::FileEntry file;
+    dbfile::FileView file;
     for (uint32_t i = 0; i < header.files; ++i) {
-        if (dbfile::read_file(in, header, file, TEXTS) || !file_in_file(file.fixed, header))
+        if (reader.file(header, file) || !file_in_file(file.fixed, header))
             return fail(StampResult::READ_ERROR);
         dbfile::FileFixed& f = file.fixed;
         if (f.disk != last_disk) {
@@ -69,20 +68,22 @@ StampOutcome add_id_entries(std::FILE* in, const dbfile::Header& header, std::FI
             last_subdir = -1;
             if (named(f, "DUMMY_EN", "TRY")) make_id_entry(f);
             if (f.name[0] != '\0') {
-                if (write_id_entry(out, w, f.disk, 0)) return fail(StampResult::WRITE_ERROR);
+                if (write_id_entry(writer, w, f.disk, 0)) return fail(StampResult::WRITE_ERROR);
                 ++outcome.inserted;
             }
         }
         if (!f.member && f.parent != 0 && f.parent != last_subdir) {
             last_subdir = f.parent;
             if (f.name[0] != '\0') {
-                if (write_id_entry(out, w, f.disk, f.parent)) return fail(StampResult::WRITE_ERROR);
+                if (write_id_entry(writer, w, f.disk, f.parent))
+                    return fail(StampResult::WRITE_ERROR);
                 ++outcome.inserted;
             }
         }
         if (f.member) f.parent += outcome.inserted;
-        if (dbfile::write_file(out, w, file, TEXTS)) return fail(StampResult::WRITE_ERROR);
+        if (writer.file(w, file)) return fail(StampResult::WRITE_ERROR);
     }
+    if (writer.finish()) return fail(StampResult::WRITE_ERROR);
     return outcome;
 }
 
