@@ -423,6 +423,8 @@ int IsoVolume::directory(const Extent& where, std::shared_ptr<const IsoDirectory
     }
     auto fresh = std::make_shared<IsoDirectory>();
     const int status = read_directory(extent, *fresh);
+    // The names of a directory larger than all that are kept are not held for the next one.
+    if (entry_names_.size() > MOST_KEPT_ENTRIES) entry_names_ = {};
     if (status != DOS_OK) return status;
     kept_entries_ += fresh->entries.size();
     while (!kept_.empty() && kept_entries_ > MOST_KEPT_ENTRIES) {
