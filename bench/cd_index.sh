@@ -12,8 +12,9 @@
 set -euo pipefail
 build=$(realpath "${1:-build/default}")
 runs=${2:-21}
-command -v xorriso >/dev/null && command -v isoinfo >/dev/null ||
-    { echo "missing xorriso or isoinfo: run scripts/install-deps.sh" >&2; exit 1; }
+for tool in xorriso isoinfo; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
+done
 data=$(mktemp -d /tmp/disklore_cd_XXXXXX)
 trap 'rm -rf "$data"' EXIT
 database=$(realpath "${3:-$data}")/CD_INDEX.DIR
