@@ -57,6 +57,8 @@ constexpr uint8_t FLAG_MULTI_EXTENT = 0x80;
 
 // No real directory comes near this; a longer one is a damaged record.
 constexpr uint64_t MOST_DIRECTORY_BYTES = 32u << 20;
+// A directory is read this much at a time (a whole number of blocks of any size).
+constexpr std::size_t DIRECTORY_READ_BYTES = 64 * 1024;
 // The continuation areas one record may chain (Rock Ridge CE).
 constexpr int MOST_CONTINUATIONS = 16;
 // Directories kept while a walk goes down and up a tree, as host listings are.
@@ -74,7 +76,6 @@ struct Extent {
 
 struct IsoEntry {
     DosDirEntry entry;
-    std::string name;             // as the volume holds it, UTF-8
     Extent extent;                // a file's first, a directory's only one
     std::vector<Extent> more;     // the further extents of a file recorded in several
     uint64_t size = 0;
@@ -125,9 +126,9 @@ void stamp_of_long_date(const uint8_t* p, uint16_t& date, uint16_t& time) {
               digits(p + 12, 2), static_cast<int8_t>(p[16]), date, time);
 }
 
-// A plain or Joliet identifier as a name: the version (";1") and a trailing dot dropped.
-std::string identifier_name(const uint8_t* p, std::size_t n, bool joliet) {
-    std::string name;
+// A plain or Joliet identifier as a name (appended to `name`, UTF-8): the version (";1") and a
+// trailing dot dropped.
+void identifier_name(const uint8_t* p, std::size_t n, bool joliet, std::string& name) {
     if (joliet) {
         for (std::size_t k = 0; k + 1 < n; k += 2)
             append_utf8(name, char32_t(p[k] << 8 | p[k + 1]));
@@ -137,13 +138,10 @@ std::string identifier_name(const uint8_t* p, std::size_t n, bool joliet) {
     const std::size_t semicolon = name.rfind(';');
     if (semicolon != std::string::npos) name.resize(semicolon);
     if (!name.empty() && name.back() == '.') name.pop_back();
-    return name;
 }
 
-// What the Rock Ridge entries of one record say.
+// What the Rock Ridge entries of one record say, but for the name.
 struct RockRidge {
-    std::string name;
-    bool has_name = false;
     bool has_mode = false;
     uint32_t mode = 0;
     bool has_modified = false;
@@ -180,8 +178,11 @@ class IsoVolume : public Volume {
   private:
     int directory(const Extent& where, std::shared_ptr<const IsoDirectory>& dir);
     int read_directory(const Extent& where, IsoDirectory& dir);
-    int parse_record(const uint8_t* r, std::size_t len, IsoEntry& e, RockRidge& rr);
-    int read_system_use(const uint8_t* p, std::size_t n, RockRidge& rr);
+    int read_block(const uint8_t* block, std::size_t n, IsoDirectory& dir, std::size_t& named,
+                   bool& continues);
+    int parse_record(const uint8_t* r, std::size_t len, IsoEntry& e, RockRidge& rr,
+                     std::string& name);
+    int read_system_use(const uint8_t* p, std::size_t n, RockRidge& rr, std::string& name);
     int resolve(std::string_view dos_dir, std::shared_ptr<const IsoDirectory>& dir);
     // A record's date; the last one is kept, as the records of a directory mostly share it.
     void record_stamp(const uint8_t* p, uint16_t& date, uint16_t& time) {
@@ -208,6 +209,12 @@ class IsoVolume : public Volume {
         uint8_t raw[7] = {};
         uint16_t date = 0, time = 0;
     } last_stamp_;
+    // Kept from one directory to the next, so that reading one allocates nothing per entry:
+    // its bytes, a Rock Ridge continuation area, and the names of its entries (UTF-8) for the
+    // short-name rule.
+    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> area_;
+    std::vector<std::string> entry_names_;
 };
 
 // A file's extents, read through the volume's source while the volume lives.
@@ -249,8 +256,7 @@ class IsoFile : public VolumeFile {
 //   PX  4 mode (LE32, then BE32) ...
 //   TF  4 flags (1 creation, 2 modification, 4 access, ..., 128 17-byte dates)  5 dates
 //   CL  4 extent of the directory (LE32, then BE32)     RE  (no data)
-int IsoVolume::read_system_use(const uint8_t* p, std::size_t n, RockRidge& rr) {
-    std::vector<uint8_t> area;
+int IsoVolume::read_system_use(const uint8_t* p, std::size_t n, RockRidge& rr, std::string& name) {
     for (int continuation = 0;; ++continuation) {
         uint64_t next_offset = 0, next_length = 0;
         std::size_t k = 0;
@@ -261,10 +267,7 @@ int IsoVolume::read_system_use(const uint8_t* p, std::size_t n, RockRidge& rr) {
             const std::string_view sig(reinterpret_cast<const char*>(s), 2);
             if (sig == "ST") break;
             if (sig == "NM" && len >= 5) {
-                if (!(s[4] & 0x06)) {
-                    rr.name.append(reinterpret_cast<const char*>(s + 5), len - 5);
-                    rr.has_name = true;
-                }
+                if (!(s[4] & 0x06)) name.append(reinterpret_cast<const char*>(s + 5), len - 5);
             } else if (sig == "PX" && len >= 8) {
                 rr.mode = common::le32(s + 4);
                 rr.has_mode = true;
@@ -292,14 +295,17 @@ int IsoVolume::read_system_use(const uint8_t* p, std::size_t n, RockRidge& rr) {
         }
         if (next_length == 0) return DOS_OK;
         if (continuation == MOST_CONTINUATIONS || next_length > block_) return DOS_READ_FAULT;
-        area.resize(static_cast<std::size_t>(next_length));
-        if (source_->read(next_offset, area.data(), area.size()) != DOS_OK) return DOS_READ_FAULT;
-        p = area.data();
-        n = area.size();
+        area_.resize(static_cast<std::size_t>(next_length));
+        if (source_->read(next_offset, area_.data(), area_.size()) != DOS_OK) return DOS_READ_FAULT;
+        p = area_.data();
+        n = area_.size();
     }
 }
 
-int IsoVolume::parse_record(const uint8_t* r, std::size_t len, IsoEntry& e, RockRidge& rr) {
+// One record into `e` and `rr`, its name (but a dot's) into `name`: the Rock Ridge name when
+// it has one, else its identifier's.
+int IsoVolume::parse_record(const uint8_t* r, std::size_t len, IsoEntry& e, RockRidge& rr,
+                            std::string& name) {
     const std::size_t name_len = r[DR_NAME_LENGTH];
     if (DR_NAME + name_len > len) return DOS_READ_FAULT;
     const uint8_t flags = r[DR_FLAGS];
@@ -308,77 +314,88 @@ int IsoVolume::parse_record(const uint8_t* r, std::size_t len, IsoEntry& e, Rock
     e.extent = {uint64_t(common::le32(r + DR_EXTENT)) * block_, common::le32(r + DR_DATA_LENGTH)};
     e.size = e.extent.length;
     record_stamp(r + DR_DATE, e.entry.date, e.entry.time);
-    if (e.dot)
-        e.name = r[DR_NAME] == 0 ? "." : "..";
-    else
-        e.name = identifier_name(r + DR_NAME, name_len, names_ == Names::joliet);
+    if (e.dot) e.entry.name = r[DR_NAME] == 0 ? "." : "..";
     if (flags & FLAG_HIDDEN) e.entry.attributes |= DOS_ATTR_HIDDEN;
-    if (names_ != Names::rock_ridge) return DOS_OK;
-    const std::size_t use = DR_NAME + name_len + (name_len % 2 == 0 ? 1 : 0) + rr_skip_;
-    if (use >= len) return DOS_OK;
-    return read_system_use(r + use, len - use, rr);
+    name.clear();
+    if (names_ == Names::rock_ridge) {
+        const std::size_t use = DR_NAME + name_len + (name_len % 2 == 0 ? 1 : 0) + rr_skip_;
+        if (use < len && read_system_use(r + use, len - use, rr, name) != DOS_OK)
+            return DOS_READ_FAULT;
+    }
+    if (name.empty() && !e.dot)
+        identifier_name(r + DR_NAME, name_len, names_ == Names::joliet, name);
+    return DOS_OK;
+}
+
+// The records of one block (they never cross its end) onto `dir`; `named` counts the names
+// kept in entry_names_, `continues` says the last file has more extents to come.
+int IsoVolume::read_block(const uint8_t* block, std::size_t n, IsoDirectory& dir,
+                          std::size_t& named, bool& continues) {
+    std::size_t k = 0;
+    while (k < n && block[k] != 0) {
+        const std::size_t len = block[k];
+        if (len < DR_NAME + 1 || k + len > n) return DOS_READ_FAULT;
+        if (named == entry_names_.size()) entry_names_.emplace_back();
+        IsoEntry e;
+        RockRidge rr;
+        if (parse_record(block + k, len, e, rr, entry_names_[named]) != DOS_OK)
+            return DOS_READ_FAULT;
+        const bool more = block[k + DR_FLAGS] & FLAG_MULTI_EXTENT;
+        const bool associated = block[k + DR_FLAGS] & FLAG_ASSOCIATED;
+        k += len;
+        if (continues) {
+            IsoEntry& last = dir.entries.back();
+            last.more.push_back(e.extent);
+            last.size += e.size;
+            continues = more;
+            continue;
+        }
+        if (associated || rr.relocated) continue;
+        if (rr.has_mode && (rr.mode & MODE_TYPE) != MODE_DIRECTORY &&
+            (rr.mode & MODE_TYPE) != MODE_REGULAR)
+            continue;
+        if (rr.child_link) {
+            e.directory = true;
+            e.extent = {uint64_t(rr.child_extent) * block_, 0};  // length from its "."
+        }
+        if (rr.has_modified) {
+            e.entry.date = rr.date;
+            e.entry.time = rr.time;
+        }
+        if (!e.dot) ++named;
+        dir.entries.push_back(std::move(e));
+        continues = more;
+    }
+    return DOS_OK;
 }
 
 int IsoVolume::read_directory(const Extent& where, IsoDirectory& dir) {
     if (where.length > MOST_DIRECTORY_BYTES || !within_source(source_->size(), where.offset, 0))
         return DOS_READ_FAULT;
-    uint8_t sector[SECTOR_BYTES];
-    const std::size_t step = std::min<std::size_t>(block_, SECTOR_BYTES);
-    bool continues = false;  // the last file has more extents to come
-    for (uint64_t at = 0; at < where.length; at += step) {
-        const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(step, where.length - at));
-        if (source_->read(where.offset + at, sector, n) != DOS_OK) return DOS_READ_FAULT;
-        std::size_t k = 0;
-        while (k < n && sector[k] != 0) {
-            const std::size_t len = sector[k];
-            if (len < DR_NAME + 1 || k + len > n) return DOS_READ_FAULT;
-            IsoEntry e;
-            RockRidge rr;
-            if (parse_record(sector + k, len, e, rr) != DOS_OK) return DOS_READ_FAULT;
-            const bool more = sector[k + DR_FLAGS] & FLAG_MULTI_EXTENT;
-            const bool associated = sector[k + DR_FLAGS] & FLAG_ASSOCIATED;
-            k += len;
-            if (continues) {
-                IsoEntry& last = dir.entries.back();
-                last.more.push_back(e.extent);
-                last.size += e.size;
-                continues = more;
-                continue;
-            }
-            if (associated || rr.relocated) continue;
-            if (rr.has_mode && (rr.mode & MODE_TYPE) != MODE_DIRECTORY &&
-                (rr.mode & MODE_TYPE) != MODE_REGULAR)
-                continue;
-            if (rr.child_link) {
-                e.directory = true;
-                e.extent = {uint64_t(rr.child_extent) * block_, 0};  // length from its "."
-            }
-            if (rr.has_name && !e.dot && !rr.name.empty()) e.name = rr.name;
-            if (rr.has_modified) {
-                e.entry.date = rr.date;
-                e.entry.time = rr.time;
-            }
-            dir.entries.push_back(std::move(e));
-            continues = more;
-        }
+    bytes_.resize(static_cast<std::size_t>(std::min<uint64_t>(DIRECTORY_READ_BYTES, where.length)));
+    std::size_t named = 0;
+    bool continues = false;
+    for (uint64_t at = 0; at < where.length; at += DIRECTORY_READ_BYTES) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<uint64_t>(DIRECTORY_READ_BYTES, where.length - at));
+        if (source_->read(where.offset + at, bytes_.data(), n) != DOS_OK) return DOS_READ_FAULT;
+        for (std::size_t b = 0; b < n; b += block_)
+            if (read_block(bytes_.data() + b, std::min<std::size_t>(block_, n - b), dir, named,
+                           continues) != DOS_OK)
+                return DOS_READ_FAULT;
     }
     // Give the names their 8.3 forms by the host directories' rule.
-    std::vector<std::size_t> named;
-    std::vector<std::string> long_names;
-    for (std::size_t k = 0; k < dir.entries.size(); ++k)
-        if (!dir.entries[k].dot) {
-            named.push_back(k);
-            long_names.push_back(dir.entries[k].name);
-        }
-    std::vector<std::string> short_names = dos_short_names(long_names);
-    for (std::size_t k = 0; k < named.size(); ++k) {
-        IsoEntry& e = dir.entries[named[k]];
-        e.entry.name = std::move(short_names[k]);
-        e.entry.long_name = long_name_lost(e.name, e.entry.name);
-        if (!e.name.empty() && e.name[0] == '.') e.entry.attributes |= DOS_ATTR_HIDDEN;
-    }
+    entry_names_.resize(named);
+    std::vector<std::string> short_names = dos_short_names(entry_names_);
+    std::size_t j = 0;
     for (IsoEntry& e : dir.entries) {
-        if (e.dot) e.entry.name = e.name;
+        if (!e.dot) {
+            const std::string& name = entry_names_[j];
+            e.entry.name = std::move(short_names[j]);
+            e.entry.long_name = long_name_lost(name, e.entry.name);
+            if (!name.empty() && name[0] == '.') e.entry.attributes |= DOS_ATTR_HIDDEN;
+            ++j;
+        }
         if (e.directory) {
             e.entry.attributes |= DOS_ATTR_DIRECTORY;
         } else {
@@ -406,6 +423,8 @@ int IsoVolume::directory(const Extent& where, std::shared_ptr<const IsoDirectory
     }
     auto fresh = std::make_shared<IsoDirectory>();
     const int status = read_directory(extent, *fresh);
+    // The names of a directory larger than all that are kept are not held for the next one.
+    if (entry_names_.size() > MOST_KEPT_ENTRIES) entry_names_ = {};
     if (status != DOS_OK) return status;
     kept_entries_ += fresh->entries.size();
     while (!kept_.empty() && kept_entries_ > MOST_KEPT_ENTRIES) {
@@ -446,8 +465,12 @@ int IsoVolume::resolve(std::string_view dos_dir, std::shared_ptr<const IsoDirect
         i = j;
         if (part == ".") continue;
         const IsoEntry* hit = nullptr;
+        // Short names are unique within a directory: the first match is the one.
         for (const IsoEntry& e : dir->entries)
-            if (!e.dot && e.directory && common::same_in_dos_case(e.entry.name, part)) hit = &e;
+            if (!e.dot && e.directory && common::same_in_dos_case(e.entry.name, part)) {
+                hit = &e;
+                break;
+            }
         if (!hit) return DOS_NOT_FOUND;
         const Extent where = hit->extent;
         if (std::find(passed.begin(), passed.end(), where.offset) != passed.end())
