@@ -1,5 +1,7 @@
 #include "config/format_number.h"
 
+#include <cstring>
+
 #include "config/settings.h"
 
 namespace config {
@@ -26,9 +28,6 @@ char* grouped_digits(uint32_t value, char* end) {
     return at;
 }
 
-// 10 digits and 3 separators at most.
-constexpr std::size_t GROUPED_MAX = 13;
-
 void append_number(std::string& line, uint32_t value, int width) {
     char buffer[GROUPED_MAX];
     char* const end = buffer + GROUPED_MAX;
@@ -47,11 +46,31 @@ std::string format_number(uint32_t value, int width) {
 }
 
 void append_number_column(std::string& line, uint32_t value, int width) {
+    constexpr int WIDEST = static_cast<int>(GROUPED_MAX);
+    if (width > WIDEST) {  // blanks beyond any number's width lead it
+        line.append(static_cast<std::size_t>(width - WIDEST), ' ');
+        width = WIDEST;
+    }
+    char text[NUMBER_COLUMN_MAX];
+    const char* const end =
+        put_number_column(text, line.empty() || line.back() == ' ', value, width);
+    line.append(text, static_cast<std::size_t>(end - text));
+}
+
+char* put_number_column(char* at, bool after_blank, uint32_t value, int width) {
+    char buffer[GROUPED_MAX];
+    char* const end = buffer + GROUPED_MAX;
+    const char* const start = grouped_digits(value, end);
+    const auto length = static_cast<int>(end - start);
     // The number fills its column exactly when it is not padded.
-    const std::size_t before = line.size();
-    const bool after_text = !line.empty() && line.back() != ' ';
-    append_number(line, value, width);
-    if (after_text && line[before] != ' ') line.insert(before, 1, ' ');
+    if (width > length) {
+        std::memset(at, ' ', static_cast<std::size_t>(width - length));
+        at += width - length;
+    } else if (!after_blank) {
+        *at++ = ' ';
+    }
+    std::memcpy(at, start, static_cast<std::size_t>(length));
+    return at + length;
 }
 
 }  // namespace config

@@ -1,7 +1,9 @@
 #include "output/date_parts.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "common/program_state.h"
 #include "config/settings.h"
 
 namespace output {
@@ -48,16 +50,31 @@ std::string_view month_abbreviation(unsigned month) {
     return month >= 1 && month <= 12 ? MONTHS[month - 1] : "???";
 }
 
-char* put_two_digits(char* at, unsigned value, char pad) {
-    value %= 100;
-    *at++ = value >= 10 ? static_cast<char>('0' + value / 10) : pad;
-    *at++ = static_cast<char>('0' + value % 10);
-    return at;
+namespace {
+
+// The text of the date listed last: the files of one disk mostly share their dates. Keyed by
+// the style it was made in as well, so a change of "Date style" never shows an old text.
+struct LastDate {
+    bool made = false;
+    uint16_t dos_date = 0;
+    uint16_t style = 0;
+    config::DateField order[3] = {};
+    char text[LISTING_DATE_MAX] = {};
+    std::size_t length = 0;
+};
+LastDate last_date;
+const common::StateReset reset_last_date{[] { last_date = LastDate{}; }};
+
+bool is_last_date(uint16_t dos_date) {
+    const config::Settings& s = config::settings;
+    return last_date.made && last_date.dos_date == dos_date && last_date.style == s.date_style &&
+           std::equal(std::begin(last_date.order), std::end(last_date.order),
+                      std::begin(s.date_field_order));
 }
 
-void append_listing_date(std::string& line, uint16_t dos_date) {
-    char text[12] = {' ', ' '};
-    char* at = text + 2;
+char* make_listing_date(char* at, uint16_t dos_date) {
+    *at++ = ' ';
+    *at++ = ' ';
     if (month_name_style()) {
         const DateParts d = date_parts(dos_date);
         const std::string_view month = month_abbreviation(d.month);
@@ -65,16 +82,34 @@ void append_listing_date(std::string& line, uint16_t dos_date) {
         *at++ = '-';
         at = std::copy(month.begin(), month.end(), at);
         *at++ = '-';
-        at = put_two_digits(at, d.year, ' ');
-    } else {
-        const auto p = date_in_style_order(dos_date);
-        at = put_two_digits(at, p[0], ' ');
-        *at++ = '/';
-        at = put_two_digits(at, p[1], ' ');
-        *at++ = '/';
-        at = put_two_digits(at, p[2], ' ');
+        return put_two_digits(at, d.year, ' ');
     }
-    line.append(text, static_cast<std::size_t>(at - text));
+    const auto p = date_in_style_order(dos_date);
+    at = put_two_digits(at, p[0], ' ');
+    *at++ = '/';
+    at = put_two_digits(at, p[1], ' ');
+    *at++ = '/';
+    return put_two_digits(at, p[2], ' ');
+}
+
+}  // namespace
+
+char* put_listing_date(char* at, uint16_t dos_date) {
+    if (!is_last_date(dos_date)) {
+        const config::Settings& s = config::settings;
+        last_date.made = true;
+        last_date.dos_date = dos_date;
+        last_date.style = s.date_style;
+        std::copy(std::begin(s.date_field_order), std::end(s.date_field_order), last_date.order);
+        last_date.length =
+            static_cast<std::size_t>(make_listing_date(last_date.text, dos_date) - last_date.text);
+    }
+    return std::copy_n(last_date.text, last_date.length, at);
+}
+
+void append_listing_date(std::string& line, uint16_t dos_date) {
+    char text[LISTING_DATE_MAX];
+    line.append(text, static_cast<std::size_t>(put_listing_date(text, dos_date) - text));
 }
 
 std::string listing_date(uint16_t dos_date) {

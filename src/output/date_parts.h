@@ -39,10 +39,19 @@ bool month_name_style();
 // A date as the listings print it after a blank pair: "  5-Mar-94" or "   3/ 5/94".
 std::string listing_date(uint16_t dos_date);
 void append_listing_date(std::string& line, uint16_t dos_date);
+// The most bytes of such a date.
+constexpr std::size_t LISTING_DATE_MAX = 11;
+// The same date written at `at`; returns the end of what it wrote.
+char* put_listing_date(char* at, uint16_t dos_date);
 
 // Writes `value` (every part of a packed date or time is below 100) as printf's "%2u" (pad
 // ' ') or "%02u" (pad '0') does; returns the end of the two characters.
-char* put_two_digits(char* at, unsigned value, char pad);
+inline char* put_two_digits(char* at, unsigned value, char pad) {
+    value %= 100;
+    *at++ = value >= 10 ? static_cast<char>('0' + value / 10) : pad;
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+}
 
 // "Jan" .. "Dec"; "???" for a month a damaged record gives outside 1-12.
 std::string_view month_abbreviation(unsigned month);
