@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/file_names.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/program.h"
 #include "config/settings.h"
@@ -37,6 +38,10 @@ constexpr char FORM_FEED = 12;
 constexpr int DISK_NAME_WIDTH = 57;
 // The export destination never pages.
 constexpr int EXPORT_LINES_PER_PAGE = 63000;
+// Report text is gathered and handed to the stream in blocks of about this size, one call
+// instead of one for every piece of a line; no larger than a stream's own buffer, so the
+// writes that reach the file are as they were.
+constexpr std::size_t GATHER_BYTES = 4096;
 
 // The open stream. Disk and export files are written beside their target and replace it only
 // when complete, so a failed report never leaves half a file where a good one was.
@@ -47,8 +52,10 @@ struct Stream {
     bool borrowed = false;  // `printer` is the caller's stream: flushed at the end, not closed
     bool glyphs = false;    // the caller's stream is a terminal, which is sent glyphs
     bool failed = false;    // a write failed
+    std::string gathered;   // written, not yet handed to the stream
 };
 Stream stream;
+const common::StateReset reset_gathered{[] { stream.gathered.clear(); }};
 
 std::FILE* open_file() {
     return stream.file.stream ? stream.file.stream : stream.printer;
@@ -62,9 +69,20 @@ int wrap_blanks() {
     return std::max(0, settings.wrap_indent + state.left_margin);
 }
 
+// Hands the gathered text to the stream.
+void write_gathered() {
+    std::FILE* f = open_file();
+    std::string& text = stream.gathered;
+    if (f && !stream.failed && !text.empty() &&
+        std::fwrite(text.data(), 1, text.size(), f) != text.size())
+        stream.failed = true;
+    text.clear();
+}
+
 // Closes the stream; a disk or export file replaces its target unless a write failed.
 // 0, or 1 when a write, the flush or the close failed.
 int close_stream() {
+    write_gathered();
     bool failed = stream.failed;
     if (stream.file.stream) {
         if (failed)
@@ -91,6 +109,7 @@ int close_stream() {
 
 // Drops a stream that must not reach its target.
 void discard_stream() {
+    write_gathered();  // what a printer was sent stays sent
     platform::abandon_replacement(stream.file);
     stream.failed = true;
     close_stream();
@@ -320,7 +339,9 @@ void write_raw(std::string_view bytes) {
         shown = platform::terminal_glyphs(bytes);
         bytes = shown;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) stream.failed = true;
+    if (stream.gathered.capacity() < GATHER_BYTES) stream.gathered.reserve(GATHER_BYTES);
+    stream.gathered.append(bytes);
+    if (stream.gathered.size() >= GATHER_BYTES) write_gathered();
 }
 
 void out_char(uint8_t c) {
@@ -357,6 +378,7 @@ bool output_failed() {
 
 void start_sheet(int page, int filler) {
     if (state.destination == DEST_PRINTER && settings.pause_at_page_breaks) {
+        write_gathered();  // the sheet before is sent before the user is asked for the next
         console::ready_printer();
     } else if (page == 1) {
         // The first sheet is already at its top.
