@@ -1,7 +1,5 @@
 #include "config/format_number.h"
 
-#include <cstring>
-
 #include "config/settings.h"
 
 namespace config {
@@ -58,19 +56,15 @@ void append_number_column(std::string& line, uint32_t value, int width) {
 }
 
 char* put_number_column(char* at, bool after_blank, uint32_t value, int width) {
-    char buffer[GROUPED_MAX];
-    char* const end = buffer + GROUPED_MAX;
-    const char* const start = grouped_digits(value, end);
-    const auto length = static_cast<int>(end - start);
+    int digits = 1;
+    for (uint32_t rest = value; rest >= 10; rest /= 10) ++digits;
+    const int length = digits + (thousands_separator_char() ? (digits - 1) / 3 : 0);
     // The number fills its column exactly when it is not padded.
-    if (width > length) {
-        std::memset(at, ' ', static_cast<std::size_t>(width - length));
-        at += width - length;
-    } else if (!after_blank) {
+    for (int pad = width > length ? width - length : (after_blank ? 0 : 1); pad > 0; --pad)
         *at++ = ' ';
-    }
-    std::memcpy(at, start, static_cast<std::size_t>(length));
-    return at + length;
+    char* const end = at + length;
+    grouped_digits(value, end);  // written backwards from the end, so in place
+    return end;
 }
 
 }  // namespace config

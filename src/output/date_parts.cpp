@@ -8,15 +8,6 @@
 
 namespace output {
 
-DateParts date_parts(uint16_t dos_date) {
-    return {dos_date & 0x1Fu, (dos_date >> 5) & 0x0Fu, ((dos_date >> 9) + 80u) % 100u};
-}
-
-TimeParts time_parts(uint16_t dos_time) {
-    return {static_cast<unsigned>(dos_time >> 11), (dos_time >> 5) & 0x3Fu,
-            2u * (dos_time & 0x1Fu)};
-}
-
 std::array<unsigned, 3> date_in_style_order(uint16_t dos_date) {
     return in_style_order(date_parts(dos_date));
 }

@@ -23,8 +23,14 @@ struct TimeParts {
     unsigned second = 0;
 };
 
-DateParts date_parts(uint16_t dos_date);
-TimeParts time_parts(uint16_t dos_time);
+// Inline: listings take them apart for every line.
+inline DateParts date_parts(uint16_t dos_date) {
+    return {dos_date & 0x1Fu, (dos_date >> 5) & 0x0Fu, ((dos_date >> 9) + 80u) % 100u};
+}
+inline TimeParts time_parts(uint16_t dos_time) {
+    return {static_cast<unsigned>(dos_time >> 11), (dos_time >> 5) & 0x3Fu,
+            2u * (dos_time & 0x1Fu)};
+}
 
 // The three parts in the print order of "Date style" (day, month, year for 01-Jan-87).
 std::array<unsigned, 3> in_style_order(const DateParts& parts);

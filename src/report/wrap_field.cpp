@@ -38,7 +38,8 @@ void append_field(std::string& line, const Delimiters& delimiters, std::string_v
     std::size_t room = shown;
     for (const std::string_view piece : {delimiters.left, text, delimiters.right}) {
         const std::size_t n = std::min(piece.size(), room);
-        std::copy_n(piece.data(), n, out);
+        if (n == 0) continue;  // no delimiters is the rule: no call for them
+        std::memcpy(out, piece.data(), n);
         out += n;
         room -= n;
     }
