@@ -334,10 +334,11 @@ int choose_output(bool screen_only, bool screen_geometry, bool export_allowed) {
 void write_raw(std::string_view bytes) {
     std::FILE* f = open_file();
     if (!f || stream.failed || bytes.empty()) return;
-    std::string shown;
     if (stream.glyphs) {
-        shown = platform::terminal_glyphs(bytes);
-        bytes = shown;
+        // A terminal shows each line as it comes, as its own line buffering has it.
+        const std::string shown = platform::terminal_glyphs(bytes);
+        if (std::fwrite(shown.data(), 1, shown.size(), f) != shown.size()) stream.failed = true;
+        return;
     }
     if (stream.gathered.capacity() < GATHER_BYTES) stream.gathered.reserve(GATHER_BYTES);
     stream.gathered.append(bytes);
