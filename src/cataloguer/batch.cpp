@@ -342,17 +342,8 @@ int index_sources(const Arguments& a) {
     return failed ? EXIT_FAILED : 0;
 }
 
-// A listing of many lines reaches a pipe or a file in large writes; a terminal keeps its line
-// buffering, so that the lines and the messages on standard error stay in order. Called before
-// anything is written to the standard output.
-void buffer_listing_output() {
-    static char buffer[1 << 16];
-    if (!platform::stream_is_terminal(stdout)) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-}
-
 int find_files(const Arguments& a) {
     if (load(true) != 0) return EXIT_FAILED;
-    buffer_listing_output();
     common::FileSpecList specs;
     for (const std::string& operand : a.operands) {
         // As typed at the question: the shell's UTF-8 in the code page, upper-cased as names.
@@ -367,7 +358,6 @@ int find_files(const Arguments& a) {
 
 int export_files(const Arguments& a) {
     if (load(true) != 0) return EXIT_FAILED;
-    buffer_listing_output();
     common::FileSpecList all;
     common::append_spec(all, "*", "*");
     const int result = report::list_matching_files(stdout, all, true, a.separator, a.quotes);

@@ -39,9 +39,12 @@ constexpr int DISK_NAME_WIDTH = 57;
 // The export destination never pages.
 constexpr int EXPORT_LINES_PER_PAGE = 63000;
 // Report text is gathered and handed to the stream in blocks of about this size, one call
-// instead of one for every piece of a line; no larger than a stream's own buffer, so the
-// writes that reach the file are as they were.
+// instead of one for every piece of a line: as large as a stream's own buffer for the files and
+// printers opened here, so that the writes reaching them stay as they were; larger for the
+// caller's stream (the standard output of a command-line run), which the stream library then
+// writes as it stands, a few large writes for a long listing.
 constexpr std::size_t GATHER_BYTES = 4096;
+constexpr std::size_t BORROWED_GATHER_BYTES = std::size_t{1} << 16;
 
 // The open stream. Disk and export files are written beside their target and replace it only
 // when complete, so a failed report never leaves half a file where a good one was.
@@ -53,6 +56,7 @@ struct Stream {
     bool glyphs = false;    // the caller's stream is a terminal, which is sent glyphs
     bool failed = false;    // a write failed
     std::string gathered;   // written, not yet handed to the stream
+    std::size_t gather_bytes = GATHER_BYTES;
 };
 Stream stream;
 const common::StateReset reset_gathered{[] { stream.gathered.clear(); }};
@@ -102,6 +106,7 @@ int close_stream() {
     stream.printer = nullptr;
     stream.pipe = false;
     stream.borrowed = false;
+    stream.gather_bytes = GATHER_BYTES;
     stream.glyphs = false;
     stream.failed = false;
     return failed ? 1 : 0;
@@ -340,9 +345,10 @@ void write_raw(std::string_view bytes) {
         if (std::fwrite(shown.data(), 1, shown.size(), f) != shown.size()) stream.failed = true;
         return;
     }
-    if (stream.gathered.capacity() < GATHER_BYTES) stream.gathered.reserve(GATHER_BYTES);
+    if (stream.gathered.capacity() < stream.gather_bytes)
+        stream.gathered.reserve(stream.gather_bytes);
     stream.gathered.append(bytes);
-    if (stream.gathered.size() >= GATHER_BYTES) write_gathered();
+    if (stream.gathered.size() >= stream.gather_bytes) write_gathered();
 }
 
 void out_char(uint8_t c) {
@@ -511,6 +517,7 @@ void output_to_stream(std::FILE* f, bool export_file, char separator, bool quote
     console::report_stream.left_margin = 0;
     stream.printer = f;
     stream.borrowed = true;
+    stream.gather_bytes = BORROWED_GATHER_BYTES;
     stream.glyphs = platform::stream_is_terminal(f);
     begin_stream();
 }
