@@ -1,6 +1,7 @@
 #include "report/file_entry.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "catalog/catalog.h"
 #include "config/format_number.h"
@@ -83,6 +84,10 @@ char* put_volume(char* at, catalog::FileNumber file) {
     const std::string_view disk = selection::disk_name_of(file).substr(0, catalog::VOLUME_LENGTH);
     *at++ = ' ';
     *at++ = ' ';
+    if (disk.size() == catalog::VOLUME_LENGTH) {  // always, but for a disk out of range
+        std::memcpy(at, disk.data(), catalog::VOLUME_LENGTH);
+        return at + catalog::VOLUME_LENGTH;
+    }
     at = std::copy(disk.begin(), disk.end(), at);
     return std::fill_n(at, catalog::VOLUME_LENGTH - disk.size(), ' ');
 }
@@ -90,14 +95,16 @@ char* put_volume(char* at, catalog::FileNumber file) {
 // The name, duplicate flag, size, date and time columns of a file that is no ".ID" entry.
 char* put_file_columns(char* at, const FileRecord& f, bool duplicate) {
     char* const start = at;
-    const std::string_view name = name_of(f);
-    const std::string_view ext = ext_of(f);
-    at = std::copy(name.begin(), name.end(), at);
+    // The whole fields are copied, a fixed size, and the bytes past the text written over by
+    // what follows.
+    std::memcpy(at, f.name, sizeof f.name);
+    at += name_of(f).size();
     if (config::choice_index(settings.file_name_style, config::FILE_NAME_STYLE_CHOICES) == 1)
         *at++ = '.';
     else if (at - start < 9)
         at = std::fill_n(at, 9 - (at - start), ' ');
-    at = std::copy(ext.begin(), ext.end(), at);
+    std::memcpy(at, f.ext, sizeof f.ext);
+    at += ext_of(f).size();
     if (at - start < NAME_COLUMNS) at = std::fill_n(at, NAME_COLUMNS - (at - start), ' ');
     if (settings.duplicate_flag) *at++ = duplicate ? '*' : ' ';
     if (settings.show_size)
@@ -165,7 +172,7 @@ int format_entry(std::string& line, catalog::FileNumber file,
                          same_name(*previous, file);
         char* at = put_file_columns(fixed, f, dup);
         if (settings.show_volume) at = put_volume(at, file);
-        line.assign(fixed, static_cast<std::size_t>(at - fixed));
+        line.append(fixed, static_cast<std::size_t>(at - fixed));  // cleared above
     } else {
         line = id_entry_text(f, file, fixed_width());
         if (settings.show_volume)
