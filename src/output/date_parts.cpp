@@ -1,6 +1,7 @@
 #include "output/date_parts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "common/program_state.h"
@@ -95,7 +96,8 @@ char* put_listing_date(char* at, uint16_t dos_date) {
         last_date.length =
             static_cast<std::size_t>(make_listing_date(last_date.text, dos_date) - last_date.text);
     }
-    return std::copy_n(last_date.text, last_date.length, at);
+    std::memcpy(at, last_date.text, LISTING_DATE_MAX);  // a fixed size: no call for it
+    return at + last_date.length;
 }
 
 void append_listing_date(std::string& line, uint16_t dos_date) {

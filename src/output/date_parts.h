@@ -47,7 +47,8 @@ std::string listing_date(uint16_t dos_date);
 void append_listing_date(std::string& line, uint16_t dos_date);
 // The most bytes of such a date.
 constexpr std::size_t LISTING_DATE_MAX = 11;
-// The same date written at `at`; returns the end of what it wrote.
+// The same date written at `at`, which has room for LISTING_DATE_MAX bytes (those past the
+// date may be overwritten); returns the end of the date.
 char* put_listing_date(char* at, uint16_t dos_date);
 
 // Writes `value` (every part of a packed date or time is below 100) as printf's "%2u" (pad

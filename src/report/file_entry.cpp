@@ -190,6 +190,8 @@ int format_entry(std::string& line, catalog::FileNumber file,
         lines += wrap_field(line, line_width, subdir, lines);
     }
 
+    // Most files are no members and have neither text: nothing follows the subdirectory.
+    if (!is_member(f) && !f.comment && !f.category) return 1 + lines;
     const TextFields texts = text_fields_of(f);
     const bool has_text = (texts.first_on && texts.first && !texts.first->empty()) ||
                           (texts.second_on && texts.second && !texts.second->empty());

@@ -1,6 +1,7 @@
 #include "report/paged_report.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "catalog/selection_list.h"
@@ -74,9 +75,10 @@ void PagedReport::print_line(std::string_view line, int lines) {
     lines_used += lines;
     if (!screen && line.find(WRAP_MARK) == std::string_view::npos) {
         // A line of one piece goes to the stream with its margin and line end in one write.
-        pending.assign(static_cast<std::size_t>(std::max(0, output::state.left_margin)), ' ');
-        pending.append(line);
-        pending += '\n';
+        const auto margin = static_cast<std::size_t>(std::max(0, output::state.left_margin));
+        pending.resize(margin + line.size() + 1, ' ');
+        std::memcpy(pending.data() + margin, line.data(), line.size());
+        pending.back() = '\n';
         line_pending = true;
         return;
     }
@@ -86,7 +88,7 @@ void PagedReport::print_line(std::string_view line, int lines) {
 
 bool PagedReport::finish_entry() {
     if (line_pending)
-        console::put_glyphs(pending, dest);
+        output::out_text(pending);  // where the report stream's text goes; it holds no NUL
     else
         console::new_line(dest);
     line_pending = false;
