@@ -76,7 +76,8 @@ void PagedReport::print_line(std::string_view line, int lines) {
     if (!screen && line.find(WRAP_MARK) == std::string_view::npos) {
         // A line of one piece goes to the stream with its margin and line end in one write.
         const auto margin = static_cast<std::size_t>(std::max(0, output::state.left_margin));
-        pending.resize(margin + line.size() + 1, ' ');
+        pending.resize(margin + line.size() + 1);
+        std::fill_n(pending.data(), margin, ' ');
         std::memcpy(pending.data() + margin, line.data(), line.size());
         pending.back() = '\n';
         line_pending = true;
