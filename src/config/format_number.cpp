@@ -26,9 +26,6 @@ char* grouped_digits(uint32_t value, char* end) {
     return at;
 }
 
-// 10 digits and 3 separators at most.
-constexpr std::size_t GROUPED_MAX = 13;
-
 void append_number(std::string& line, uint32_t value, int width) {
     char buffer[GROUPED_MAX];
     char* const end = buffer + GROUPED_MAX;
@@ -47,11 +44,27 @@ std::string format_number(uint32_t value, int width) {
 }
 
 void append_number_column(std::string& line, uint32_t value, int width) {
+    constexpr int WIDEST = static_cast<int>(GROUPED_MAX);
+    if (width > WIDEST) {  // blanks beyond any number's width lead it
+        line.append(static_cast<std::size_t>(width - WIDEST), ' ');
+        width = WIDEST;
+    }
+    char text[NUMBER_COLUMN_MAX];
+    const char* const end =
+        put_number_column(text, line.empty() || line.back() == ' ', value, width);
+    line.append(text, static_cast<std::size_t>(end - text));
+}
+
+char* put_number_column(char* at, bool after_blank, uint32_t value, int width) {
+    int digits = 1;
+    for (uint32_t rest = value; rest >= 10; rest /= 10) ++digits;
+    const int length = digits + (thousands_separator_char() ? (digits - 1) / 3 : 0);
     // The number fills its column exactly when it is not padded.
-    const std::size_t before = line.size();
-    const bool after_text = !line.empty() && line.back() != ' ';
-    append_number(line, value, width);
-    if (after_text && line[before] != ' ') line.insert(before, 1, ' ');
+    for (int pad = width > length ? width - length : (after_blank ? 0 : 1); pad > 0; --pad)
+        *at++ = ' ';
+    char* const end = at + length;
+    grouped_digits(value, end);  // written backwards from the end, so in place
+    return end;
 }
 
 }  // namespace config

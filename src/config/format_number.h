@@ -20,4 +20,14 @@ std::string format_number(uint32_t value, int width);
 // the text before it does not end in a blank, so that no number ever runs into its neighbour.
 void append_number_column(std::string& line, uint32_t value, int width);
 
+// Digits and separators of the widest number.
+constexpr std::size_t GROUPED_MAX = 13;
+// The most bytes put_number_column writes: the widest number set off by its blank.
+constexpr std::size_t NUMBER_COLUMN_MAX = GROUPED_MAX + 1;
+
+// The same column written at `at` for formatting straight into a buffer, `after_blank` telling
+// whether the text before it ends in a blank (or is empty); returns the end of what it wrote,
+// for a `width` of at most GROUPED_MAX, at most NUMBER_COLUMN_MAX bytes.
+char* put_number_column(char* at, bool after_blank, uint32_t value, int width);
+
 }  // namespace config

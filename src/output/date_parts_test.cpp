@@ -41,5 +41,37 @@ TEST(ListingDate, EveryStyleKeepsItsColumns) {
     config::settings = config::Settings{};
 }
 
+// One date listed again and again while the style changes (the menus change it between two
+// listings): each time in the style of the moment, never in the one it was first listed in.
+TEST(ListingDate, TheSameDateFollowsEachChangeOfStyle) {
+    const uint16_t date = dos_date(1994, 3, 5);
+    const struct {
+        uint16_t style;
+        const char* expected;
+    } steps[] = {
+        {0, "   3/ 5/94"},
+        {1, "   5/ 3/94"},
+        {DATE_STYLE_MONTH_NAME, "   5-Mar-94"},
+        {2, "  94/ 3/ 5"},
+        {DATE_STYLE_MONTH_NAME, "   5-Mar-94"},
+        {1, "   5/ 3/94"},
+        {0, "   3/ 5/94"},
+        {0, "   3/ 5/94"},
+    };
+    config::settings = config::Settings{};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.expected);
+        config::settings.date_style = step.style;
+        config::set_date_order();
+        EXPECT_EQ(listing_date(date), step.expected);
+    }
+    // The field order alone changed, as a configuration file may give it.
+    config::settings.date_field_order[0] = config::DATE_DAY;
+    config::settings.date_field_order[1] = config::DATE_MONTH;
+    EXPECT_EQ(listing_date(date), "   5/ 3/94");
+    EXPECT_EQ(listing_date(dos_date(1994, 3, 6)), "   6/ 3/94");
+    config::settings = config::Settings{};
+}
+
 }  // namespace
 }  // namespace output

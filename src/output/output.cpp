@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/file_names.h"
+#include "common/program_state.h"
 #include "common/text.h"
 #include "config/program.h"
 #include "config/settings.h"
@@ -37,6 +38,13 @@ constexpr char FORM_FEED = 12;
 constexpr int DISK_NAME_WIDTH = 57;
 // The export destination never pages.
 constexpr int EXPORT_LINES_PER_PAGE = 63000;
+// Report text is gathered and handed to the stream in blocks of about this size, one call
+// instead of one for every piece of a line: as large as a stream's own buffer for the files and
+// printers opened here, so that the writes reaching them stay as they were; larger for the
+// caller's stream (the standard output of a command-line run), which the stream library then
+// writes as it stands, a few large writes for a long listing.
+constexpr std::size_t GATHER_BYTES = 4096;
+constexpr std::size_t BORROWED_GATHER_BYTES = std::size_t{1} << 16;
 
 // The open stream. Disk and export files are written beside their target and replace it only
 // when complete, so a failed report never leaves half a file where a good one was.
@@ -47,8 +55,11 @@ struct Stream {
     bool borrowed = false;  // `printer` is the caller's stream: flushed at the end, not closed
     bool glyphs = false;    // the caller's stream is a terminal, which is sent glyphs
     bool failed = false;    // a write failed
+    std::string gathered;   // written, not yet handed to the stream
+    std::size_t gather_bytes = GATHER_BYTES;
 };
 Stream stream;
+const common::StateReset reset_gathered{[] { stream.gathered.clear(); }};
 
 std::FILE* open_file() {
     return stream.file.stream ? stream.file.stream : stream.printer;
@@ -62,9 +73,20 @@ int wrap_blanks() {
     return std::max(0, settings.wrap_indent + state.left_margin);
 }
 
+// Hands the gathered text to the stream.
+void write_gathered() {
+    std::FILE* f = open_file();
+    std::string& text = stream.gathered;
+    if (f && !stream.failed && !text.empty() &&
+        std::fwrite(text.data(), 1, text.size(), f) != text.size())
+        stream.failed = true;
+    text.clear();
+}
+
 // Closes the stream; a disk or export file replaces its target unless a write failed.
 // 0, or 1 when a write, the flush or the close failed.
 int close_stream() {
+    write_gathered();
     bool failed = stream.failed;
     if (stream.file.stream) {
         if (failed)
@@ -84,6 +106,7 @@ int close_stream() {
     stream.printer = nullptr;
     stream.pipe = false;
     stream.borrowed = false;
+    stream.gather_bytes = GATHER_BYTES;
     stream.glyphs = false;
     stream.failed = false;
     return failed ? 1 : 0;
@@ -91,6 +114,7 @@ int close_stream() {
 
 // Drops a stream that must not reach its target.
 void discard_stream() {
+    write_gathered();  // what a printer was sent stays sent
     platform::abandon_replacement(stream.file);
     stream.failed = true;
     close_stream();
@@ -315,12 +339,16 @@ int choose_output(bool screen_only, bool screen_geometry, bool export_allowed) {
 void write_raw(std::string_view bytes) {
     std::FILE* f = open_file();
     if (!f || stream.failed || bytes.empty()) return;
-    std::string shown;
     if (stream.glyphs) {
-        shown = platform::terminal_glyphs(bytes);
-        bytes = shown;
+        // A terminal shows each line as it comes, as its own line buffering has it.
+        const std::string shown = platform::terminal_glyphs(bytes);
+        if (std::fwrite(shown.data(), 1, shown.size(), f) != shown.size()) stream.failed = true;
+        return;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) stream.failed = true;
+    if (stream.gathered.capacity() < stream.gather_bytes)
+        stream.gathered.reserve(stream.gather_bytes);
+    stream.gathered.append(bytes);
+    if (stream.gathered.size() >= stream.gather_bytes) write_gathered();
 }
 
 void out_char(uint8_t c) {
@@ -357,6 +385,7 @@ bool output_failed() {
 
 void start_sheet(int page, int filler) {
     if (state.destination == DEST_PRINTER && settings.pause_at_page_breaks) {
+        write_gathered();  // the sheet before is sent before the user is asked for the next
         console::ready_printer();
     } else if (page == 1) {
         // The first sheet is already at its top.
@@ -488,6 +517,7 @@ void output_to_stream(std::FILE* f, bool export_file, char separator, bool quote
     console::report_stream.left_margin = 0;
     stream.printer = f;
     stream.borrowed = true;
+    stream.gather_bytes = BORROWED_GATHER_BYTES;
     stream.glyphs = platform::stream_is_terminal(f);
     begin_stream();
 }

@@ -1,6 +1,7 @@
 #include "report/file_entry.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "catalog/catalog.h"
 #include "config/format_number.h"
@@ -11,13 +12,7 @@
 
 namespace report {
 
-using config::append_number_column;
 using config::thousands_separator_char;
-using output::append_listing_date;
-using output::date_in_style_order;
-using output::date_parts;
-using output::DateParts;
-using output::month_abbreviation;
 using output::month_name_style;
 using output::put_two_digits;
 using output::time_parts;
@@ -65,17 +60,59 @@ bool same_name(catalog::FileNumber a, catalog::FileNumber b) {
     return name_of(fa) == name_of(fb) && ext_of(fa) == ext_of(fb);
 }
 
-void append_time(std::string& line, uint16_t time) {
+// The widest fixed columns: name 12, duplicate flag 1, size with its leading blank, the date
+// with its blanks, time 10, the blanks and volume 13.
+constexpr std::size_t FIXED_MAX =
+    NAME_COLUMNS + 1 + config::NUMBER_COLUMN_MAX + output::LISTING_DATE_MAX + 10 + 13;
+
+char* put_time(char* at, uint16_t time) {
     const TimeParts t = time_parts(time);
-    char text[10] = {' ', ' '};
-    char* at = put_two_digits(text + 2, t.hour, ' ');
+    *at++ = ' ';
+    *at++ = ' ';
+    at = put_two_digits(at, t.hour, ' ');
     *at++ = ':';
     at = put_two_digits(at, t.minute, '0');
     if (seconds_shown()) {
         *at++ = ':';
         at = put_two_digits(at, t.second, '0');
     }
-    line.append(text, static_cast<std::size_t>(at - text));
+    return at;
+}
+
+// The blanks and the 11 columns of the file's disk volume.
+char* put_volume(char* at, catalog::FileNumber file) {
+    const std::string_view disk = selection::disk_name_of(file).substr(0, catalog::VOLUME_LENGTH);
+    *at++ = ' ';
+    *at++ = ' ';
+    if (disk.size() == catalog::VOLUME_LENGTH) {  // always, but for a disk out of range
+        std::memcpy(at, disk.data(), catalog::VOLUME_LENGTH);
+        return at + catalog::VOLUME_LENGTH;
+    }
+    at = std::copy(disk.begin(), disk.end(), at);
+    return std::fill_n(at, catalog::VOLUME_LENGTH - disk.size(), ' ');
+}
+
+// The name, duplicate flag, size, date and time columns of a file that is no ".ID" entry.
+char* put_file_columns(char* at, const FileRecord& f, bool duplicate) {
+    char* const start = at;
+    // The whole fields are copied, a fixed size, and the bytes past the text written over by
+    // what follows.
+    std::memcpy(at, f.name, sizeof f.name);
+    at += name_of(f).size();
+    if (config::choice_index(settings.file_name_style, config::FILE_NAME_STYLE_CHOICES) == 1)
+        *at++ = '.';
+    else if (at - start < 9)
+        at = std::fill_n(at, 9 - (at - start), ' ');
+    std::memcpy(at, f.ext, sizeof f.ext);
+    at += ext_of(f).size();
+    if (at - start < NAME_COLUMNS) at = std::fill_n(at, NAME_COLUMNS - (at - start), ' ');
+    if (settings.duplicate_flag) *at++ = duplicate ? '*' : ' ';
+    if (settings.show_size)
+        at = config::put_number_column(at, at[-1] == ' ', f.size,
+                                       thousands_separator_char() ? 10 : 8);
+    if (settings.show_date) at = output::put_listing_date(at, f.date);
+    if (time_shown()) at = put_time(at, f.time);
+    return at;
 }
 
 // The W columns of a ".ID" entry: what it stands for, unless a column shows that already.
@@ -128,27 +165,18 @@ int format_entry(std::string& line, catalog::FileNumber file,
     const catalog::Catalog& c = catalog::catalog;
     if (file >= c.files.size()) return 1;
     const FileRecord& f = c.files[file];
-    const int w = fixed_width();
 
+    char fixed[FIXED_MAX];
     if (!is_id_entry(f)) {
-        append_file_name(line, name_of(f), ext_of(f), settings.file_name_style);
-        if (line.size() < NAME_COLUMNS) line.resize(NAME_COLUMNS, ' ');
-        if (settings.duplicate_flag) {
-            const bool dup = previous && *previous < c.files.size() && same_name(*previous, file);
-            line += dup ? '*' : ' ';
-        }
-        if (settings.show_size)
-            append_number_column(line, f.size, thousands_separator_char() ? 10 : 8);
-        if (settings.show_date) append_listing_date(line, f.date);
-        if (time_shown()) append_time(line, f.time);
+        const bool dup = settings.duplicate_flag && previous && *previous < c.files.size() &&
+                         same_name(*previous, file);
+        char* at = put_file_columns(fixed, f, dup);
+        if (settings.show_volume) at = put_volume(at, file);
+        line.append(fixed, static_cast<std::size_t>(at - fixed));  // cleared above
     } else {
-        line = id_entry_text(f, file, w);
-    }
-    if (settings.show_volume) {
-        const std::string_view disk = selection::disk_name_of(file);
-        line += "  ";
-        line.append(disk.substr(0, 11));
-        if (disk.size() < 11) line.append(11 - disk.size(), ' ');
+        line = id_entry_text(f, file, fixed_width());
+        if (settings.show_volume)
+            line.append(fixed, static_cast<std::size_t>(put_volume(fixed, file) - fixed));
     }
     if (static_cast<int>(line.size()) > line_width)
         line.resize(static_cast<std::size_t>(std::max(0, line_width)));
@@ -162,6 +190,8 @@ int format_entry(std::string& line, catalog::FileNumber file,
         lines += wrap_field(line, line_width, subdir, lines);
     }
 
+    // Most files are no members and have neither text: nothing follows the subdirectory.
+    if (!is_member(f) && !f.comment && !f.category) return 1 + lines;
     const TextFields texts = text_fields_of(f);
     const bool has_text = (texts.first_on && texts.first && !texts.first->empty()) ||
                           (texts.second_on && texts.second && !texts.second->empty());

@@ -184,6 +184,34 @@ TEST_F(FormatEntry, SizesThatFillTheirColumnStandApart) {
     EXPECT_EQ(entry(3), "README   TXT 12345678");
 }
 
+// A damaged record may hold anything after the NUL of a name or extension field: none of it
+// shows, in either file-name style.
+TEST_F(FormatEntry, BytesPastTheEndOfANameNeverShow) {
+    catalog::FileRecord& f = catalog::catalog.files[2];
+    std::memcpy(f.name, "AB\0XYZWVQ", sizeof f.name);
+    std::memcpy(f.ext, "C\0ZZ", sizeof f.ext);
+    const struct {
+        uint16_t style;
+        bool size;
+        const char* expected;
+    } cases[] = {
+        {0, false, "AB       C  "},
+        {1, false, "AB.C        "},
+        {0, true, "AB       C      1234"},
+        {1, true, "AB.C            1234"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.expected);
+        settings = config::Settings{};
+        if (k.size)
+            only_fields({&S::show_size});
+        else
+            only_fields({});
+        settings.file_name_style = k.style;
+        EXPECT_EQ(entry(2), k.expected);
+    }
+}
+
 TEST_F(FormatEntry, DuplicateFlagMarksTheSameNameAsThePreviousFile) {
     only_fields({&S::duplicate_flag, &S::show_size});
     EXPECT_EQ(entry(2), "README   TXT     1234");

@@ -109,7 +109,7 @@ void print_entries(PagedReport& report, int blank_lines) {
             continue;
         }
         const catalog::FileNumber file = report.entries[i] & FILE_NUMBER_MASK;
-        if (!report.after_header && previous &&
+        if (blank_lines > 0 && !report.after_header && previous &&
             selection::compare_first_key(*previous, file) != 0) {
             for (int n = 0; n < blank_lines && report.lines_used < output::state.lines_per_page;
                  ++n) {

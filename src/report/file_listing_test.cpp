@@ -56,6 +56,17 @@ class ListFiles : public test_support::ListingTest {
         return false;
     }
 
+    // README.* sorted by disk name into LIST.TXT without the time and subdirectory columns;
+    // `answers` follow the file name.
+    std::string sorted_readme_list(const std::string& answers) {
+        settings.show_time = 0;
+        settings.show_seconds = 0;
+        settings.show_subdirectory = 0;
+        console_.term.keys("1<Enter>README.*<Enter><Enter>3<Enter>Dlist.txt<Enter>" + answers);
+        list_files(LIST_SORTED);
+        return scratch_.file("LIST.TXT");
+    }
+
     output::test::ScratchCurrentDirectory scratch_;
 };
 
@@ -233,14 +244,9 @@ TEST_F(ListFiles, PagerPromptsAtTheTopAndTheEnd) {
 }
 
 TEST_F(ListFiles, DiskFileAndExportLandInTheNamedFiles) {
-    settings.show_time = 0;
-    settings.show_seconds = 0;
-    settings.show_subdirectory = 0;
-    // Sorted by disk name, without headers; a blank line where the disk changes (the default
-    // answer to the question).
-    console_.term.keys("1<Enter>README.*<Enter><Enter>3<Enter>Dlist.txt<Enter>N<Enter>");
-    list_files(LIST_SORTED);
-    EXPECT_EQ(scratch_.file("LIST.TXT"),
+    // Without headers; a blank line where the disk changes (the default answer to the
+    // question).
+    EXPECT_EQ(sorted_readme_list("N<Enter>"),
               "README   TXT    1234   3/ 5/94  SPARE\n"
               "\n"
               "README   TXT    1234   3/ 5/94  WORK         docs  Read me first\n");
@@ -250,6 +256,20 @@ TEST_F(ListFiles, DiskFileAndExportLandInTheNamedFiles) {
     list_files(LIST_SORTED);
     EXPECT_EQ(scratch_.file("EXPORT.CSV"),
               "\"README\";\"TXT\";1234;3;5;94;\"WORK       \";\"\";\"docs\";\"Read me first\"\n");
+}
+
+// With the margin allowance every line starts after the left margin, a continuation line after
+// the margin and the wrap indentation as well.
+TEST_F(ListFiles, DiskFileLinesKeepTheLeftMargin) {
+    settings.paper_width = 40;
+    settings.left_margin = 3;
+    settings.wrap_indent = 2;
+    EXPECT_EQ(sorted_readme_list("NY<Enter>"),
+              "   README   TXT    1234   3/ 5/94  SPARE\n"
+              "\n"
+              "   README   TXT    1234   3/ 5/94  WORK\n"
+              "     docs  Read me first\n");
+    EXPECT_TRUE(screen_shows("Do you want left margin allowance in disk file? (Y/N)"));
 }
 
 TEST_F(ListFiles, DuplicateListingShowsOnlyTheRepeatedFiles) {

@@ -1,6 +1,7 @@
 #include "report/paged_report.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "catalog/selection_list.h"
@@ -70,13 +71,28 @@ PagedReport::Step PagedReport::at_end(std::size_t& index) {
 
 void PagedReport::print_line(std::string_view line, int lines) {
     const std::size_t last = line.find_last_not_of(' ');
-    console::move_by(output::state.left_margin, dest);
-    put_wrapped(line.substr(0, last == std::string_view::npos ? 0 : last + 1), dest);
+    line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
     lines_used += lines;
+    if (!screen && line.find(WRAP_MARK) == std::string_view::npos) {
+        // A line of one piece goes to the stream with its margin and line end in one write.
+        const auto margin = static_cast<std::size_t>(std::max(0, output::state.left_margin));
+        pending.resize(margin + line.size() + 1);
+        std::fill_n(pending.data(), margin, ' ');
+        std::memcpy(pending.data() + margin, line.data(), line.size());
+        pending.back() = '\n';
+        line_pending = true;
+        return;
+    }
+    console::move_by(output::state.left_margin, dest);
+    put_wrapped(line, dest);
 }
 
 bool PagedReport::finish_entry() {
-    console::new_line(dest);
+    if (line_pending)
+        output::out_text(pending);  // where the report stream's text goes; it holds no NUL
+    else
+        console::new_line(dest);
+    line_pending = false;
     after_header = false;
     console::check_user_break();
     if (!output_failed()) return true;

@@ -31,7 +31,8 @@ struct PagedReport {
     Step make_room(std::size_t& index, int lines);
     // After the last entry: on the screen the pager's end prompt, which may go back.
     Step at_end(std::size_t& index);
-    // A report line after the left margin, without its trailing blanks, counted as `lines`.
+    // A report line after the left margin, without its trailing blanks, counted as `lines`;
+    // on a stream a line without continuation lines goes out with finish_entry's line end.
     void print_line(std::string_view line, int lines);
     // The new line after an entry, a look at the keyboard for Ctrl-C and Esc, and the stream
     // check; false after an output error, which has been reported.
@@ -47,6 +48,10 @@ struct PagedReport {
     int lines_used = 0;
     int page = 1;
     bool after_header = true;
+    // A line print_line left for finish_entry to write with its line end, and whether there is
+    // one; kept from entry to entry so that its buffer is reused.
+    std::string pending;
+    bool line_pending = false;
 };
 
 }  // namespace report

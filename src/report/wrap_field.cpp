@@ -1,6 +1,7 @@
 #include "report/wrap_field.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "config/settings.h"
 #include "console/screen.h"
@@ -13,8 +14,9 @@ using config::settings;
 constexpr char MARK = WRAP_MARK;
 
 std::size_t current_line_start(const std::string& line) {
-    const std::size_t mark = line.rfind(MARK);
-    return mark == std::string::npos ? 0 : mark + 1;
+    // memrchr: a byte loop from the end cost more than the rest of the field.
+    const void* mark = memrchr(line.data(), MARK, line.size());
+    return mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - line.data()) + 1 : 0;
 }
 
 struct Delimiters {
@@ -25,6 +27,22 @@ Delimiters delimiters_of(uint16_t style) {
     static constexpr Delimiters TABLE[config::DELIMITER_CHOICES] = {
         {"", ""}, {"(", ")"}, {"<", ">"}, {"[", "]"}};
     return TABLE[config::choice_index(style, config::DELIMITER_CHOICES)];
+}
+
+// Two blanks and the delimited text, cut or blank-padded to `shown` columns, in one step.
+void append_field(std::string& line, const Delimiters& delimiters, std::string_view text,
+                  std::size_t shown) {
+    const std::size_t at = line.size();
+    line.resize(at + 2 + shown, ' ');
+    char* out = line.data() + at + 2;
+    std::size_t room = shown;
+    for (const std::string_view piece : {delimiters.left, text, delimiters.right}) {
+        const std::size_t n = std::min(piece.size(), room);
+        if (n == 0) continue;  // no delimiters is the rule: no call for them
+        std::memcpy(out, piece.data(), n);
+        out += n;
+        room -= n;
+    }
 }
 
 // One field being placed: the lines it may still add, where the line the buffer ends on
@@ -94,6 +112,20 @@ int wrap_field(std::string& line, int line_width, const WrapField& field, int li
         return 0;
     }
 
+    const Delimiters delimiters = delimiters_of(field.delimiter);
+    if (!field.new_line) {
+        // Most fields fit where the line stands: placed in one step, as the general path below
+        // would place them.
+        const std::size_t own = delimiters.left.size() + text.size() + delimiters.right.size();
+        const std::size_t shown = width > 0 ? static_cast<std::size_t>(width) : own;
+        if (static_cast<std::size_t>(p.length_of_current()) + 2 + shown +
+                static_cast<std::size_t>(p.current_indent) <=
+            static_cast<std::size_t>(p.line_width)) {
+            append_field(line, delimiters, text, shown);
+            return 0;
+        }
+    }
+
     bool own_line = false;  // the field began a continuation line
     if (field.new_line) {
         if (p.lines_left <= 0) return 0;
@@ -109,7 +141,6 @@ int wrap_field(std::string& line, int line_width, const WrapField& field, int li
         }
     }
 
-    const Delimiters delimiters = delimiters_of(field.delimiter);
     std::size_t field_start = line.size();
     line.append(delimiters.left).append(text).append(delimiters.right);
     if (width > 0) {

@@ -77,6 +77,19 @@ TEST(WrapField, PlacesTheFieldOrWrapsIt) {
          with(text("hi"), 9, 0, false), "ABC  hi", 0},
         {"the indentation counts on a continuation line", "ABC\1" + ten, 18, 2, 1, text("one two"),
          "ABC\1" + ten + "\1one two", 1},
+        {"a field filling the line exactly stays on it", "ABC", 16, 2, 0, text("hello world"),
+         "ABC  hello world", 0},
+        {"one column more breaks it", "ABC", 15, 2, 0, text("hello world"), "ABC  hello\1world", 1},
+        {"the delimiters count: filling exactly", "ABC", 9, 2, 0, with(text("hi"), 1, 0, false),
+         "ABC  (hi)", 0},
+        {"the delimiters count: one over", "ABC", 8, 2, 0, with(text("hi"), 1, 0, false),
+         "ABC\1(hi)", 1},
+        {"a fixed width filling the line exactly", "ABC", 13, 2, 0, with(text("abc"), 0, 8, false),
+         "ABC  abc     ", 0},
+        {"a fixed width one over is cut", "ABC", 12, 2, 0, with(text("abc"), 0, 8, false),
+         "ABC  abc    ", 0},
+        {"a continuation line filled exactly with its indentation", "ABC\1" + ten, 18, 2, 1,
+         text("on"), "ABC\1" + ten + "  on", 0},
     };
     for (const WrapCase& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1,14 +1,15 @@
 #include "select/file_match.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "catalog/catalog.h"
+#include "common/file_spec.h"
 #include "common/program_state.h"
 #include "common/text.h"
+#include "common/wildcard.h"
 #include "config/settings.h"
 #include "extract/extractor.h"
-#include "common/wildcard.h"
-#include "common/file_spec.h"
 
 namespace selection {
 
@@ -40,6 +41,34 @@ bool any_spec_matches(const FileSpecList& list, const FileRecord& f) {
     for (const FileSpec& spec : list.entries) {
         if (spec.name[0] == '\0' && spec.ext[0] == '\0') continue;
         if (spec_matches(spec, f)) return true;
+    }
+    return false;
+}
+
+// A selection spec worked out once for a run: a pattern of '*' alone takes every text, so its
+// field is not even measured.
+struct PreparedSpec {
+    std::string_view name, ext;
+    bool any_name = false, any_ext = false;
+};
+
+std::vector<PreparedSpec> prepare_specs(const FileSpecList& list) {
+    std::vector<PreparedSpec> prepared;
+    for (const FileSpec& spec : list.entries) {
+        if (spec.name[0] == '\0' && spec.ext[0] == '\0') continue;  // deleted: matches nothing
+        PreparedSpec p{spec_name(spec), spec_ext(spec)};
+        p.any_name = p.name == "*";
+        p.any_ext = p.ext == "*";
+        prepared.push_back(p);
+    }
+    return prepared;
+}
+
+bool any_prepared_matches(const std::vector<PreparedSpec>& specs, const FileRecord& f) {
+    for (const PreparedSpec& s : specs) {
+        if ((s.any_name || common::match_present(s.name, catalog::name_of(f))) &&
+            (s.any_ext || common::match_present(s.ext, catalog::ext_of(f))))
+            return true;
     }
     return false;
 }
@@ -186,6 +215,27 @@ bool file_passes(catalog::FileNumber file) {
         if (v == Verdict::PASSES_AT_ONCE) return true;
     }
     return true;
+}
+
+catalog::FileNumber collect_passing(catalog::FileNumber files, Entry* out, std::size_t capacity) {
+    const catalog::FileNumber end = static_cast<catalog::FileNumber>(
+        std::min<std::size_t>(files, catalog::catalog.files.size()));
+    catalog::FileNumber kept = 0;
+    // The file-name specs alone, the quick find's and the command line's selection: their
+    // test needs neither the option loop nor the marks of option 19.
+    if (criteria.options.size() == 1 && criteria.options[0] == 1) {
+        const std::vector<PreparedSpec> specs = prepare_specs(criteria.file_specs[SIDE_SELECT]);
+        const bool exclude_id = criteria.exclude_id_entries;
+        for (catalog::FileNumber f = 0; f < end && kept < capacity; ++f) {
+            const FileRecord& record = catalog::catalog.files[f];
+            if (exclude_id && record.name[0] == '\0') continue;
+            if (any_prepared_matches(specs, record)) out[kept++] = f;
+        }
+        return kept;
+    }
+    for (catalog::FileNumber f = 0; f < end && kept < capacity; ++f)
+        if (file_passes(f)) out[kept++] = f;
+    return kept;
 }
 
 }  // namespace selection

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "catalog/record_numbers.h"
+#include "catalog/selection_list.h"
 #include "common/file_spec.h"
 
 namespace selection {
@@ -73,5 +74,10 @@ std::optional<std::string_view> subdir_path_of(catalog::FileNumber file);
 
 // Whether the file passes every stored option, tested in the order typed.
 bool file_passes(catalog::FileNumber file);
+
+// The files below `files` that pass, in file order, written to `out` until `capacity` of
+// them: what a loop of file_passes gives, with the options worked out once for the run.
+// Returns how many were written.
+catalog::FileNumber collect_passing(catalog::FileNumber files, Entry* out, std::size_t capacity);
 
 }  // namespace selection

@@ -231,5 +231,64 @@ TEST_F(FileMatch, OptionsSelectTheExpectedFiles) {
     }
 }
 
+// The file-name specs alone are tested without the option loop: the files they pass are those
+// file_passes passes, in file order, up to the room given.
+TEST_F(FileMatch, CollectedFilesAreThoseThatPass) {
+    const struct {
+        const char* what;
+        std::vector<common::FileSpec> specs;
+        bool exclude_id_entries;
+        std::size_t capacity;
+        std::vector<uint16_t> expected;
+    } cases[] = {
+        {"*.*", {split_file_spec("*.*")}, false, 100, {0, 1, 2, 3, 4, 5, 6}},
+        {"*.* without .ID entries", {split_file_spec("*.*")}, true, 100, {1, 2, 3, 4, 5, 6}},
+        {"*.* in the room of three", {split_file_spec("*.*")}, false, 3, {0, 1, 2}},
+        {"*.BAK", {split_file_spec("*.BAK")}, false, 100, {3, 5}},
+        {"? also takes the end of a name",
+         {split_file_spec("?????.*")},
+         false,
+         100,
+         {0, 2, 3, 5, 6}},
+        {"a leading * looks for the rest anywhere", {split_file_spec("*OL.*")}, false, 100, {2, 5}},
+        {"no extension typed takes only files without one",
+         {split_file_spec("README")},
+         false,
+         100,
+         {}},
+        {"a deleted entry matches nothing",
+         {common::make_file_spec("", ""), split_file_spec("X.TXT")},
+         false,
+         100,
+         {6}},
+        {"any of several",
+         {split_file_spec("*.ZIP"), split_file_spec("C*.COM")},
+         false,
+         100,
+         {2, 4}},
+        {"nothing in the list", {}, false, 100, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        criteria = SelectionCriteria{};
+        criteria.options = {1};
+        criteria.file_specs[SIDE_SELECT].entries = k.specs;
+        criteria.exclude_id_entries = k.exclude_id_entries;
+        std::vector<Entry> out(k.capacity);
+        out.resize(collect_passing(catalog::catalog.nf, out.data(), out.size()));
+        EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.end()), k.expected);
+        std::vector<uint16_t> passed = passing();
+        if (passed.size() > k.capacity) passed.resize(k.capacity);
+        EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.end()), passed);
+    }
+    // Other options: the option loop's result, as the loop gives it.
+    criteria = SelectionCriteria{};
+    criteria.options = {1, 14};
+    criteria.file_specs[SIDE_SELECT].entries = {split_file_spec("*.BAK")};
+    std::vector<Entry> out(100);
+    out.resize(collect_passing(catalog::catalog.nf, out.data(), out.size()));
+    EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.end()), std::vector<uint16_t>{5});
+}
+
 }  // namespace
 }  // namespace selection

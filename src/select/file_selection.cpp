@@ -311,8 +311,7 @@ int run_selection() {
             if (f < files && file_passes(f)) selection.entries[kept++] = f;
         }
     } else {
-        for (catalog::FileNumber f = 0; f < files && kept < capacity; ++f)
-            if (file_passes(f)) selection.entries[kept++] = f;
+        kept = collect_passing(files, selection.entries.data(), capacity);
     }
     selection.count = kept;
     discard_run_criteria();
