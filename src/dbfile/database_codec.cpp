@@ -15,9 +15,6 @@ using common::put_le32;
 
 namespace {
 
-// What the DOS byte reader returned at the end of the file; a marker of this value is damage.
-constexpr int DAMAGED_MARKER = 0xFF;
-
 constexpr uint32_t STANDARD_MEMBER_BIT = 0x8000;
 constexpr uint32_t EXTENDED_MEMBER_BIT = 0x80000000;
 
@@ -81,41 +78,9 @@ int read_number(std::FILE* in, Variant v, uint32_t& value) {
     return 0;
 }
 
-// The bytes of one record gathered for one write: a record of fields is one call to the
-// stream, not one a field. Bytes beyond the room are written through after what is gathered.
-class RecordWriter {
-  public:
-    explicit RecordWriter(std::FILE* out) : out_(out) {}
-    void put(const void* bytes, std::size_t n) {
-        if (n > sizeof bytes_ - size_) {
-            flush();
-            if (n > sizeof bytes_) {
-                if (!failed_ && write_exact(out_, static_cast<const uint8_t*>(bytes), n))
-                    failed_ = true;
-                return;
-            }
-        }
-        std::memcpy(bytes_ + size_, bytes, n);
-        size_ += n;
-    }
-    void put(std::string_view text) { put(text.data(), text.size()); }
-    void put(char c) { put(&c, 1); }
-    // 0, or 1 when a write failed.
-    int finish() {
-        flush();
-        return failed_ ? 1 : 0;
-    }
-
-  private:
-    void flush() {
-        if (size_ > 0 && !failed_ && write_exact(out_, bytes_, size_)) failed_ = true;
-        size_ = 0;
-    }
-    std::FILE* out_;
-    uint8_t bytes_[512];
-    std::size_t size_ = 0;
-    bool failed_ = false;
-};
+// The bytes of one record are gathered for one write: a record of fields is one call to the
+// stream, not one a field.
+constexpr std::size_t RECORD_GATHER = 512;
 
 int write_number(std::FILE* out, Variant v, uint32_t value) {
     uint8_t bytes[4];
@@ -129,7 +94,7 @@ int read_line(std::FILE* in, std::string& text, std::size_t longest) {
 
 // A reader takes a carriage return just before the line feed for part of a DOS line end, and
 // a line longer than its bound would run into the next record.
-void put_text_line(RecordWriter& w, std::string_view text, std::size_t longest) {
+void put_text_line(BlockWriter& w, std::string_view text, std::size_t longest) {
     text = text.substr(0, std::min(text.size(), longest));
     if (text.find('\n') == std::string_view::npos && (text.empty() || text.back() != '\r')) {
         w.put(text);
@@ -142,7 +107,8 @@ void put_text_line(RecordWriter& w, std::string_view text, std::size_t longest) 
 }
 
 int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) {
-    RecordWriter w(out);
+    uint8_t gathered[RECORD_GATHER];
+    BlockWriter w(out, gathered, sizeof gathered);
     put_text_line(w, text, longest);
     return w.finish();
 }
@@ -152,7 +118,21 @@ int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) 
 template <std::size_t N>
 void copy_terminated(const uint8_t* in, char (&field)[N]) {
     std::memcpy(field, in, N);
-    if (std::memchr(field, '\0', N - 1) == nullptr) field[N - 1] = '\0';
+    // A loop, not memchr: a call for 8 bytes cost more than the rest of the record.
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (field[i] == '\0') return;
+    field[N - 1] = '\0';
+}
+
+void encode_disk(uint8_t* r, Variant variant, const DiskEntry& disk) {
+    std::copy_n(disk.volume, VOLUME_BYTES, r);
+    put_le32(r + DISK_TOTAL_BYTES, disk.total_bytes);
+    put_le32(r + DISK_FREE_BYTES, disk.free_bytes);
+    put_number(r + DISK_FILE_COUNT, variant, disk.file_count);
+    uint8_t* rest = r + DISK_FILE_COUNT + number_bytes(variant);
+    put_le16(rest, disk.subdir_count);
+    put_le16(rest + 2, disk.date_indexed);
+    rest[4] = static_cast<uint8_t>(disk.bootable);
 }
 
 }  // namespace
@@ -191,9 +171,7 @@ int read_header(std::FILE* in, Header& header) {
     return read_version(in, header.version) || read_counts(in, header) ? 1 : 0;
 }
 
-int read_disk(std::FILE* in, Variant variant, DiskEntry& disk) {
-    uint8_t r[LARGEST_RECORD];
-    if (read_exact(in, r, disk_record_bytes(variant))) return 1;
+void decode_disk(const uint8_t* r, Variant variant, DiskEntry& disk) {
     std::copy_n(r, VOLUME_BYTES, disk.volume);
     disk.total_bytes = le32(r + DISK_TOTAL_BYTES);
     disk.free_bytes = le32(r + DISK_FREE_BYTES);
@@ -202,6 +180,12 @@ int read_disk(std::FILE* in, Variant variant, DiskEntry& disk) {
     disk.subdir_count = le16(rest);
     disk.date_indexed = le16(rest + 2);
     disk.bootable = static_cast<char>(rest[4]);
+}
+
+int read_disk(std::FILE* in, Variant variant, DiskEntry& disk) {
+    uint8_t r[LARGEST_RECORD];
+    if (read_exact(in, r, disk_record_bytes(variant))) return 1;
+    decode_disk(r, variant, disk);
     return 0;
 }
 
@@ -210,9 +194,11 @@ int read_subdir(std::FILE* in, Variant variant, SubdirEntry& subdir) {
                                                                                             : 0;
 }
 
-int read_file_fixed(std::FILE* in, Variant variant, FileFixed& fixed) {
-    uint8_t r[LARGEST_RECORD];
-    if (read_exact(in, r, file_fixed_bytes(variant))) return 1;
+uint32_t decode_number(const uint8_t* bytes, Variant variant) {
+    return get_number(bytes, variant);
+}
+
+void decode_file_fixed(const uint8_t* r, Variant variant, FileFixed& fixed) {
     copy_terminated(r, fixed.name);
     copy_terminated(r + FILE_EXT, fixed.ext);
     fixed.date = le16(r + FILE_DATE);
@@ -224,6 +210,12 @@ int read_file_fixed(std::FILE* in, Variant variant, FileFixed& fixed) {
     fixed.member = (disk & member_bit) != 0;
     fixed.disk = disk & ~member_bit;
     fixed.parent = get_number(r + FILE_DISK + number_bytes(variant), variant);
+}
+
+int read_file_fixed(std::FILE* in, Variant variant, FileFixed& fixed) {
+    uint8_t r[LARGEST_RECORD];
+    if (read_exact(in, r, file_fixed_bytes(variant))) return 1;
+    decode_file_fixed(r, variant, fixed);
     return 0;
 }
 
@@ -288,14 +280,7 @@ int write_counts(std::FILE* out, Variant variant, uint32_t disks, uint32_t subdi
 
 int write_disk(std::FILE* out, Variant variant, const DiskEntry& disk) {
     uint8_t r[LARGEST_RECORD];
-    std::copy_n(disk.volume, VOLUME_BYTES, r);
-    put_le32(r + DISK_TOTAL_BYTES, disk.total_bytes);
-    put_le32(r + DISK_FREE_BYTES, disk.free_bytes);
-    put_number(r + DISK_FILE_COUNT, variant, disk.file_count);
-    uint8_t* rest = r + DISK_FILE_COUNT + number_bytes(variant);
-    put_le16(rest, disk.subdir_count);
-    put_le16(rest + 2, disk.date_indexed);
-    rest[4] = static_cast<uint8_t>(disk.bootable);
+    encode_disk(r, variant, disk);
     return write_exact(out, r, disk_record_bytes(variant));
 }
 
@@ -305,7 +290,7 @@ int write_subdir(std::FILE* out, Variant variant, uint32_t disk, std::string_vie
 
 namespace {
 
-void put_file_fixed(RecordWriter& w, Variant variant, const FileFixed& fixed) {
+void put_file_fixed(BlockWriter& w, Variant variant, const FileFixed& fixed) {
     uint8_t r[LARGEST_RECORD];
     std::memcpy(r, fixed.name, NAME_BYTES);
     std::memcpy(r + FILE_EXT, fixed.ext, EXT_BYTES);
@@ -320,7 +305,7 @@ void put_file_fixed(RecordWriter& w, Variant variant, const FileFixed& fixed) {
     w.put(r, file_fixed_bytes(variant));
 }
 
-void put_marked_text(RecordWriter& w, std::optional<std::string_view> text, std::size_t longest) {
+void put_marked_text(BlockWriter& w, std::optional<std::string_view> text, std::size_t longest) {
     // A text of nothing but carriage returns reads back as none: written so at once, a file
     // saved again after a load is the same file.
     const bool only_returns =
@@ -336,23 +321,81 @@ void put_marked_text(RecordWriter& w, std::optional<std::string_view> text, std:
 }  // namespace
 
 int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed) {
-    RecordWriter w(out);
+    uint8_t gathered[RECORD_GATHER];
+    BlockWriter w(out, gathered, sizeof gathered);
     put_file_fixed(w, variant, fixed);
     return w.finish();
 }
 
 int write_marked_text(std::FILE* out, std::optional<std::string_view> text, std::size_t longest) {
-    RecordWriter w(out);
+    uint8_t gathered[RECORD_GATHER];
+    BlockWriter w(out, gathered, sizeof gathered);
     put_marked_text(w, text, longest);
     return w.finish();
 }
 
 int write_file(std::FILE* out, Variant variant, const FileEntry& file, TextLimits limits) {
-    RecordWriter w(out);
-    put_file_fixed(w, variant, file.fixed);
-    put_marked_text(w, file.comment, limits.comment);
-    put_marked_text(w, file.category, limits.category);
+    uint8_t gathered[RECORD_GATHER];
+    BlockWriter w(out, gathered, sizeof gathered);
+    put_file(w, variant, file.fixed, file.comment, file.category, limits);
     return w.finish();
+}
+
+void BlockWriter::put_split(const uint8_t* bytes, std::size_t n) {
+    while (n > capacity_ - size_) {
+        const std::size_t room = capacity_ - size_;
+        std::memcpy(bytes_ + size_, bytes, room);
+        size_ = capacity_;
+        flush();
+        bytes += room;
+        n -= room;
+    }
+    std::memcpy(bytes_ + size_, bytes, n);
+    size_ += n;
+}
+
+void BlockWriter::flush() {
+    if (size_ > 0 && !failed_ && write_exact(out_, bytes_, size_)) failed_ = true;
+    size_ = 0;
+}
+
+int BlockWriter::finish() {
+    flush();
+    return failed_ ? 1 : 0;
+}
+
+void put_header(BlockWriter& w, const Header& header) {
+    w.put(header.variant == Variant::EXTENDED ? EXTENDED_MAGIC : MAGIC);
+    w.put('\n');
+    w.put(common::without_final_returns(header.version));
+    w.put('\n');
+    uint8_t counts[12];
+    const std::size_t n = number_bytes(header.variant);
+    put_number(counts, header.variant, header.disks);
+    put_number(counts + n, header.variant, header.subdirs);
+    put_number(counts + 2 * n, header.variant, header.files);
+    w.put(counts, 3 * n);
+}
+
+void put_disk(BlockWriter& w, Variant variant, const DiskEntry& disk) {
+    uint8_t r[LARGEST_RECORD];
+    encode_disk(r, variant, disk);
+    w.put(r, disk_record_bytes(variant));
+}
+
+void put_subdir(BlockWriter& w, Variant variant, uint32_t disk, std::string_view path) {
+    uint8_t number[4];
+    put_number(number, variant, disk);
+    w.put(number, number_bytes(variant));
+    put_text_line(w, path, PATH_LENGTH);
+}
+
+void put_file(BlockWriter& w, Variant variant, const FileFixed& fixed,
+              std::optional<std::string_view> comment, std::optional<std::string_view> category,
+              TextLimits limits) {
+    put_file_fixed(w, variant, fixed);
+    put_marked_text(w, comment, limits.comment);
+    put_marked_text(w, category, limits.category);
 }
 
 }  // namespace dbfile

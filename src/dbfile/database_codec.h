@@ -46,6 +46,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,6 +71,8 @@ constexpr std::size_t EXT_BYTES = 4;
 
 constexpr char TEXT_MARKER = 'C';
 constexpr char NO_TEXT_MARKER = ' ';
+// What the DOS byte reader returned at the end of the file; a marker of this value is damage.
+constexpr int DAMAGED_MARKER = 0xFF;
 
 // Bytes of a count or record number, and of the fixed records, in each variant.
 constexpr std::size_t number_bytes(Variant v) {
@@ -159,6 +162,11 @@ int read_counts(std::FILE* in, Header& header);
 int read_header(std::FILE* in, Header& header);
 
 int read_disk(std::FILE* in, Variant variant, DiskEntry& disk);
+// The same records from bytes already read (disk_record_bytes, number_bytes and
+// file_fixed_bytes of them), as a block reader holds them.
+void decode_disk(const uint8_t* bytes, Variant variant, DiskEntry& disk);
+uint32_t decode_number(const uint8_t* bytes, Variant variant);
+void decode_file_fixed(const uint8_t* bytes, Variant variant, FileFixed& fixed);
 int read_subdir(std::FILE* in, Variant variant, SubdirEntry& subdir);
 int read_file_fixed(std::FILE* in, Variant variant, FileFixed& fixed);
 // A text marker: its byte, or 1 at the end of the file or at 0xFF.
@@ -183,5 +191,47 @@ int write_file_fixed(std::FILE* out, Variant variant, const FileFixed& fixed);
 int write_marked_text(std::FILE* out, std::optional<std::string_view> text,
                       std::size_t longest);
 int write_file(std::FILE* out, Variant variant, const FileEntry& file, TextLimits limits = {});
+
+// Bytes gathered in `capacity` bytes of the caller's and given to the stream one full buffer
+// at a time (the last one at finish), so that a whole file is a few large writes and when a
+// failing write is met depends on the file's size alone.
+class BlockWriter {
+  public:
+    BlockWriter(std::FILE* out, uint8_t* bytes, std::size_t capacity)
+        : out_(out), bytes_(bytes), capacity_(capacity) {}
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    void put(const void* bytes, std::size_t n) {
+        if (n <= capacity_ - size_) [[likely]] {
+            std::memcpy(bytes_ + size_, bytes, n);
+            size_ += n;
+        } else {
+            put_split(static_cast<const uint8_t*>(bytes), n);
+        }
+    }
+    void put(std::string_view text) { put(text.data(), text.size()); }
+    void put(char c) { put(&c, 1); }
+    // Writes what is gathered: 0, or 1 when this or any earlier write failed.
+    int finish();
+
+  private:
+    void put_split(const uint8_t* bytes, std::size_t n);
+    void flush();
+
+    std::FILE* out_;
+    uint8_t* bytes_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+    bool failed_ = false;
+};
+
+// The records gathered into a writer, byte for byte as the write_ functions write them.
+void put_header(BlockWriter& w, const Header& header);
+void put_disk(BlockWriter& w, Variant variant, const DiskEntry& disk);
+void put_subdir(BlockWriter& w, Variant variant, uint32_t disk, std::string_view path);
+void put_file(BlockWriter& w, Variant variant, const FileFixed& fixed,
+              std::optional<std::string_view> comment, std::optional<std::string_view> category,
+              TextLimits limits = {});
 
 }  // namespace dbfile
