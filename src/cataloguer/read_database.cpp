@@ -248,7 +248,10 @@ Outcome Load::read_file(int64_t i) {
     dbfile::FileFixed fixed;
     dbfile::decode_file_fixed(bytes, variant, fixed);
     catalog::FileRecord& file = catalog.files[i];
-    file = catalog::FileRecord{};
+    // Every field but these comes from the file.
+    file.flags = 0;
+    file.comment.reset();
+    file.category.reset();
     from_file_fixed(fixed, file);
 
     if (merging) {

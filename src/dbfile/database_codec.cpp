@@ -118,9 +118,16 @@ int write_text_line(std::FILE* out, std::string_view text, std::size_t longest) 
 template <std::size_t N>
 void copy_terminated(const uint8_t* in, char (&field)[N]) {
     std::memcpy(field, in, N);
-    // A loop, not memchr: a call for 8 bytes cost more than the rest of the record.
-    for (std::size_t i = 0; i + 1 < N; ++i)
-        if (field[i] == '\0') return;
+    // Not memchr: a call for 8 bytes cost more than the rest of the record. The name's first 8
+    // bytes are tested at once, as one word with a zero byte or without.
+    if constexpr (N == 9) {
+        uint64_t word = 0;
+        std::memcpy(&word, field, 8);
+        if (((word - 0x0101010101010101u) & ~word & 0x8080808080808080u) != 0) return;
+    } else {
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            if (field[i] == '\0') return;
+    }
     field[N - 1] = '\0';
 }
 
