@@ -297,8 +297,8 @@ int write_subdir(std::FILE* out, Variant variant, uint32_t disk, std::string_vie
 
 namespace {
 
-void put_file_fixed(BlockWriter& w, Variant variant, const FileFixed& fixed) {
-    uint8_t r[LARGEST_RECORD];
+// The fixed part into `r`; its size.
+std::size_t encode_file_fixed(uint8_t* r, Variant variant, const FileFixed& fixed) {
     std::memcpy(r, fixed.name, NAME_BYTES);
     std::memcpy(r + FILE_EXT, fixed.ext, EXT_BYTES);
     put_le16(r + FILE_DATE, fixed.date);
@@ -309,7 +309,12 @@ void put_file_fixed(BlockWriter& w, Variant variant, const FileFixed& fixed) {
     const uint32_t disk = (fixed.disk & disk_number_limit(variant)) | (fixed.member ? member_bit : 0);
     put_number(r + FILE_DISK, variant, disk);
     put_number(r + FILE_DISK + number_bytes(variant), variant, fixed.parent);
-    w.put(r, file_fixed_bytes(variant));
+    return file_fixed_bytes(variant);
+}
+
+void put_file_fixed(BlockWriter& w, Variant variant, const FileFixed& fixed) {
+    uint8_t r[LARGEST_RECORD];
+    w.put(r, encode_file_fixed(r, variant, fixed));
 }
 
 void put_marked_text(BlockWriter& w, std::optional<std::string_view> text, std::size_t longest) {
@@ -400,7 +405,15 @@ void put_subdir(BlockWriter& w, Variant variant, uint32_t disk, std::string_view
 void put_file(BlockWriter& w, Variant variant, const FileFixed& fixed,
               std::optional<std::string_view> comment, std::optional<std::string_view> category,
               TextLimits limits) {
-    put_file_fixed(w, variant, fixed);
+    // Most records have no texts: the record is then one piece.
+    uint8_t r[LARGEST_RECORD + 2];
+    const std::size_t n = encode_file_fixed(r, variant, fixed);
+    if (!comment && !category) {
+        r[n] = r[n + 1] = NO_TEXT_MARKER;
+        w.put(r, n + 2);
+        return;
+    }
+    w.put(r, n);
     put_marked_text(w, comment, limits.comment);
     put_marked_text(w, category, limits.category);
 }
