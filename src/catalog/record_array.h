@@ -74,6 +74,30 @@ class RecordArray {
         if (size < made_) unmake_from(size);
         size_ = size;
     }
+    // Records from n on go back to their defaults and the memory of the blocks wholly past
+    // them goes back to the system: what a load that ran out of memory made beyond the
+    // catalogue's counts, so that saying so can be done.
+    void trim(std::size_t n) {
+        if (n >= made_) return;
+        unmake_from(n);
+        const std::size_t kept = (n + BLOCK_MASK) >> BLOCK_BITS;
+        for (std::size_t b = kept; b < std::min(blocks_.size(), HEAP_BLOCKS); ++b)
+            std::allocator<T>().deallocate(blocks_[b], BLOCK);
+        const std::size_t region_blocks = kept > HEAP_BLOCKS ? kept - HEAP_BLOCKS : 0;
+        const std::size_t kept_regions = (region_blocks + REGION_BLOCKS - 1) / REGION_BLOCKS;
+        for (std::size_t r = kept_regions; r < regions_.size(); ++r)
+            platform::release_large_region(regions_[r], REGION_BYTES);
+        regions_.resize(std::min(regions_.size(), kept_regions));
+        blocks_.resize(std::min(blocks_.size(), kept));
+        // The last region kept goes on giving the blocks after those kept.
+        if (kept_regions > 0) {
+            const std::size_t used = region_blocks - (kept_regions - 1) * REGION_BLOCKS;
+            region_next_ = static_cast<T*>(regions_.back()) + used * BLOCK;
+            region_blocks_left_ = REGION_BLOCKS - used;
+        } else {
+            region_blocks_left_ = 0;
+        }
+    }
     T& push_back(const T& record) {
         resize(size_ + 1);
         return (*this)[size_ - 1] = record;

@@ -65,6 +65,8 @@ struct Load {
     bool release1 = false;  // no category markers
     // Progress, reported on a read failure.
     int64_t last_disk = -1, last_subdir = -1, last_file = -1;
+    // The last slots made: when memory runs out, the one being read may not exist.
+    int64_t disk_made = -1, file_made = -1;
     int64_t current_disk = 0;
     int64_t reported_disk = 0;
     bool subdir_check_on = true;
@@ -171,7 +173,9 @@ Outcome Load::read_disks() {
         if (!bytes) return READ_FAILED;
         dbfile::DiskEntry entry;
         dbfile::decode_disk(bytes, variant, entry);
-        from_disk_entry(entry, catalog.disks[d]);
+        catalog::DiskRecord& disk = catalog.disks[d];
+        disk_made = d;
+        from_disk_entry(entry, disk);
     }
     return LOADED;
 }
@@ -248,6 +252,7 @@ Outcome Load::read_file(int64_t i) {
     dbfile::FileFixed fixed;
     dbfile::decode_file_fixed(bytes, variant, fixed);
     catalog::FileRecord& file = catalog.files[i];
+    file_made = i;
     // Every field but these comes from the file.
     file.flags = 0;
     file.comment.reset();
@@ -341,11 +346,11 @@ Outcome Load::read_file(int64_t i) {
 // Empties the slots this load wrote beyond the catalog's counts, so that nothing of a failed
 // load lingers in them.
 void Load::clear_slots() {
-    for (int64_t d = nv0; d <= last_disk; ++d) catalog.disks[d] = catalog::DiskRecord{};
+    for (int64_t d = nv0; d <= disk_made; ++d) catalog.disks[d] = catalog::DiskRecord{};
     for (int64_t j = std::max<int64_t>(ns0, 1); j <= last_subdir; ++j)
         catalog.subdirs[j] = catalog::SubdirRecord{};
     // The record being read when the load stopped may already hold its comment.
-    for (int64_t i = nf0; i <= last_file; ++i) catalog.files[i] = catalog::FileRecord{};
+    for (int64_t i = nf0; i <= file_made; ++i) catalog.files[i] = catalog::FileRecord{};
 }
 
 // The counts as they were before the load; after a plain load's start that is an empty
@@ -430,9 +435,15 @@ int load_database(std::FILE* stream, const std::string& name) {
             break;
         case OUT_OF_MEMORY:
             std::fclose(stream);
+            // What the load took goes back first: when memory really ran out, the message
+            // needs some of its own.
+            load.restore(false);
+            load.records.reset();
+            catalog.files.trim(catalog.nf);
+            catalog.subdirs.trim(catalog.ns);
+            catalog.disks.trim(catalog.nv);
             console::hit_any_key("Out of memory in routine getdkl, quit and restart recommended",
                                  0);
-            load.restore(false);
             break;
     }
     catalog.merging = false;
