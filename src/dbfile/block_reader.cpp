@@ -36,8 +36,8 @@ std::size_t BlockReader::fill(std::size_t n) {
     return end_ - at_;
 }
 
-const uint8_t* BlockReader::take(std::size_t n) {
-    if (end_ - at_ < n && fill(n) < n) {
+const uint8_t* BlockReader::take_after_fill(std::size_t n) {
+    if (fill(n) < n) {
         at_ = end_;
         return nullptr;
     }
@@ -46,8 +46,8 @@ const uint8_t* BlockReader::take(std::size_t n) {
     return p;
 }
 
-int BlockReader::byte() {
-    if (at_ == end_ && fill(1) == 0) return -1;
+int BlockReader::byte_after_fill() {
+    if (fill(1) == 0) return -1;
     return bytes_[at_++];
 }
 

@@ -22,9 +22,19 @@ class BlockReader {
 
     // The next n bytes, valid until the next call; nullptr when the file ends first (n is at
     // most a record's fixed part).
-    const uint8_t* take(std::size_t n);
+    const uint8_t* take(std::size_t n) {
+        if (end_ - at_ < n) [[unlikely]]
+            return take_after_fill(n);
+        const uint8_t* p = bytes_.get() + at_;
+        at_ += n;
+        return p;
+    }
     // The next byte, or -1 at the end of the file.
-    int byte();
+    int byte() {
+        if (at_ == end_) [[unlikely]]
+            return byte_after_fill();
+        return bytes_[at_++];
+    }
     // A text line of at most `longest` characters (at most COMMENT_LENGTH), read as read_text_line
     // reads it (a line longer than that is cut, the character at the cut is dropped and the rest
     // stays for the next read). `text` is valid until the next call. 0, or 1 when the file ends
@@ -34,6 +44,8 @@ class BlockReader {
   private:
     // At least n bytes held from the current position, unless the file ends first.
     std::size_t fill(std::size_t n);
+    const uint8_t* take_after_fill(std::size_t n);
+    int byte_after_fill();
 
     std::FILE* in_;
     std::size_t block_;
