@@ -87,9 +87,12 @@ TEST(RecordArray, TrimKeepsTheRecordsBeforeAndGrowsAgain) {
         for (std::size_t i = 0; i < 600'000; i += 7) files[i].size = static_cast<uint32_t>(i + 1);
         const FileRecord* first = n > 0 ? &files[0] : nullptr;
         files.trim(n);
-        if (first) EXPECT_EQ(first, &files[0]);
-        for (std::size_t i = 0; i < 600'000; i += 7)
+        if (first) {
+            EXPECT_EQ(first, &files[0]);
+        }
+        for (std::size_t i = 0; i < 600'000; i += 7) {
             ASSERT_EQ(files[i].size, i < n ? i + 1 : 0u) << i;
+        }
         files[599'999].size = 1;
         EXPECT_EQ(files[599'999].size, 1u);
     }
