@@ -43,7 +43,7 @@ void prepare() {
     check(catalog::allocate_catalog() == 0);
 }
 
-bool one_line(const std::string& text) {
+bool one_line(std::string_view text) {
     for (char c : text)
         if (c == '\r' || c == '\n' || c == 0x1A || c == 0x04) return false;
     return true;

@@ -54,6 +54,8 @@ struct FileRecord {
     RecordText comment;
     RecordText category;
 };
+// A million of them is the bulk of an extended catalogue's memory.
+static_assert(sizeof(FileRecord) <= 40);
 
 // The 11 volume characters and total_bytes .. bootable are the 26-byte disk record of the
 // database file.

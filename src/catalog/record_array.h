@@ -4,7 +4,9 @@
 // and a record is made only when it is first reached; untouched ones are default. Blocks are
 // never moved or given back while the array lives, so records never move and references to
 // them stay valid while the catalogue grows. Reaching a record costs one comparison with the
-// count made, since selections and sorts reach every record many times.
+// count made, since selections and sorts reach every record many times. The blocks of a
+// standard catalogue's records come from the heap as they always did; those past them are
+// cut from large regions (platform/large_pages.h), a region every REGION_BLOCKS blocks.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/large_pages.h"
 
 namespace catalog {
 
@@ -70,6 +74,30 @@ class RecordArray {
         if (size < made_) unmake_from(size);
         size_ = size;
     }
+    // Records from n on go back to their defaults and the memory of the blocks wholly past
+    // them goes back to the system: what a load that ran out of memory made beyond the
+    // catalogue's counts, so that saying so can be done.
+    void trim(std::size_t n) {
+        if (n >= made_) return;
+        unmake_from(n);
+        const std::size_t kept = (n + BLOCK_MASK) >> BLOCK_BITS;
+        for (std::size_t b = kept; b < std::min(blocks_.size(), HEAP_BLOCKS); ++b)
+            std::allocator<T>().deallocate(blocks_[b], BLOCK);
+        const std::size_t region_blocks = kept > HEAP_BLOCKS ? kept - HEAP_BLOCKS : 0;
+        const std::size_t kept_regions = (region_blocks + REGION_BLOCKS - 1) / REGION_BLOCKS;
+        for (std::size_t r = kept_regions; r < regions_.size(); ++r)
+            platform::release_large_region(regions_[r], REGION_BYTES);
+        regions_.resize(std::min(regions_.size(), kept_regions));
+        blocks_.resize(std::min(blocks_.size(), kept));
+        // The last region kept goes on giving the blocks after those kept.
+        if (kept_regions > 0) {
+            const std::size_t used = region_blocks - (kept_regions - 1) * REGION_BLOCKS;
+            region_next_ = static_cast<T*>(regions_.back()) + used * BLOCK;
+            region_blocks_left_ = REGION_BLOCKS - used;
+        } else {
+            region_blocks_left_ = 0;
+        }
+    }
     T& push_back(const T& record) {
         resize(size_ + 1);
         return (*this)[size_ - 1] = record;
@@ -81,6 +109,10 @@ class RecordArray {
     static constexpr std::size_t BLOCK_MASK = BLOCK - 1;
     // Records are made in runs, so that walking the array does not make them one at a time.
     static constexpr std::size_t RUN = 256;
+    // The blocks of the first 16 384 records (a standard catalogue) come from the heap.
+    static constexpr std::size_t HEAP_BLOCKS = 4;
+    static constexpr std::size_t REGION_BLOCKS = 64;
+    static constexpr std::size_t REGION_BYTES = REGION_BLOCKS * BLOCK * sizeof(T);
 
     void make_through(std::size_t i) const {
         assert(i < size_);
@@ -96,8 +128,22 @@ class RecordArray {
         }
     }
     void take_block() const {
-        blocks_.reserve(blocks_.size() + 1);  // so that the push below cannot lose the block
-        blocks_.push_back(std::allocator<T>().allocate(BLOCK));
+        blocks_.reserve(blocks_.size() + 1);  // so that the pushes below cannot lose a block
+        if (blocks_.size() < HEAP_BLOCKS) {
+            blocks_.push_back(std::allocator<T>().allocate(BLOCK));
+            return;
+        }
+        if (region_blocks_left_ == 0) {
+            regions_.reserve(regions_.size() + 1);
+            void* region = platform::allocate_large_region(REGION_BYTES);
+            if (!region) throw std::bad_alloc();
+            regions_.push_back(region);
+            region_next_ = static_cast<T*>(region);
+            region_blocks_left_ = REGION_BLOCKS;
+        }
+        blocks_.push_back(region_next_);
+        region_next_ += BLOCK;
+        --region_blocks_left_;
     }
     // Destroys the records from n on; their blocks stay for the records made again there.
     void unmake_from(std::size_t n) {
@@ -123,18 +169,29 @@ class RecordArray {
     }
     void discard() {
         unmake_from(0);
-        for (T* block : blocks_) std::allocator<T>().deallocate(block, BLOCK);
+        for (std::size_t b = 0; b < std::min(blocks_.size(), HEAP_BLOCKS); ++b)
+            std::allocator<T>().deallocate(blocks_[b], BLOCK);
+        for (void* region : regions_) platform::release_large_region(region, REGION_BYTES);
         blocks_.clear();
         blocks_.shrink_to_fit();
+        regions_.clear();
+        regions_.shrink_to_fit();
+        region_blocks_left_ = 0;
         size_ = 0;
     }
     void swap(RecordArray& other) noexcept {
         std::swap(blocks_, other.blocks_);
+        std::swap(regions_, other.regions_);
+        std::swap(region_next_, other.region_next_);
+        std::swap(region_blocks_left_, other.region_blocks_left_);
         std::swap(made_, other.made_);
         std::swap(size_, other.size_);
     }
 
     mutable std::vector<T*> blocks_;  // storage of records k*BLOCK .. k*BLOCK+BLOCK-1
+    mutable std::vector<void*> regions_;
+    mutable T* region_next_ = nullptr;  // the next block of the last region
+    mutable std::size_t region_blocks_left_ = 0;
     mutable std::size_t made_ = 0;    // records 0 .. made_-1 exist
     std::size_t size_ = 0;
 };

@@ -75,5 +75,28 @@ TEST(RecordArray, MemoryGrowsWithTheRecordsReachedAndNoneMoves) {
     EXPECT_EQ(copy.size(), CAPACITY_LIMIT);
 }
 
+// A load that ran out of memory trims the arrays to the catalogue's counts: what is kept
+// stays where it was, what was past it comes back as defaults, and growing again goes on
+// from the region kept.
+TEST(RecordArray, TrimKeepsTheRecordsBeforeAndGrowsAgain) {
+    for (std::size_t n : {std::size_t{0}, std::size_t{5000}, std::size_t{16'384},
+                          std::size_t{20'000}, std::size_t{290'000}}) {
+        SCOPED_TRACE(n);
+        RecordArray<FileRecord> files;
+        files.allocate(CAPACITY_LIMIT);
+        for (std::size_t i = 0; i < 600'000; i += 7) files[i].size = static_cast<uint32_t>(i + 1);
+        const FileRecord* first = n > 0 ? &files[0] : nullptr;
+        files.trim(n);
+        if (first) {
+            EXPECT_EQ(first, &files[0]);
+        }
+        for (std::size_t i = 0; i < 600'000; i += 7) {
+            ASSERT_EQ(files[i].size, i < n ? i + 1 : 0u) << i;
+        }
+        files[599'999].size = 1;
+        EXPECT_EQ(files[599'999].size, 1u);
+    }
+}
+
 }  // namespace
 }  // namespace catalog

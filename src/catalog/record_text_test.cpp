@@ -25,7 +25,7 @@ TEST(RecordText, NoTextAndEmptyTextDifferAndCopiesAreTheirOwn) {
     RecordText text;
     text = "old disk";
     RecordText copy = text;
-    *copy += " (copy)";
+    copy = std::string(*copy) + " (copy)";
     EXPECT_EQ(text, "old disk");
     EXPECT_EQ(copy, "old disk (copy)");
     copy = text;

@@ -20,7 +20,9 @@
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "dbfile/block_reader.h"
 #include "dbfile/database_codec.h"
+#include "dbfile/record_bytes.h"
 #include "platform/drive_files.h"
 #include "platform/host_path.h"
 #include "platform/memory.h"
@@ -32,7 +34,8 @@ namespace {
 
 using catalog::catalog;
 
-// The file is read through a buffer of this size.
+// The file's header is read through a buffer of this size, the records after it in large
+// blocks; the free-memory figure is charged this size, as the DOS heap held it.
 constexpr std::size_t INPUT_BUFFER_BYTES = 2048;
 
 bool via_dos() {
@@ -63,12 +66,16 @@ struct Load {
     bool release1 = false;  // no category markers
     // Progress, reported on a read failure.
     int64_t last_disk = -1, last_subdir = -1, last_file = -1;
+    // The last slots made: when memory runs out, the one being read may not exist.
+    int64_t disk_made = -1, file_made = -1;
     int64_t current_disk = 0;
     int64_t reported_disk = 0;
     bool subdir_check_on = true;
     bool member_message_shown = false;
     bool comment_truncated = false;
     bool root_read = false;  // entry 0 came from the file
+    // The records after the header, read in large blocks.
+    std::optional<dbfile::BlockReader> records;
     // The free-memory figure stands in for what the heap has left: this load's buffer and
     // string copies are charged against it. An extended catalogue lives in the machine's
     // memory instead, where running out is a failed allocation.
@@ -84,13 +91,16 @@ struct Load {
     Outcome read_files();
     Outcome read_file(int64_t i);
 
-    bool read_line(std::string& out, std::size_t longest) {
-        return dbfile::read_text(stream, out, longest) == 0;
+    bool read_line(std::string_view& out, std::size_t longest) {
+        return records->line(out, longest) == 0;
     }
     // A marker byte; false at the end of the file or at the damage mark.
-    bool read_marker(int& marker) { return dbfile::read_marker(stream, marker) == 0; }
+    bool read_marker(int& marker) {
+        marker = records->byte();
+        return marker >= 0 && marker != dbfile::DAMAGED_MARKER;
+    }
     // A heap copy of a text, or false when the memory is used up.
-    bool charge(const std::string& text) {
+    bool charge(std::string_view text) {
         if (!charged) return true;
         const long cost = static_cast<long>(text.size()) + 1;
         if (memory_left < cost) return false;
@@ -112,6 +122,7 @@ struct Load {
 
 Outcome Load::run() {
     if (Outcome o = read_header(); o != LOADED) return o;
+    records.emplace(stream);
     if (Outcome o = read_disks(); o != LOADED) return o;
     if (Outcome o = read_subdirs(); o != LOADED) return o;
     return read_files();
@@ -159,26 +170,36 @@ Outcome Load::read_header() {
 Outcome Load::read_disks() {
     for (int64_t d = nv0; d < nv1; ++d) {
         last_disk = d;
+        const uint8_t* bytes = records->take(dbfile::disk_record_bytes(variant));
+        if (!bytes) return READ_FAILED;
         dbfile::DiskEntry entry;
-        if (dbfile::read_disk(stream, variant, entry)) return READ_FAILED;
-        from_disk_entry(entry, catalog.disks[d]);
+        dbfile::decode_disk(bytes, variant, entry);
+        catalog::DiskRecord& disk = catalog.disks[d];
+        disk_made = d;
+        from_disk_entry(entry, disk);
     }
     return LOADED;
 }
 
 Outcome Load::read_subdirs() {
-    dbfile::SubdirEntry entry;
-    std::string& path = entry.path;
+    uint32_t disk = 0;
+    std::string_view path;
+    const auto read_subdir = [&] {
+        const uint8_t* bytes = records->take(dbfile::number_bytes(variant));
+        if (!bytes) return false;
+        disk = dbfile::decode_number(bytes, variant);
+        return read_line(path, dbfile::PATH_LENGTH);
+    };
     // A merge keeps the catalog's own root entry; the file's is read and dropped.
-    if (merging && dbfile::read_subdir(stream, variant, entry)) return READ_FAILED;
+    if (merging && !read_subdir()) return READ_FAILED;
     for (int64_t j = ns0; j < ns1; ++j) {
-        if (dbfile::read_subdir(stream, variant, entry)) return READ_FAILED;
+        if (!read_subdir()) return READ_FAILED;
         catalog::SubdirRecord& subdir = catalog.subdirs[j];
-        subdir.disk = shifted(entry.disk, nv0);
+        subdir.disk = shifted(disk, nv0);
         subdir.path.reset();
         if (!path.empty()) {
             if (!charge(path)) return OUT_OF_MEMORY;
-            subdir.path = std::move(path);
+            subdir.path = std::string(path);
         }
         last_subdir = j;
         if (j == 0) root_read = true;
@@ -227,10 +248,16 @@ void Load::check_subdirectory(const catalog::FileRecord& file) {
 }
 
 Outcome Load::read_file(int64_t i) {
+    const uint8_t* bytes = records->take(dbfile::file_fixed_bytes(variant));
+    if (!bytes) return READ_FAILED;
     dbfile::FileFixed fixed;
-    if (dbfile::read_file_fixed(stream, variant, fixed)) return READ_FAILED;
+    dbfile::decode_file_fixed(bytes, variant, fixed);
     catalog::FileRecord& file = catalog.files[i];
-    file = catalog::FileRecord{};
+    file_made = i;
+    // Every field but these comes from the file.
+    file.flags = 0;
+    file.comment.reset();
+    file.category.reset();
     from_file_fixed(fixed, file);
 
     if (merging) {
@@ -291,17 +318,17 @@ Outcome Load::read_file(int64_t i) {
         }
     }
 
-    std::string text;
+    std::string_view text;
     if (marker == dbfile::TEXT_MARKER) {
         if (!read_line(text, dbfile::COMMENT_LENGTH)) return READ_FAILED;
         if (text.size() > config::settings.longest_comment) {
-            text.resize(config::settings.longest_comment);
-            common::trim_blanks(text);
+            text = text.substr(0, config::settings.longest_comment);
+            text = text.substr(0, text.find_last_not_of(' ') + 1);
             comment_truncated = true;
         }
         if (!text.empty()) {
             if (!charge(text)) return OUT_OF_MEMORY;
-            file.comment = std::move(text);
+            file.comment = text;
         }
     }
     if (!release1) {
@@ -310,7 +337,7 @@ Outcome Load::read_file(int64_t i) {
             if (!read_line(text, dbfile::CATEGORY_LENGTH)) return READ_FAILED;
             if (!text.empty()) {
                 if (!charge(text)) return OUT_OF_MEMORY;
-                file.category = std::move(text);
+                file.category = text;
             }
         }
     }
@@ -320,11 +347,11 @@ Outcome Load::read_file(int64_t i) {
 // Empties the slots this load wrote beyond the catalog's counts, so that nothing of a failed
 // load lingers in them.
 void Load::clear_slots() {
-    for (int64_t d = nv0; d <= last_disk; ++d) catalog.disks[d] = catalog::DiskRecord{};
+    for (int64_t d = nv0; d <= disk_made; ++d) catalog.disks[d] = catalog::DiskRecord{};
     for (int64_t j = std::max<int64_t>(ns0, 1); j <= last_subdir; ++j)
         catalog.subdirs[j] = catalog::SubdirRecord{};
     // The record being read when the load stopped may already hold its comment.
-    for (int64_t i = nf0; i <= last_file; ++i) catalog.files[i] = catalog::FileRecord{};
+    for (int64_t i = nf0; i <= file_made; ++i) catalog.files[i] = catalog::FileRecord{};
 }
 
 // The counts as they were before the load; after a plain load's start that is an empty
@@ -409,9 +436,15 @@ int load_database(std::FILE* stream, const std::string& name) {
             break;
         case OUT_OF_MEMORY:
             std::fclose(stream);
+            // What the load took goes back first: when memory really ran out, the message
+            // needs some of its own.
+            load.restore(false);
+            load.records.reset();
+            catalog.files.trim(catalog.nf);
+            catalog.subdirs.trim(catalog.ns);
+            catalog.disks.trim(catalog.nv);
             console::hit_any_key("Out of memory in routine getdkl, quit and restart recommended",
                                  0);
-            load.restore(false);
             break;
     }
     catalog.merging = false;

@@ -1,7 +1,11 @@
 #include "cataloguer/read_database.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -754,6 +758,51 @@ TEST_F(ReadDatabase, OutOfMemory) {
             << screen_text();
     }
 }
+
+// Memory that really runs out (the extended catalogue lives in the machine's memory, not in
+// the free-memory figure): a child process whose address space is capped a little above what
+// it uses loads an extended file whose records and comments need more. The load says so with
+// its message and leaves an empty catalog, nothing crashes, and the file stays as it was.
+// AddressSanitizer reserves more address space than any cap leaves, so it is not run there.
+#ifndef __SANITIZE_ADDRESS__
+TEST_F(ReadDatabase, MemoryThatReallyRunsOutIsReported) {
+    constexpr uint32_t FILES = 600'000;  // some 40 MB of records and texts
+    DatabaseBytes b = database_bytes(true);
+    b.header(1, 1, FILES).disk("D", 0, 0, FILES, 0, 0, 'N').subdir(0, "Root");
+    for (uint32_t i = 0; i < FILES; ++i) b.file("F", "TXT", 0, 0, 0, 0, 0, "comment of a file");
+    write_file(NAME, b.bytes);
+    allocate(catalog::CAPACITY_LIMIT, 50, 20);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    ASSERT_GT(pages, 0);
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                       (rlim_t{16} << 20);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{cap, cap};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(4);
+        try {
+            config::program.no_prompt = true;
+            clear();
+            c.term.keys(" ");
+            read_database(0);
+            const bool reported = screen_text().find(
+                                      "Out of memory in routine getdkl, quit and "
+                                      "restart recommended") != std::string::npos;
+            _exit(!reported ? 3 : catalog.nf != 0 || catalog.nv != 0 ? 5 : 0);
+        } catch (...) {
+            _exit(6);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);  // 3: not reported, 5: records left, 6: thrown
+    EXPECT_EQ(file_bytes(NAME), b.bytes);
+}
+#endif
 
 // At start-up the default database is read after the configuration file; its name is asked
 // unless a second command-line argument set no_prompt and the configuration file was read.

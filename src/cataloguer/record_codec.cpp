@@ -1,8 +1,12 @@
 #include "cataloguer/record_codec.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace cataloguer {
+
+static_assert(sizeof(catalog::FileRecord::name) == sizeof(dbfile::FileFixed::name) &&
+              sizeof(catalog::FileRecord::ext) == sizeof(dbfile::FileFixed::ext));
 
 dbfile::DiskEntry disk_entry(const catalog::DiskRecord& disk) {
     dbfile::DiskEntry e;
@@ -29,8 +33,8 @@ void from_disk_entry(const dbfile::DiskEntry& e, catalog::DiskRecord& disk) {
 
 dbfile::FileFixed file_fixed(const catalog::FileRecord& file) {
     dbfile::FileFixed f;
-    std::copy_n(file.name, sizeof file.name, f.name);
-    std::copy_n(file.ext, sizeof file.ext, f.ext);
+    std::memcpy(f.name, file.name, sizeof file.name);
+    std::memcpy(f.ext, file.ext, sizeof file.ext);
     f.date = file.date;
     f.time = file.time;
     f.size = file.size;
@@ -41,8 +45,8 @@ dbfile::FileFixed file_fixed(const catalog::FileRecord& file) {
 }
 
 void from_file_fixed(const dbfile::FileFixed& f, catalog::FileRecord& file) {
-    std::copy_n(f.name, sizeof file.name, file.name);
-    std::copy_n(f.ext, sizeof file.ext, file.ext);
+    std::memcpy(file.name, f.name, sizeof file.name);
+    std::memcpy(file.ext, f.ext, sizeof file.ext);
     file.date = f.date;
     file.time = f.time;
     file.size = f.size;

@@ -110,7 +110,7 @@ TEST_F(SafeSave, EveryFailingCallLosesNothing) {
         const std::string old_database = file_bytes(NAME);
         const std::string old_backup = file_bytes("DISKLORE.BAK");
         const std::vector<std::string> names = files_here();
-        fill("NEW", 300, 40);  // many buffers of writes
+        fill("NEW", 300, 900);  // several blocks of writes (64 KiB each)
         const std::string answer = backups ? " " : "Y ";
 
         int good[6];

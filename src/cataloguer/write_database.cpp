@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "console/line_editor.h"
 #include "console/prompts.h"
 #include "console/screen.h"
+#include "dbfile/block_writer.h"
 #include "dbfile/database_codec.h"
 #include "platform/host_path.h"
 #include "platform/safe_replace.h"
@@ -26,6 +29,10 @@ namespace cataloguer {
 namespace {
 
 using catalog::catalog;
+
+// A multiple of the replacement file's buffer, so that every write but the last reaches the
+// file whole.
+constexpr std::size_t SAVE_BLOCK_BYTES = 64 * 1024;
 
 bool via_dos() {
     return config::settings.dos_calls_for_prompts != 0;
@@ -58,22 +65,22 @@ int write_catalog(std::FILE* stream) {
     header.disks = nv;
     header.subdirs = ns;
     header.files = nf;
-    if (dbfile::write_header(stream, header)) return 1;
+    // Gathered in large blocks, each one write of the stream.
+    const std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[SAVE_BLOCK_BYTES]);
+    if (!block) return 1;
+    dbfile::BlockWriter w(stream, block.get(), SAVE_BLOCK_BYTES);
+    dbfile::put_header(w, header);
     for (catalog::DiskNumber d = 0; d < nv; ++d)
-        if (dbfile::write_disk(stream, variant, disk_entry(catalog.disks[d]))) return 1;
+        dbfile::put_disk(w, variant, disk_entry(catalog.disks[d]));
     for (catalog::SubdirNumber j = 0; j < ns; ++j) {
         const catalog::SubdirRecord& subdir = catalog.subdirs[j];
-        if (dbfile::write_subdir(stream, variant, subdir.disk, subdir.path.value_or(""))) return 1;
+        dbfile::put_subdir(w, variant, subdir.disk, subdir.path ? *subdir.path : "");
     }
     for (catalog::FileNumber i = 0; i < nf; ++i) {
         const catalog::FileRecord& file = catalog.files[i];
-        if (dbfile::write_file_fixed(stream, variant, file_fixed(file)) ||
-            dbfile::write_marked_text(stream, file.comment, dbfile::COMMENT_LENGTH) ||
-            dbfile::write_marked_text(stream, file.category, dbfile::CATEGORY_LENGTH)) {
-            return 1;
-        }
+        dbfile::put_file(w, variant, {file_fixed(file), file.comment, file.category});
     }
-    return 0;
+    return w.finish();
 }
 
 void write_database() {

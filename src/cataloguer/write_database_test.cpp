@@ -133,8 +133,8 @@ std::vector<std::string> every_byte() {
                       std::to_string(f.date) + " " + std::to_string(f.time) + " " +
                       std::to_string(f.size) + " " + std::to_string(f.disk) + " " +
                       std::to_string(f.parent) + " " +
-                      (f.comment ? "[" + *f.comment + "]" : "none") + " " +
-                      (f.category ? "[" + *f.category + "]" : "none"));
+                      (f.comment ? "[" + std::string(*f.comment) + "]" : "none") + " " +
+                      (f.category ? "[" + std::string(*f.category) + "]" : "none"));
     }
     return out;
 }

@@ -1,17 +1,14 @@
 #include "dbfile/database_codec.h"
 
 #include <cstring>
-#include <memory>
 
 #include "common/line_io.h"
+#include "dbfile/block_writer.h"
 #include "dbfile/record_bytes.h"
 
 namespace dbfile {
 
 namespace {
-
-// What the DOS byte reader returned at the end of the file; a marker of this value is damage.
-constexpr int DAMAGED_MARKER = 0xFF;
 
 constexpr std::size_t LARGEST_RECORD = 29;
 
@@ -52,18 +49,14 @@ int read_number(std::FILE* in, Variant v, uint32_t& value) {
     return 0;
 }
 
-// A record encoded into memory and written with one call: on the stack, or on the heap for
-// texts longer than any the programs use.
+// A record encoded into memory and written with one call (or a few, for texts longer than
+// any the programs use).
 template <typename Encode>
 int write_encoded(std::FILE* out, std::size_t room, Encode encode) {
-    uint8_t local[4096];
-    std::unique_ptr<uint8_t[]> large;
-    uint8_t* bytes = local;
-    if (room > sizeof local) {
-        large = std::make_unique<uint8_t[]>(room);
-        bytes = large.get();
-    }
-    return write_exact(out, bytes, encode(bytes));
+    uint8_t block[4096];
+    BlockWriter w(out, block, sizeof block);
+    put_encoded(w, room, encode);
+    return w.finish();
 }
 
 int write_number(std::FILE* out, Variant v, uint32_t value) {

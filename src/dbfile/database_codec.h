@@ -70,6 +70,8 @@ constexpr std::size_t EXT_BYTES = 4;
 
 constexpr char TEXT_MARKER = 'C';
 constexpr char NO_TEXT_MARKER = ' ';
+// What the DOS byte reader returned at the end of the file; a marker of this value is damage.
+constexpr int DAMAGED_MARKER = 0xFF;
 
 // Bytes of a count or record number, and of the fixed records, in each variant.
 constexpr std::size_t number_bytes(Variant v) {

@@ -15,9 +15,6 @@ using common::put_le32;
 
 namespace {
 
-// What the DOS byte reader returned at the end of the file; a marker of this value is damage.
-constexpr uint8_t DAMAGED_MARKER = 0xFF;
-
 constexpr uint32_t STANDARD_MEMBER_BIT = 0x8000;
 constexpr uint32_t EXTENDED_MEMBER_BIT = 0x80000000;
 

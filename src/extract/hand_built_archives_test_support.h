@@ -308,7 +308,7 @@ class ReaderTest : public ::testing::Test {
     std::vector<ListedMember> listed() const { return test_support::our_members(archive); }
     std::string comment_of(uint16_t record) const {
         const auto& c = catalog::catalog.files[record].comment;
-        return c ? *c : "<none>";
+        return c.value_or("<none>");
     }
     static std::string screen_text() {
         std::string text;

@@ -157,7 +157,8 @@ bool comment_long_member_names(std::string_view spec) {
             return false;
         }
         if (member.comment)
-            walk.long_name_comments.emplace_back(m.file, std::hash<std::string>{}(*member.comment));
+            walk.long_name_comments.emplace_back(m.file,
+                                                 std::hash<std::string_view>{}(*member.comment));
     }
     return true;
 }
@@ -197,7 +198,8 @@ bool record_file(const platform::DosDirEntry& entry, const std::string& full_nam
             return false;
         }
         if (file.comment)
-            walk.long_name_comments.emplace_back(c.nf, std::hash<std::string>{}(*file.comment));
+            walk.long_name_comments.emplace_back(c.nf,
+                                                 std::hash<std::string_view>{}(*file.comment));
     }
     if (catalog::count_file() != 0) {
         catalog::limit_reached(catalog::Limit::FILES);
@@ -284,7 +286,7 @@ bool comment_is_long_name(catalog::FileNumber file) {
                          [](const auto& m, catalog::FileNumber n) { return m.first < n; });
     const catalog::RecordText& comment = catalog::catalog.files[file].comment;
     return it != made.end() && it->first == file && comment &&
-           it->second == std::hash<std::string>{}(*comment);
+           it->second == std::hash<std::string_view>{}(*comment);
 }
 
 void make_id_entry(IdKind kind) {

@@ -209,7 +209,7 @@ void ColumnPages::start_page(catalog::DiskNumber disk) {
             const std::optional<catalog::FileNumber> id = disk_id_entry(disk);
             const FileRecord* own = id ? &catalog::catalog.files[*id] : nullptr;
             if (own && own->comment && !own->comment->empty()) {
-                framed_line(own->comment->substr(0, static_cast<std::size_t>(total_)));
+                framed_line(std::string(own->comment->substr(0, static_cast<std::size_t>(total_))));
                 framed_line("");
                 head_lines_ += 2;
             }

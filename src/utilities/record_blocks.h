@@ -11,6 +11,8 @@
 #include <memory>
 #include <string_view>
 
+#include "dbfile/block_reader.h"
+#include "dbfile/block_writer.h"
 #include "dbfile/record_bytes.h"
 #include "utilities/utility_run.h"
 
@@ -35,25 +37,16 @@ class BlockReader {
     int subdir(dbfile::Variant variant, uint32_t& disk, std::string_view& path);
     // Inline: the utilities call it for each of millions of records.
     int file(const dbfile::Header& header, dbfile::FileView& file) {
-        fill();
+        const uint8_t* bytes = nullptr;
+        const std::size_t held = reader_.ahead(RECORD_ROOM, bytes);
         std::size_t used = 0;
-        if (dbfile::decode_file(bytes_.get() + at_, end_ - at_, header, TEXTS, file, used))
-            return 1;
-        at_ += used;
+        if (dbfile::decode_file(bytes, held, header, TEXTS, file, used)) return 1;
+        reader_.skip(used);
         return 0;
     }
 
   private:
-    // Makes the bytes ahead at least the most a record takes, or all the file has left.
-    void fill() {
-        if (end_ - at_ < RECORD_ROOM && !ended_) read_more();
-    }
-    void read_more();
-    std::FILE* in_;
-    std::unique_ptr<uint8_t[]> bytes_;
-    std::size_t at_ = 0;
-    std::size_t end_ = 0;
-    bool ended_ = false;
+    dbfile::BlockReader reader_;
 };
 
 // Writes records after whatever `out` holds; the stream gets nothing more of its own until
@@ -66,25 +59,16 @@ class BlockWriter {
     int header(dbfile::Variant variant, uint32_t disks, uint32_t subdirs, uint32_t files);
     int disk(dbfile::Variant variant, const dbfile::DiskEntry& disk);
     int subdir(dbfile::Variant variant, uint32_t disk, std::string_view path);
-    // Inline, as BlockReader::file.
     int file(dbfile::Variant variant, const dbfile::FileView& file) {
-        uint8_t* bytes = room();
-        size_ += dbfile::encode_file(bytes, variant, file, TEXTS);
-        return failed_ ? 1 : 0;
+        dbfile::put_file(writer_, variant, file, TEXTS);
+        return writer_.failed() ? 1 : 0;
     }
     // Hands what is gathered to the stream; 0, or 1 when a write failed.
-    int finish();
+    int finish() { return writer_.finish(); }
 
   private:
-    // Room for the largest record, the gathered bytes written first when they fill the block.
-    uint8_t* room() {
-        if (size_ >= WRITE_BYTES) finish();
-        return bytes_.get() + size_;
-    }
-    std::FILE* out_;
     std::unique_ptr<uint8_t[]> bytes_;
-    std::size_t size_ = 0;
-    bool failed_ = false;
+    dbfile::BlockWriter writer_;
 };
 
 }  // namespace utilities
