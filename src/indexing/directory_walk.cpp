@@ -238,11 +238,12 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
 
     DirList out;
     if (listing) list_line(spec);
-    std::vector<platform::DosDirEntry> entries;
-    platform::trap_critical(platform::drive_find(spec, search, entries));
+    platform::SharedListing entries;
+    platform::trap_critical(platform::drive_search(spec, search, entries));
     // The list's bytes as DOS held them: each name with its NUL, and the closing NUL.
     std::size_t list_bytes = 1;
-    for (const platform::DosDirEntry& entry : entries) {
+    for (const platform::DosDirEntry* found : entries.entries) {
+        const platform::DosDirEntry& entry = *found;
         if (platform::critical_error != 0) break;
         // The picker reads one directory and then reads keys itself: a poll here would take
         // the keys typed ahead for it (an Esc among them would cut its list short and be
@@ -304,8 +305,8 @@ void make_id_entry(IdKind kind) {
 
 void dklifl(std::string_view path, int mode, bool dummy) {
     if (console::indexing_stopped) return;
-    // Each host directory is listed once for the whole walk.
-    const platform::HostListingScope listings;
+    // Each directory is listed once for its searches, each host directory once for the walk.
+    const platform::DriveListingScope listings;
     catalog::Catalog& c = catalog;
     const std::string spec = std::string(path) + "*.*";
 
