@@ -1,8 +1,10 @@
 // Times two commands as whole processes, in alternating runs so that both see the same load
 // on the machine, and prints one line: the minimum and median seconds of each, the ratio of
 // the medians (ours / peer) and the peak resident memory of each in kilobytes. Output of the
-// commands goes to /dev/null; a command that fails stops the comparison (status 1).
-//   build/default/bench_compare RUNS OUR-COMMAND ARGS... -- PEER-COMMAND ARGS...
+// commands goes to /dev/null; a command that fails stops the comparison (status 1). With
+// --fresh FILE, FILE is removed before each of our runs, outside the timing, so that a command
+// that would add to its database starts from none every time.
+//   build/default/bench_compare RUNS [--fresh FILE] OUR-COMMAND ARGS... -- PEER-COMMAND ARGS...
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -58,19 +60,27 @@ struct Series {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 0;
-    int split = 2;
+    int first = 2;
+    const char* fresh = nullptr;
+    if (argc > 3 && std::strcmp(argv[2], "--fresh") == 0) {
+        fresh = argv[3];
+        first = 4;
+    }
+    int split = first;
     while (split < argc && std::strcmp(argv[split], "--") != 0) ++split;
-    if (runs < 1 || split == 2 || split + 1 >= argc) {
-        std::fprintf(stderr, "usage: bench_compare RUNS OURS ARGS... -- PEER ARGS...\n");
+    if (runs < 1 || split == first || split + 1 >= argc) {
+        std::fprintf(stderr,
+                     "usage: bench_compare RUNS [--fresh FILE] OURS ARGS... -- PEER ARGS...\n");
         return 2;
     }
     Series ours, peer;
-    ours.argv.assign(argv + 2, argv + split);
+    ours.argv.assign(argv + first, argv + split);
     peer.argv.assign(argv + split + 1, argv + argc);
     ours.argv.push_back(nullptr);
     peer.argv.push_back(nullptr);
     for (int r = 0; r < runs; ++r) {
         for (Series* s : {&ours, &peer}) {
+            if (s == &ours && fresh) unlink(fresh);
             Run run;
             if (!run_once(s->argv, run)) {
                 std::fprintf(stderr, "bench_compare: %s failed\n", s->argv[0]);
