@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_notices.h"
@@ -129,10 +130,10 @@ void out_of_memory_in(const char* routine) {
 
 // A name the volume holds beyond what the record shows, as a comment; false without memory.
 bool comment_of_name(catalog::RecordText& comment, const std::string& name) {
-    const std::string text = name.substr(0, settings.longest_comment);
+    std::string text = name.substr(0, settings.longest_comment);
     if (text.empty()) return true;
     if (!platform::memory_for(text.size() + 1)) return false;
-    comment = text;
+    comment = std::move(text);
     return true;
 }
 
@@ -247,9 +248,10 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
         if (platform::critical_error != 0) break;
         // The picker reads one directory and then reads keys itself: a poll here would take
         // the keys typed ahead for it (an Esc among them would cut its list short and be
-        // lost), and a flag left by an earlier stopped walk would empty its list.
+        // lost), and a flag left by an earlier stopped walk would empty its list. A run from
+        // the command line has no keyboard to look at (Ctrl-C ends it).
         if (mode != MODE_NAMES) {
-            console::check_user_break();
+            if (!config::program.unattended) console::check_user_break();
             if (stopped()) break;
         }
         if (!entry.name.empty() && entry.name[0] == '.' &&
