@@ -335,8 +335,9 @@ int drive_search(std::string_view spec, uint8_t attributes, SharedListing& found
         found = SharedListing{};
         return status;
     }
+    const bool every_name = pattern == "*.*";  // what every walk asks for
     std::erase_if(found.entries, [&](const DosDirEntry* e) {
-        return !qualifies(*e, attributes) || !dos_wildcard_match(pattern, e->name);
+        return !qualifies(*e, attributes) || (!every_name && !dos_wildcard_match(pattern, e->name));
     });
     return found.entries.empty() ? DOS_NOT_FOUND : DOS_OK;
 }

@@ -63,11 +63,22 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
     entries.clear();
     DIR* d = opendir(host_dir.empty() ? "." : host_dir.c_str());
     if (!d) return errno == ENOENT || errno == ENOTDIR ? DOS_NOT_FOUND : DOS_READ_FAULT;
-    // The names first, sorted, so that each entry is made once in its place.
+    // The names first, sorted, so that each entry is made once in its place. Names hold no
+    // NUL, so their first eight bytes as one number order them as their bytes do, until two
+    // are alike there.
     struct Found {
+        uint64_t head;
         std::string name;
         unsigned char type;
-        bool operator<(const Found& other) const { return name < other.name; }
+        bool operator<(const Found& other) const {
+            return head != other.head ? head < other.head : name < other.name;
+        }
+    };
+    auto head_of = [](const char* name) {
+        uint64_t head = 0;
+        for (int k = 0; k < 8 && name[k] != '\0'; ++k)
+            head |= uint64_t{static_cast<unsigned char>(name[k])} << (56 - 8 * k);
+        return head;
     };
     std::vector<Found> found;
     int status = DOS_OK;
@@ -80,7 +91,7 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
         }
         if (de->d_name[0] == '.' && (de->d_name[1] == '\0' || (de->d_name[1] == '.' && de->d_name[2] == '\0')))
             continue;
-        found.push_back({de->d_name, de->d_type});
+        found.push_back({head_of(de->d_name), de->d_name, de->d_type});
     }
     std::sort(found.begin(), found.end());
     std::vector<std::string> host_names;

@@ -19,6 +19,7 @@ struct KeptHour {
     std::time_t start = 0;
     HourState state = HourState::unknown;
     std::time_t offset = 0;  // steady: how far local time is ahead
+    LocalTime local_start;   // steady: the local time at the hour's start
 };
 constexpr std::size_t KEPT_HOURS = 64;
 std::array<KeptHour, KEPT_HOURS> hours;
@@ -78,7 +79,7 @@ LocalTime local_time(std::time_t t) {
     KeptHour& kept = hours[static_cast<std::size_t>(
         number - floor_div(number, KEPT_HOURS) * static_cast<std::time_t>(KEPT_HOURS))];
     if (kept.state == HourState::unknown || kept.start != start) {
-        kept = KeptHour{start, HourState::seen_once, 0};
+        kept = KeptHour{start, HourState::seen_once, 0, {}};
         return zone_local_time(t);
     }
     if (kept.state == HourState::seen_once) {
@@ -89,9 +90,18 @@ LocalTime local_time(std::time_t t) {
             offset == shown_offset(start + HOUR - 1, last) && first.second < 60 && last.second < 60;
         kept.state = steady ? HourState::steady : HourState::changing;
         kept.offset = offset;
+        kept.local_start = first;
     }
-    return kept.state == HourState::steady ? civil_from_seconds(t + kept.offset)
-                                           : zone_local_time(t);
+    if (kept.state != HourState::steady) return zone_local_time(t);
+    // Within the hour's local day the date is the start's; a zone whose hours are not whole
+    // (India, Nepal) may pass midnight within the hour.
+    LocalTime local = kept.local_start;
+    const std::time_t seconds = local.minute * 60 + local.second + (t - start);
+    if (local.hour * HOUR + seconds >= DAY) return civil_from_seconds(t + kept.offset);
+    local.hour += static_cast<int>(seconds / HOUR);
+    local.minute = static_cast<int>(seconds % HOUR / 60);
+    local.second = static_cast<int>(seconds % 60);
+    return local;
 }
 
 void reread_time_zone() {

@@ -25,8 +25,8 @@ std::time_t utc(int year, int month, int day, int hour) {
 
 // Every time stamp agrees with the C library's own answer, asked again and again in the same
 // hours (so that the hours worked out without the zone are checked), around changes to and
-// from summer time, half-hour and quarter-hour zones, a leap second and the ends of what
-// a DOS date holds, in order and then shuffled.
+// from summer time, half-hour and quarter-hour zones (whose midnight falls within an hour),
+// a leap second and the ends of what a DOS date holds, in order and then shuffled.
 TEST(LocalTime, AgreesWithTheZoneAroundEveryKindOfChange) {
     struct Case {
         const char* zone;
@@ -39,6 +39,7 @@ TEST(LocalTime, AgreesWithTheZoneAroundEveryKindOfChange) {
         {"America/New_York", utc(2021, 11, 7, 6)},
         {"Australia/Lord_Howe", utc(2021, 10, 2, 15)},  // half an hour forward
         {"Asia/Kathmandu", utc(1986, 1, 1, 0)},         // +5:30 becomes +5:45
+        {"Asia/Kolkata", utc(2024, 2, 28, 18)},         // midnight within the hour, 29 February
         {"right/UTC", utc(2016, 12, 31, 23)},           // 23:59:60
         {"CET-1CEST,M3.5.0,M10.5.0/3", utc(2030, 3, 31, 1)},
         {"America/New_York", utc(1979, 12, 31, 23)},
