@@ -606,24 +606,36 @@ int FatVolume::count_free_clusters(uint64_t& free_clusters) {
         piece.resize(length);
         const int status = source_->read(fat_start + offset, piece.data(), length);
         if (status != DOS_OK) return status;
-        for (uint64_t i = 0; i < n; ++i) {
-            const uint64_t cluster = first + i;
-            uint32_t value;
-            switch (geo_.type) {
-                case FatType::fat12: {
-                    const uint8_t* p = piece.data() + (cluster * 3 / 2 - offset);
-                    value = common::le16(p);
-                    value = (cluster & 1) ? value >> 4 : value & 0x0FFF;
-                    break;
+        // One loop for each width, so that the wide ones count many entries at a time.
+        const uint8_t* bytes = piece.data();
+        switch (geo_.type) {
+            case FatType::fat12:
+                for (uint64_t i = 0; i < n; ++i) {
+                    const uint64_t cluster = first + i;
+                    const uint32_t pair = common::le16(bytes + (cluster * 3 / 2 - offset));
+                    free_clusters += ((cluster & 1) ? pair >> 4 : pair & 0x0FFF) == 0;
                 }
-                case FatType::fat16:
-                    value = common::le16(piece.data() + i * 2);
-                    break;
-                default:
-                    value = common::le32(piece.data() + i * 4) & 0x0FFFFFFF;
-                    break;
+                break;
+            case FatType::fat16: {
+                // Four entries at a time: an entry is free when both its bytes are 0, whichever
+                // order they are in. Each entry's low 15 bits plus 0x7FFF reach bit 15 unless
+                // they are all 0, and no sum carries into the next entry.
+                uint64_t i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    uint64_t four;
+                    std::memcpy(&four, bytes + i * 2, sizeof four);
+                    constexpr uint64_t LOW = 0x7FFF7FFF7FFF7FFFull;
+                    const uint64_t used = ((four & LOW) + LOW) | four;
+                    // The four flags (bits 15, 31, 47, 63) summed into the top 16 bits.
+                    free_clusters += (((~used & ~LOW) >> 15) * 0x0001000100010001ull) >> 48;
+                }
+                for (; i < n; ++i) free_clusters += common::le16(bytes + i * 2) == 0;
+                break;
             }
-            if (value == 0) ++free_clusters;
+            default:
+                for (uint64_t i = 0; i < n; ++i)
+                    free_clusters += (common::le32(bytes + i * 4) & 0x0FFFFFFF) == 0;
+                break;
         }
         first += n;
     }
