@@ -183,20 +183,27 @@ bool parse_boot_sector(const uint8_t* s, FatGeometry& g) {
     return true;
 }
 
-// "NAME.EXT" from the blank-padded 8 + 3 bytes. DOS hands names over NUL-terminated, so a
-// NUL inside ends the name there.
-std::string entry_name(const uint8_t* e) {
+// "NAME.EXT" from the blank-padded 8 + 3 bytes, put together in place (a walk makes one for
+// every entry). DOS hands names over NUL-terminated, so a NUL inside ends the name there.
+void entry_name(const uint8_t* e, std::string& name) {
     const char* raw = reinterpret_cast<const char*>(e);
     std::size_t base = 8, ext = 3;
     while (base > 0 && raw[base - 1] == ' ') --base;
     while (ext > 0 && raw[8 + ext - 1] == ' ') --ext;
-    std::string name(raw, base);
-    if (ext > 0) name.append(1, '.').append(raw + 8, ext);
-    if (base > 0 && static_cast<uint8_t>(name[0]) == DIR_E5_STANDIN)
-        name[0] = static_cast<char>(DIR_DELETED);
-    const std::size_t nul = name.find('\0');
-    if (nul != std::string::npos) name.resize(nul);
-    return name;
+    // Whole fields are copied (fixed sizes cost a move each), then the size cut.
+    char made[DIR_NAME_BYTES + 1];
+    std::memcpy(made, raw, 8);
+    std::size_t size = base;
+    if (ext > 0) {
+        made[size++] = '.';
+        std::memcpy(made + size, raw + 8, 3);
+        size += ext;
+    }
+    if (base > 0 && static_cast<uint8_t>(made[0]) == DIR_E5_STANDIN)
+        made[0] = static_cast<char>(DIR_DELETED);
+    if (const void* nul = std::memchr(made, '\0', size))
+        size = static_cast<std::size_t>(static_cast<const char*>(nul) - made);
+    name.assign(made, size);
 }
 
 bool is_long_name_piece(const uint8_t* e) {
@@ -207,7 +214,7 @@ bool is_long_name_piece(const uint8_t* e) {
 bool decode_entry(const uint8_t* e, FatType type, DosDirEntry& out) {
     if (e[0] == DIR_END || e[0] == DIR_DELETED) return false;
     if (is_long_name_piece(e) || (e[DIR_ATTRIBUTES] & DOS_ATTR_LABEL)) return false;
-    out.name = entry_name(e);
+    entry_name(e, out.name);
     out.attributes = e[DIR_ATTRIBUTES];
     out.time = common::le16(e + DIR_TIME);
     out.date = common::le16(e + DIR_DATE);
