@@ -66,13 +66,16 @@ void list_line(std::string_view text) {
 }
 
 // A name as DOS gave it, before it is stored: a carriage return or line feed ends it and the
-// byte 0xFF, which DOS shows as a blank, becomes one.
-std::string clean_name(std::string_view raw) {
-    const auto end =
-        std::find_if(raw.begin(), raw.end(), [](char c) { return c == '\r' || c == '\n'; });
-    std::string name(raw.begin(), end);
-    std::replace(name.begin(), name.end(), '\xFF', ' ');
-    return name;
+// byte 0xFF, which DOS shows as a blank, becomes one. Made in `name`, whose room a search
+// keeps from entry to entry.
+void clean_name(std::string_view raw, std::string& name) {
+    name.resize(raw.size());
+    std::size_t size = 0;
+    for (char c : raw) {
+        if (c == '\r' || c == '\n') break;
+        name[size++] = c == '\xFF' ? ' ' : c;
+    }
+    name.resize(size);
 }
 
 template <std::size_t N>
@@ -243,6 +246,7 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
     platform::trap_critical(platform::drive_search(spec, search, entries));
     // The list's bytes as DOS held them: each name with its NUL, and the closing NUL.
     std::size_t list_bytes = 1;
+    std::string name;
     for (const platform::DosDirEntry* found : entries.entries) {
         const platform::DosDirEntry& entry = *found;
         if (platform::critical_error != 0) break;
@@ -258,7 +262,7 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
             !(mode == MODE_NAMES && entry.name == ".."))
             continue;
         if ((entry.attributes | loose) != (search | loose)) continue;
-        std::string name = clean_name(entry.name);
+        clean_name(entry.name, name);
         if (name_list) {
             list_bytes += name.size() + 1;
             if (!platform::memory_for(list_bytes)) {
