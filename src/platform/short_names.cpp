@@ -328,14 +328,14 @@ std::string long_name_upper(std::string_view name) {
 
 std::optional<std::string> long_name_lost(std::string_view name, std::string_view short_name) {
     // Compared as it is made: most names are their short name, and need no copy. A name of
-    // ASCII letters is its own upper-casing, compared straight away.
-    if (name.size() == short_name.size() && std::all_of(name.begin(), name.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x80;
-        })) {
-        bool same = true;
+    // ASCII characters upper-cases byte for byte, so it is compared straight away.
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        bool same = name.size() == short_name.size();
         for (std::size_t i = 0; i < name.size() && same; ++i)
             same = common::dos_upper(name[i]) == short_name[i];
         if (same) return std::nullopt;
+        return cp437_from_utf8(name);
     }
     std::size_t at = 0;
     bool same = true;
