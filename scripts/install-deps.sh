@@ -5,8 +5,8 @@ set -euo pipefail
 # Build and test tools; dosfstools and mtools make the FAT images the tests read,
 # ghostscript renders the PostScript the reports write; groff and man-db check the manual pages;
 # python3's json module reads back the JSON lines; headless chromium, driven through
-# chromium-driver, opens the HTML catalogue.
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc zip unzip ghostscript groff-base man-db python3 chromium chromium-driver)
+# chromium-driver, opens the HTML catalogue; tzdata holds the zones the local-time tests use.
+packages=(cmake ninja-build tzdata g++ libgtest-dev libgmock-dev libbenchmark-dev tmux dosfstools mtools unar arj jlha-utils arc zip unzip ghostscript groff-base man-db python3 chromium chromium-driver)
 # libarchive (static and shared) and the decompressors it is linked with read the archive
 # formats beyond DOS; bsdtar, 7-Zip, gcab, bzip2 and xz make and cross-check their fixtures.
 packages+=(libarchive-dev liblzma-dev libbz2-dev zlib1g-dev libarchive-tools 7zip gcab bzip2 xz-utils)

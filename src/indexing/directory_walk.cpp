@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_notices.h"
@@ -65,13 +66,16 @@ void list_line(std::string_view text) {
 }
 
 // A name as DOS gave it, before it is stored: a carriage return or line feed ends it and the
-// byte 0xFF, which DOS shows as a blank, becomes one.
-std::string clean_name(std::string_view raw) {
-    const auto end =
-        std::find_if(raw.begin(), raw.end(), [](char c) { return c == '\r' || c == '\n'; });
-    std::string name(raw.begin(), end);
-    std::replace(name.begin(), name.end(), '\xFF', ' ');
-    return name;
+// byte 0xFF, which DOS shows as a blank, becomes one. Made in `name`, whose room a search
+// keeps from entry to entry.
+void clean_name(std::string_view raw, std::string& name) {
+    name.resize(raw.size());
+    std::size_t size = 0;
+    for (char c : raw) {
+        if (c == '\r' || c == '\n') break;
+        name[size++] = c == '\xFF' ? ' ' : c;
+    }
+    name.resize(size);
 }
 
 template <std::size_t N>
@@ -129,10 +133,10 @@ void out_of_memory_in(const char* routine) {
 
 // A name the volume holds beyond what the record shows, as a comment; false without memory.
 bool comment_of_name(catalog::RecordText& comment, const std::string& name) {
-    const std::string text = name.substr(0, settings.longest_comment);
+    std::string text = name.substr(0, settings.longest_comment);
     if (text.empty()) return true;
     if (!platform::memory_for(text.size() + 1)) return false;
-    comment = text;
+    comment = std::move(text);
     return true;
 }
 
@@ -240,24 +244,27 @@ std::optional<DirList> filedirx(std::string_view spec, uint8_t attributes, int m
 
     DirList out;
     if (listing) list_line(spec);
-    std::vector<platform::DosDirEntry> entries;
-    platform::trap_critical(platform::drive_find(spec, search, entries));
+    platform::SharedListing entries;
+    platform::trap_critical(platform::drive_search(spec, search, entries));
     // The list's bytes as DOS held them: each name with its NUL, and the closing NUL.
     std::size_t list_bytes = 1;
-    for (const platform::DosDirEntry& entry : entries) {
+    std::string name;
+    for (const platform::DosDirEntry* found : entries.entries) {
+        const platform::DosDirEntry& entry = *found;
         if (platform::critical_error != 0) break;
         // The picker reads one directory and then reads keys itself: a poll here would take
         // the keys typed ahead for it (an Esc among them would cut its list short and be
-        // lost), and a flag left by an earlier stopped walk would empty its list.
+        // lost), and a flag left by an earlier stopped walk would empty its list. A run from
+        // the command line has no keyboard to look at (Ctrl-C ends it).
         if (mode != MODE_NAMES) {
-            console::check_user_break();
+            if (!config::program.unattended) console::check_user_break();
             if (stopped()) break;
         }
         if (!entry.name.empty() && entry.name[0] == '.' &&
             !(mode == MODE_NAMES && entry.name == ".."))
             continue;
         if ((entry.attributes | loose) != (search | loose)) continue;
-        std::string name = clean_name(entry.name);
+        clean_name(entry.name, name);
         if (name_list) {
             list_bytes += name.size() + 1;
             if (!platform::memory_for(list_bytes)) {
@@ -306,8 +313,8 @@ void make_id_entry(IdKind kind) {
 
 void dklifl(std::string_view path, int mode, bool dummy) {
     if (console::indexing_stopped) return;
-    // Each host directory is listed once for the whole walk.
-    const platform::HostListingScope listings;
+    // Each directory is listed once for its searches, each host directory once for the walk.
+    const platform::DriveListingScope listings;
     catalog::Catalog& c = catalog;
     const std::string spec = std::string(path) + "*.*";
 

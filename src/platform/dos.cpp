@@ -5,6 +5,7 @@
 
 #include "common/program_state.h"
 #include "platform/cp437.h"
+#include "platform/local_time.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -53,9 +54,8 @@ void stderr_write(std::string_view text) {
 DateTime now() { return clock_fn(); }
 
 void dos_stamp_of_host_time(std::time_t t, uint16_t& date, uint16_t& time) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const int year = tm.tm_year + 1900;
+    const LocalTime local = local_time(t);
+    const int year = local.year;
     if (year < 1980) {
         date = (0 << 9) | (1 << 5) | 1;
         time = 0;
@@ -66,8 +66,8 @@ void dos_stamp_of_host_time(std::time_t t, uint16_t& date, uint16_t& time) {
         time = static_cast<uint16_t>((23 << 11) | (59 << 5) | 29);
         return;
     }
-    date = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-    time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    date = static_cast<uint16_t>((year - 1980) << 9 | local.month << 5 | local.day);
+    time = static_cast<uint16_t>(local.hour << 11 | local.minute << 5 | local.second / 2);
 }
 
 void set_clock(DateTime (*clock)()) { clock_fn = clock ? clock : real_clock; }

@@ -48,6 +48,21 @@ std::map<char, DriveSource> drives;
 bool loaded = false;
 const common::StateReset reset_drive_map{reset_drives};
 
+// The listing a DriveListingScope keeps: the directory searched last, on the volume it was in.
+struct KeptListing {
+    int scopes = 0;
+    const Volume* volume = nullptr;
+    std::string directory;
+    SharedListing listing;
+};
+KeptListing kept;
+
+void forget_kept_listing() {
+    kept.volume = nullptr;
+    kept.directory.clear();
+    kept.listing = SharedListing{};
+}
+
 std::string expand_home(std::string s) {
     if (!s.empty() && s[0] == '~' && (s.size() == 1 || s[1] == '/'))
         s = get_env("HOME").value_or("") + s.substr(1);
@@ -207,6 +222,7 @@ bool qualifies(const DosDirEntry& e, uint8_t attributes) {
 void reset_drives() {
     loaded = false;
     drives.clear();
+    forget_kept_listing();
 }
 
 void map_drive(char letter, const std::string& path) {
@@ -218,6 +234,7 @@ void map_drive(char letter, const std::string& path) {
         src.images.push_back(path);
     }
     drives[common::upper_ascii(letter)] = std::move(src);
+    forget_kept_listing();
 }
 
 char drive_of(std::string_view dos_path) {
@@ -231,6 +248,7 @@ void drive_reset(char letter) {
     if (it == drives.end()) return;
     DriveSource& src = it->second;
     src.volume.reset();
+    forget_kept_listing();
     // An empty queue drive looks again for images; one with a disk in keeps it.
     if (src.queue && src.images.empty()) expand_queue(src);
 }
@@ -258,32 +276,88 @@ int drive_space(char letter, DriveSpace& space) {
     return volume->space(space);
 }
 
-int drive_find(std::string_view spec, uint8_t attributes, std::vector<DosDirEntry>& found) {
-    found.clear();
+namespace {
+
+// The entries a directory search looks through: the whole directory, kept for the next search
+// there while a scope is open, or, for a plain name, what the volume's own look-up finds.
+int search_listing(Volume& volume, const SplitSpec& s, std::string_view pattern,
+                   SharedListing& listing) {
+    const bool plain_name =
+        pattern.find_first_of("*?") == std::string_view::npos && pattern != "." && pattern != "..";
+    if (plain_name) {
+        auto found = std::make_shared<std::vector<DosDirEntry>>();
+        const int status = volume.find(s.directory, pattern, *found);
+        listing.entries.clear();
+        for (const DosDirEntry& e : *found) listing.entries.push_back(&e);
+        listing.holder = std::move(found);
+        return status;
+    }
+    // Names without a drive letter are host paths, which follow the current directory.
+    const bool keep = kept.scopes > 0 && s.letter != 0;
+    if (keep && kept.volume == &volume && kept.directory == s.directory) {
+        listing = kept.listing;
+        return DOS_OK;
+    }
+    const int status = volume.share_directory(s.directory, listing);
+    if (status == DOS_OK && keep) {
+        kept.volume = &volume;
+        kept.directory = s.directory;
+        kept.listing = listing;
+    }
+    return status;
+}
+
+}  // namespace
+
+int drive_search(std::string_view spec, uint8_t attributes, SharedListing& found) {
+    found = SharedListing{};
     SplitSpec s = split_spec(spec);
     if (attributes == DOS_ATTR_LABEL) {
         VolumeLabelInfo label;
         int status = drive_read_label(s.letter ? s.letter : CURRENT_DRIVE, label);
         if (status != DOS_OK) return status;
         if (!label.present) return DOS_NOT_FOUND;
-        DosDirEntry e;
-        e.name = label.name;
-        e.attributes = DOS_ATTR_LABEL;
-        e.date = label.date;
-        e.time = label.time;
-        found.push_back(e);
+        auto e = std::make_shared<DosDirEntry>();
+        e->name = label.name;
+        e->attributes = DOS_ATTR_LABEL;
+        e->date = label.date;
+        e->time = label.time;
+        found.entries.push_back(e.get());
+        found.holder = std::move(e);
         return DOS_OK;
     }
     Volume* volume = nullptr;
     int status = volume_of_name(s.letter, volume);
     if (status != DOS_OK) return status;
-    status = volume->find(s.directory, s.last.empty() ? "*.*" : s.last, found);
+    const std::string_view pattern = s.last.empty() ? "*.*" : std::string_view(s.last);
+    status = search_listing(*volume, s, pattern, found);
     if (status != DOS_OK) {
-        found.clear();
+        found = SharedListing{};
         return status;
     }
-    std::erase_if(found, [&](const DosDirEntry& e) { return !qualifies(e, attributes); });
-    return found.empty() ? DOS_NOT_FOUND : DOS_OK;
+    const bool every_name = pattern == "*.*";  // what every walk asks for
+    std::erase_if(found.entries, [&](const DosDirEntry* e) {
+        return !qualifies(*e, attributes) || (!every_name && !dos_wildcard_match(pattern, e->name));
+    });
+    return found.entries.empty() ? DOS_NOT_FOUND : DOS_OK;
+}
+
+int drive_find(std::string_view spec, uint8_t attributes, std::vector<DosDirEntry>& found) {
+    found.clear();
+    SharedListing listing;
+    const int status = drive_search(spec, attributes, listing);
+    if (status != DOS_OK) return status;
+    found.reserve(listing.entries.size());
+    for (const DosDirEntry* e : listing.entries) found.push_back(*e);
+    return DOS_OK;
+}
+
+DriveListingScope::DriveListingScope() {
+    ++kept.scopes;
+}
+
+DriveListingScope::~DriveListingScope() {
+    if (--kept.scopes == 0) forget_kept_listing();
 }
 
 int drive_read_label(char letter, VolumeLabelInfo& label) {

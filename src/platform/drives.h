@@ -71,6 +71,25 @@ int drive_space(char letter, DriveSpace& space);
 // come only when `attributes` asks for them, the label only when it is exactly the label bit.
 int drive_find(std::string_view spec, uint8_t attributes, std::vector<DosDirEntry>& found);
 
+// drive_find with the entries left where the drive keeps them: `found.entries` point into what
+// `found.holder` keeps alive, so that a walk reads a directory without a copy of each entry.
+int drive_search(std::string_view spec, uint8_t attributes, SharedListing& found);
+
+// Open for the length of one walk of a tree: the drive layer keeps the listing of the
+// directory searched last, so that the searches a walk makes in one directory (its files, then
+// its subdirectories) read it once, and host directories are listed once for the whole walk
+// (HostListingScope). A search with a plain name (no wildcards) still looks it up. Scopes nest;
+// a drive's reset drops what is kept.
+struct DriveListingScope {
+    DriveListingScope();
+    ~DriveListingScope();
+    DriveListingScope(const DriveListingScope&) = delete;
+    DriveListingScope& operator=(const DriveListingScope&) = delete;
+
+  private:
+    HostListingScope host_listings_;
+};
+
 int drive_read_label(char letter, VolumeLabelInfo& label);
 // Whether the names on the disk in a drive are DOS's own (Volume::dos_names); false when the
 // drive cannot be read.

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "testing/fat_images.h"
@@ -336,6 +337,55 @@ TEST(DrivesFiles, AFileAddedAfterTheDirectoryWasReadIsFound) {
     EXPECT_EQ(std::string(data.begin(), data.end()), "22");
     std::filesystem::remove(t.root / "one.txt");
     EXPECT_EQ(drive_read_file("A:\\ONE.TXT", data, 10), DOS_NOT_FOUND);
+}
+
+// Within a walk's scope a directory is read once for all its searches (a file that appears
+// meanwhile waits for the next walk), on images and host directories alike; a reset of the
+// drive drops what was kept from the image.
+TEST(DrivesListingScope, TheSearchesOfAWalkReadADirectoryOnce) {
+    testing_support::ScratchDir dir;
+    testing_support::FatImage img(dir.path, "disk.img", 1440);
+    img.mkdir("DOCS");
+    img.mkdir("DOCS/SUB");
+    img.put("DOCS/A.TXT", "a");
+    TempTree t;
+    t.file("docs/a.txt");
+    t.file("docs/sub/x.txt");
+    struct Case {
+        const char* source;
+        std::function<void()> add_file;
+        bool image;
+    };
+    const Case cases[] = {
+        {"image", [&] { img.put("DOCS/B.TXT", "b"); }, true},
+        {"host directory", [&] { t.file("docs/b.txt"); }, false},
+    };
+    auto names = [](const std::string& spec, uint8_t attributes) {
+        SharedListing found;
+        drive_search(spec, attributes, found);
+        std::vector<std::string> sorted;
+        for (const DosDirEntry* e : found.entries) sorted.push_back(e->name);
+        std::sort(sorted.begin(), sorted.end());
+        std::string out;
+        for (const std::string& name : sorted) out += name + " ";
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        testing_support::DriveMap env("A=" + (c.image ? img.path() : t.root.string()));
+        {
+            const DriveListingScope walk;
+            EXPECT_EQ(names("A:\\DOCS\\*.*", 0), "A.TXT ");
+            c.add_file();
+            EXPECT_EQ(names("A:\\DOCS\\*.*", DOS_ATTR_DIRECTORY), ". .. A.TXT SUB ");
+            EXPECT_EQ(names("A:\\DOCS\\*.TXT", 0), "A.TXT ");
+            if (c.image) {
+                drive_reset('A');
+                EXPECT_EQ(names("A:\\DOCS\\*.TXT", 0), "A.TXT B.TXT ");
+            }
+        }
+        EXPECT_EQ(names("A:\\DOCS\\*.TXT", 0), "A.TXT B.TXT ");
+    }
 }
 
 namespace {

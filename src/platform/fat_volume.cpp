@@ -183,20 +183,27 @@ bool parse_boot_sector(const uint8_t* s, FatGeometry& g) {
     return true;
 }
 
-// "NAME.EXT" from the blank-padded 8 + 3 bytes. DOS hands names over NUL-terminated, so a
-// NUL inside ends the name there.
-std::string entry_name(const uint8_t* e) {
+// "NAME.EXT" from the blank-padded 8 + 3 bytes, put together in place (a walk makes one for
+// every entry). DOS hands names over NUL-terminated, so a NUL inside ends the name there.
+void entry_name(const uint8_t* e, std::string& name) {
     const char* raw = reinterpret_cast<const char*>(e);
     std::size_t base = 8, ext = 3;
     while (base > 0 && raw[base - 1] == ' ') --base;
     while (ext > 0 && raw[8 + ext - 1] == ' ') --ext;
-    std::string name(raw, base);
-    if (ext > 0) name.append(1, '.').append(raw + 8, ext);
-    if (base > 0 && static_cast<uint8_t>(name[0]) == DIR_E5_STANDIN)
-        name[0] = static_cast<char>(DIR_DELETED);
-    const std::size_t nul = name.find('\0');
-    if (nul != std::string::npos) name.resize(nul);
-    return name;
+    // Whole fields are copied (fixed sizes cost a move each), then the size cut.
+    char made[DIR_NAME_BYTES + 1];
+    std::memcpy(made, raw, 8);
+    std::size_t size = base;
+    if (ext > 0) {
+        made[size++] = '.';
+        std::memcpy(made + size, raw + 8, 3);
+        size += ext;
+    }
+    if (base > 0 && static_cast<uint8_t>(made[0]) == DIR_E5_STANDIN)
+        made[0] = static_cast<char>(DIR_DELETED);
+    if (const void* nul = std::memchr(made, '\0', size))
+        size = static_cast<std::size_t>(static_cast<const char*>(nul) - made);
+    name.assign(made, size);
 }
 
 bool is_long_name_piece(const uint8_t* e) {
@@ -207,7 +214,7 @@ bool is_long_name_piece(const uint8_t* e) {
 bool decode_entry(const uint8_t* e, FatType type, DosDirEntry& out) {
     if (e[0] == DIR_END || e[0] == DIR_DELETED) return false;
     if (is_long_name_piece(e) || (e[DIR_ATTRIBUTES] & DOS_ATTR_LABEL)) return false;
-    out.name = entry_name(e);
+    entry_name(e, out.name);
     out.attributes = e[DIR_ATTRIBUTES];
     out.time = common::le16(e + DIR_TIME);
     out.date = common::le16(e + DIR_DATE);
@@ -606,24 +613,36 @@ int FatVolume::count_free_clusters(uint64_t& free_clusters) {
         piece.resize(length);
         const int status = source_->read(fat_start + offset, piece.data(), length);
         if (status != DOS_OK) return status;
-        for (uint64_t i = 0; i < n; ++i) {
-            const uint64_t cluster = first + i;
-            uint32_t value;
-            switch (geo_.type) {
-                case FatType::fat12: {
-                    const uint8_t* p = piece.data() + (cluster * 3 / 2 - offset);
-                    value = common::le16(p);
-                    value = (cluster & 1) ? value >> 4 : value & 0x0FFF;
-                    break;
+        // One loop for each width, so that the wide ones count many entries at a time.
+        const uint8_t* bytes = piece.data();
+        switch (geo_.type) {
+            case FatType::fat12:
+                for (uint64_t i = 0; i < n; ++i) {
+                    const uint64_t cluster = first + i;
+                    const uint32_t pair = common::le16(bytes + (cluster * 3 / 2 - offset));
+                    free_clusters += ((cluster & 1) ? pair >> 4 : pair & 0x0FFF) == 0;
                 }
-                case FatType::fat16:
-                    value = common::le16(piece.data() + i * 2);
-                    break;
-                default:
-                    value = common::le32(piece.data() + i * 4) & 0x0FFFFFFF;
-                    break;
+                break;
+            case FatType::fat16: {
+                // Four entries at a time: an entry is free when both its bytes are 0, whichever
+                // order they are in. Each entry's low 15 bits plus 0x7FFF reach bit 15 unless
+                // they are all 0, and no sum carries into the next entry.
+                uint64_t i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    uint64_t four;
+                    std::memcpy(&four, bytes + i * 2, sizeof four);
+                    constexpr uint64_t LOW = 0x7FFF7FFF7FFF7FFFull;
+                    const uint64_t used = ((four & LOW) + LOW) | four;
+                    // The four flags (bits 15, 31, 47, 63) summed into the top 16 bits.
+                    free_clusters += (((~used & ~LOW) >> 15) * 0x0001000100010001ull) >> 48;
+                }
+                for (; i < n; ++i) free_clusters += common::le16(bytes + i * 2) == 0;
+                break;
             }
-            if (value == 0) ++free_clusters;
+            default:
+                for (uint64_t i = 0; i < n; ++i)
+                    free_clusters += (common::le32(bytes + i * 4) & 0x0FFFFFFF) == 0;
+                break;
         }
         first += n;
     }

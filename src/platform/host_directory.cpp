@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
-#include <numeric>
 
 #include "common/text.h"
 #include "platform/dos.h"
@@ -26,26 +25,25 @@ ListingCache cache;
 
 // One entry of an open directory; false when the name is not there for DOS (a dangling link,
 // a device, a socket, an entry gone since it was read). `status` is set on a read failure.
-bool stat_entry(int dir_fd, const dirent& de, HostEntry& out, int& status) {
+bool stat_entry(int dir_fd, const char* name, unsigned char type, HostEntry& out, int& status) {
     struct stat st;
-    if (fstatat(dir_fd, de.d_name, &st, 0) != 0) {
+    if (fstatat(dir_fd, name, &st, 0) != 0) {
         if (errno != ENOENT && errno != ELOOP && errno != ENOTDIR) status = DOS_READ_FAULT;
         return false;
     }
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return false;
-    bool link = de.d_type == DT_LNK;
-    if (de.d_type == DT_UNKNOWN) {
+    bool link = type == DT_LNK;
+    if (type == DT_UNKNOWN) {
         struct stat own;
-        link = fstatat(dir_fd, de.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+        link = fstatat(dir_fd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
     }
-    out.host_name = de.d_name;
     out.device = st.st_dev;
     out.inode = st.st_ino;
     out.link = link;
     DosDirEntry& e = out.entry;
     e.attributes = S_ISDIR(st.st_mode) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
     if (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0) e.attributes |= DOS_ATTR_READ_ONLY;
-    if (out.host_name[0] == '.') e.attributes |= DOS_ATTR_HIDDEN;
+    if (name[0] == '.') e.attributes |= DOS_ATTR_HIDDEN;
     dos_stamp_of_host_time(st.st_mtime, e.date, e.time);
     e.size = S_ISDIR(st.st_mode)       ? 0
              : st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu
@@ -65,6 +63,24 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
     entries.clear();
     DIR* d = opendir(host_dir.empty() ? "." : host_dir.c_str());
     if (!d) return errno == ENOENT || errno == ENOTDIR ? DOS_NOT_FOUND : DOS_READ_FAULT;
+    // The names first, sorted, so that each entry is made once in its place. Names hold no
+    // NUL, so their first eight bytes as one number order them as their bytes do, until two
+    // are alike there.
+    struct Found {
+        uint64_t head;
+        std::string name;
+        unsigned char type;
+        bool operator<(const Found& other) const {
+            return head != other.head ? head < other.head : name < other.name;
+        }
+    };
+    auto head_of = [](const char* name) {
+        uint64_t head = 0;
+        for (int k = 0; k < 8 && name[k] != '\0'; ++k)
+            head |= uint64_t{static_cast<unsigned char>(name[k])} << (56 - 8 * k);
+        return head;
+    };
+    std::vector<Found> found;
     int status = DOS_OK;
     for (;;) {
         errno = 0;
@@ -75,29 +91,24 @@ int list_host_directory(const std::string& host_dir, std::vector<HostEntry>& ent
         }
         if (de->d_name[0] == '.' && (de->d_name[1] == '\0' || (de->d_name[1] == '.' && de->d_name[2] == '\0')))
             continue;
-        HostEntry e;
-        if (stat_entry(dirfd(d), *de, e, status)) entries.push_back(std::move(e));
-        if (status != DOS_OK) break;
+        found.push_back({head_of(de->d_name), de->d_name, de->d_type});
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> host_names;
+    host_names.reserve(found.size());
+    entries.reserve(found.size());
+    for (std::size_t k = 0; k < found.size() && status == DOS_OK; ++k) {
+        entries.emplace_back();
+        if (stat_entry(dirfd(d), found[k].name.c_str(), found[k].type, entries.back(), status))
+            host_names.push_back(std::move(found[k].name));
+        else
+            entries.pop_back();
     }
     closedir(d);
     if (status != DOS_OK) {
         entries.clear();
         return status;
     }
-    // Sorted by their positions, then moved once each: an entry is large to swap.
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return entries[a].host_name < entries[b].host_name;
-    });
-    std::vector<HostEntry> sorted;
-    sorted.reserve(entries.size());
-    for (std::size_t k : order) sorted.push_back(std::move(entries[k]));
-    entries = std::move(sorted);
-    // The names are lent to the rule and given back, not copied.
-    std::vector<std::string> host_names;
-    host_names.reserve(entries.size());
-    for (HostEntry& e : entries) host_names.push_back(std::move(e.host_name));
     std::vector<std::string> dos_names = dos_short_names(host_names);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         entries[k].host_name = std::move(host_names[k]);

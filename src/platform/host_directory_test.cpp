@@ -178,6 +178,23 @@ TEST(HostDirectoryAliases, NamesThatClaimOneShortNameAllGiveItUp) {
     EXPECT_NE(same[0], same[1]);
 }
 
+// The same rivalry among few or many names of the same letters and extension: the two
+// whose level-1 aliases are alike both give it up, and so does a file named as that alias.
+TEST(HostDirectoryAliases, RivalsGiveUpTheirAliasAmongFewOrManyAlikeNames) {
+    for (const int others : {0, 2, 40}) {
+        SCOPED_TRACE(others);
+        std::vector<std::string> names = {"photo 398.jpg", "photo 8006.jpg", "PHDYT6~1.JPG"};
+        for (int k = 0; k < others; ++k)
+            names.push_back("photo number " + std::to_string(k) + ".jpg");
+        const std::vector<std::string> shorts = dos_short_names(names);
+        EXPECT_TRUE(std::regex_match(shorts[0], std::regex("PH[0-9A-Z]{4}~2\\.JPG"))) << shorts[0];
+        EXPECT_TRUE(std::regex_match(shorts[1], std::regex("PH[0-9A-Z]{4}~2\\.JPG"))) << shorts[1];
+        EXPECT_TRUE(std::regex_match(shorts[2], std::regex("PH[0-9A-Z]{4}~1\\.JPG"))) << shorts[2];
+        EXPECT_NE(shorts[2], "PHDYT6~1.JPG");
+        EXPECT_EQ(std::set<std::string>(shorts.begin(), shorts.end()).size(), shorts.size());
+    }
+}
+
 TEST(HostDirectoryNames, AccentedLettersTakeTheirDosCapitals) {
     struct Case {
         const char* host;

@@ -85,13 +85,19 @@ int resolve_host(const std::string& root, std::string_view dos_dir, HostPlace& p
     return DOS_OK;
 }
 
-void add_dot_entries(std::vector<DosDirEntry>& out) {
-    for (const char* dot : {".", ".."}) {
-        DosDirEntry e;
-        e.name = dot;
-        e.attributes = DOS_ATTR_DIRECTORY;
-        out.push_back(e);
-    }
+// The "." and ".." entries every directory but a drive's root shows.
+const std::vector<DosDirEntry>& dot_entries() {
+    static const std::vector<DosDirEntry> dots = [] {
+        std::vector<DosDirEntry> out;
+        for (const char* dot : {".", ".."}) {
+            DosDirEntry e;
+            e.name = dot;
+            e.attributes = DOS_ATTR_DIRECTORY;
+            out.push_back(e);
+        }
+        return out;
+    }();
+    return dots;
 }
 
 // A host directory as a DOS directory: its listing, where it is, and whether it has dot
@@ -173,13 +179,25 @@ int HostVolume::find(std::string_view dos_dir, std::string_view pattern,
         return DOS_OK;
     }
     found.reserve(dir.listing->entries.size() + 2);  // the listing and its dot entries
-    if (dir.dots) {
-        std::vector<DosDirEntry> dots;
-        add_dot_entries(dots);
-        for (const DosDirEntry& e : dots) consider(e);
-    }
+    if (dir.dots)
+        for (const DosDirEntry& e : dot_entries()) consider(e);
     for (const HostEntry& e : dir.listing->entries)
         if (dir.usable(e)) consider(e.entry);
+    return DOS_OK;
+}
+
+int HostVolume::share_directory(std::string_view dos_dir, SharedListing& listing) {
+    listing.entries.clear();
+    listing.holder.reset();
+    HostDirectory dir;
+    const int status = open_host_directory(root_, dos_dir, dir);
+    if (status != DOS_OK) return status;
+    listing.entries.reserve(dir.listing->entries.size() + 2);
+    if (dir.dots)
+        for (const DosDirEntry& e : dot_entries()) listing.entries.push_back(&e);
+    for (const HostEntry& e : dir.listing->entries)
+        if (dir.usable(e)) listing.entries.push_back(&e.entry);
+    listing.holder = dir.listing;
     return DOS_OK;
 }
 

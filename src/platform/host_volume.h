@@ -25,6 +25,8 @@ class HostVolume : public Volume {
     explicit HostVolume(std::string directory) : root_(std::move(directory)) {}
 
     int list_directory(std::string_view dos_dir, std::vector<DosDirEntry>& entries) override;
+    // Lends the entries of the listing it keeps (host_directory.h).
+    int share_directory(std::string_view dos_dir, SharedListing& listing) override;
     // A name without wildcards is looked up, not searched for: the readers look up every
     // file of a directory in turn.
     int find(std::string_view dos_dir, std::string_view pattern,

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,8 @@ class ImageFile : public SectorSource {
         uint64_t offset = UINT64_MAX;
         uint64_t last_use = 0;
         bool unreadable = false;  // not read whole: its sectors are read alone
-        std::vector<uint8_t> bytes;
+        // Room for a whole block, made once and never cleared: the read fills what is used.
+        std::unique_ptr<uint8_t[]> bytes;
     };
     std::array<CachedBlock, 8> blocks_;
     uint64_t block_uses_ = 0;
@@ -80,18 +82,23 @@ bool ImageFile::read_through_block(uint64_t offset, uint8_t* out, std::size_t n)
     block->last_use = ++block_uses_;
     if (block->offset != start) {
         block->offset = start;
-        block->bytes.resize(std::min(BLOCK_BYTES, size_ - start));
+        if (!block->bytes) block->bytes = std::make_unique_for_overwrite<uint8_t[]>(BLOCK_BYTES);
         // Kept as unreadable, so that a bad sector of a real disk, which the drive retries
         // for seconds, costs one failed block read, not one for every sector around it.
-        block->unreadable = read_host(start, block->bytes.data(), block->bytes.size()) != DOS_OK;
+        block->unreadable =
+            read_host(start, block->bytes.get(), std::min(BLOCK_BYTES, size_ - start)) != DOS_OK;
     }
     if (block->unreadable) return false;
-    std::memcpy(out, block->bytes.data() + (offset - start), n);
+    std::memcpy(out, block->bytes.get() + (offset - start), n);
     return true;
 }
 
 void ImageFile::forget() {
-    for (CachedBlock& b : blocks_) b = CachedBlock{};
+    for (CachedBlock& b : blocks_) {
+        b.offset = UINT64_MAX;
+        b.last_use = 0;
+        b.unreadable = false;
+    }
 }
 
 int ImageFile::read_host(uint64_t offset, uint8_t* out, std::size_t n) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -33,7 +34,8 @@ struct Short {
     std::string_view view() const { return {c.data(), size}; }
     bool empty() const { return size == 0; }
     void append(std::string_view s) {
-        for (char ch : s) c[size++] = ch;
+        std::memcpy(c.data() + size, s.data(), s.size());
+        size = static_cast<uint8_t>(size + s.size());
     }
     // The characters as two words: counted names are sorted and searched by this, as
     // the characters past the size are always 0.
@@ -107,6 +109,12 @@ struct LongName {
     Short plain;    // empty: none
     Short letters;  // the first two DOS characters of the stem
     Short ext;      // of the alias, with its dot, or empty
+    // What the aliases of every level share: the letters, then the extension.
+    Short alias_group() const {
+        Short group = letters;
+        group.append(ext.view());
+        return group;
+    }
 };
 
 // `upper` is a buffer the caller keeps from name to name.
@@ -171,10 +179,36 @@ int alias_level(std::string_view name) {
     return digit >= '1' && digit <= '9' ? digit - '0' : 0;
 }
 
+// The alias group an alias-shaped name would belong to: its stem without the four hash
+// characters, "~" and the level, then its extension. Aliases of different groups always
+// differ, as the letters are at most two and the rest of the stem is always six long; none
+// when no alias can have this shape.
+std::optional<Short> group_of_alias_shape(std::string_view name) {
+    const std::size_t dot = std::min(name.find('.'), name.size());
+    if (dot < 6 || dot > 8) return std::nullopt;
+    Short group;
+    group.append(name.substr(0, dot - 6));
+    group.append(name.substr(dot));
+    return group;
+}
+
+// A group (at most 2 + 4 characters, none of them NUL) as one number.
+uint64_t group_key(const Short& group) {
+    return group.words().first;
+}
+
 // The names of a list, sorted, to count how often each one is there.
 using Counts = std::vector<Short>;
 
-// How many candidates of the directory's names each short name is.
+std::size_t count(const Counts& counts, const Short& name) {
+    const auto [from, to] = std::equal_range(counts.begin(), counts.end(), name);
+    return static_cast<std::size_t>(to - from);
+}
+
+// How many candidates of the directory's names each short name is. Most directories need
+// little of this: a plain name that no other name has and that has no alias's shape is
+// nobody else's candidate, and an alias can only equal the aliases of names of its own group
+// (same letters, same extension), so only the groups asked about have their aliases made.
 class Claims {
   public:
     explicit Claims(const std::vector<LongName>& names) : names_(names) {
@@ -182,41 +216,71 @@ class Claims {
         for (const LongName& n : names)
             if (!n.plain.empty()) plain_.push_back(n.plain);
         std::sort(plain_.begin(), plain_.end());
+        plain_repeats_ = std::adjacent_find(plain_.begin(), plain_.end()) != plain_.end();
+        alias_shaped_plain_ = std::any_of(plain_.begin(), plain_.end(), [](const Short& p) {
+            return alias_level(p.view()) != 0;
+        });
     }
 
     // Whether a name other than names_[owner] has `candidate` among its candidates;
     // `own_alias` says the candidate is known to be the owner's alias of its level.
     bool taken_by_another(const Short& candidate, std::size_t owner, bool own_alias) {
         const LongName& own = names_[owner];
-        std::size_t total = count(plain_, candidate);
-        std::size_t mine = own.plain == candidate ? 1 : 0;
-        if (const int level = alias_level(candidate.view())) {
-            total += count(aliases(level), candidate);
-            mine += own_alias || alias(own, level) == candidate ? 1 : 0;
+        const int level = alias_level(candidate.view());
+        if (level == 0 ? plain_repeats_ : alias_shaped_plain_) {
+            if (count(plain_, candidate) > (own.plain == candidate ? 1u : 0u)) return true;
         }
-        return total > mine;
+        if (level == 0) return false;
+        return others_with_alias(candidate, level, owner,
+                                 own_alias || alias(own, level) == candidate);
     }
 
   private:
-    static std::size_t count(const Counts& counts, const Short& name) {
-        const auto [from, to] = std::equal_range(counts.begin(), counts.end(), name);
-        return static_cast<std::size_t>(to - from);
-    }
-    // Made the first time it is asked for: a directory of plain names needs none.
-    const Counts& aliases(int level) {
-        std::optional<Counts>& made = aliases_[static_cast<std::size_t>(level)];
-        if (!made) {
-            made.emplace();
-            made->reserve(names_.size());
-            for (const LongName& n : names_) made->push_back(alias(n, level));
-            std::sort(made->begin(), made->end());
+    // Groups at most this large are counted by making their aliases on the spot.
+    static constexpr std::size_t SMALL_GROUP = 4;
+
+    // Whether a name other than the owner has `candidate` as its alias of `level`;
+    // `owners` says the owner has it.
+    bool others_with_alias(const Short& candidate, int level, std::size_t owner, bool owners) {
+        const std::optional<Short> group = group_of_alias_shape(candidate.view());
+        if (!group) return false;
+        if (by_group_.empty()) {
+            by_group_.reserve(names_.size());
+            for (std::size_t i = 0; i < names_.size(); ++i)
+                by_group_.emplace_back(group_key(names_[i].alias_group()), i);
+            std::sort(by_group_.begin(), by_group_.end());
         }
-        return *made;
+        const uint64_t key = group_key(*group);
+        const auto from = std::lower_bound(by_group_.begin(), by_group_.end(),
+                                           std::make_pair(key, std::size_t{0}));
+        const auto to = std::upper_bound(from, by_group_.end(), std::make_pair(key, SIZE_MAX));
+        const std::size_t size = static_cast<std::size_t>(to - from);
+        if (size <= SMALL_GROUP) {
+            for (auto m = from; m != to; ++m)
+                if (m->second != owner && alias(names_[m->second], level) == candidate) return true;
+            return false;
+        }
+        // Made the first time a level of the group is asked for.
+        const std::size_t memo = static_cast<std::size_t>(from - by_group_.begin()) * (LEVELS + 1) +
+                                 static_cast<std::size_t>(level);
+        auto [made, fresh] = large_groups_.try_emplace(memo);
+        if (fresh) {
+            made->second.reserve(size);
+            for (auto m = from; m != to; ++m)
+                made->second.push_back(alias(names_[m->second], level));
+            std::sort(made->second.begin(), made->second.end());
+        }
+        return count(made->second, candidate) > (owners ? 1u : 0u);
     }
 
     const std::vector<LongName>& names_;
     Counts plain_;
-    std::array<std::optional<Counts>, LEVELS + 1> aliases_;
+    bool plain_repeats_ = false;       // two names have the same plain name
+    bool alias_shaped_plain_ = false;  // a plain name has an alias's shape
+    // Every name by the number of its alias group, sorted; made at the first alias asked about.
+    std::vector<std::pair<uint64_t, std::size_t>> by_group_;
+    // The sorted aliases of a level of a large group, by the group's place in by_group_.
+    std::unordered_map<std::size_t, Counts> large_groups_;
 };
 
 }  // namespace
@@ -263,7 +327,16 @@ std::string long_name_upper(std::string_view name) {
 }
 
 std::optional<std::string> long_name_lost(std::string_view name, std::string_view short_name) {
-    // Compared as it is made: most names are their short name, and need no copy.
+    // Compared as it is made: most names are their short name, and need no copy. A name of
+    // ASCII characters upper-cases byte for byte, so it is compared straight away.
+    if (std::all_of(name.begin(), name.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        bool same = name.size() == short_name.size();
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = common::dos_upper(name[i]) == short_name[i];
+        if (same) return std::nullopt;
+        return cp437_from_utf8(name);
+    }
     std::size_t at = 0;
     bool same = true;
     each_upper_cp437(name, [&](char c) {

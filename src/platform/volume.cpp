@@ -1,5 +1,8 @@
 #include "platform/volume.h"
 
+#include <memory>
+#include <utility>
+
 #include "common/text.h"
 
 namespace platform {
@@ -11,6 +14,16 @@ int Volume::find(std::string_view dos_dir, std::string_view pattern,
     std::erase_if(found,
                   [&](const DosDirEntry& e) { return !dos_wildcard_match(pattern, e.name); });
     return DOS_OK;
+}
+
+int Volume::share_directory(std::string_view dos_dir, SharedListing& listing) {
+    auto entries = std::make_shared<std::vector<DosDirEntry>>();
+    const int status = list_directory(dos_dir, *entries);
+    listing.entries.clear();
+    listing.entries.reserve(entries->size());
+    for (const DosDirEntry& e : *entries) listing.entries.push_back(&e);
+    listing.holder = std::move(entries);
+    return status;
 }
 
 int Volume::write_label(std::string_view, uint16_t, uint16_t) {

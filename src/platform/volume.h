@@ -49,6 +49,13 @@ struct VolumeLabelInfo {
     std::optional<std::string> comment;
 };
 
+// A directory's entries where the volume keeps them: `entries` points into what `holder` keeps
+// alive, so that a walk reads them without a copy of each.
+struct SharedListing {
+    std::shared_ptr<const void> holder;
+    std::vector<const DosDirEntry*> entries;
+};
+
 struct DriveSpace {
     uint64_t free_bytes = 0;
     uint64_t total_bytes = 0;
@@ -74,6 +81,10 @@ class Volume {
     // separates), in the volume's order, "." and ".." as DOS shows them, no label. On a
     // failure `entries` holds what was read before it.
     virtual int list_directory(std::string_view dos_dir, std::vector<DosDirEntry>& entries) = 0;
+
+    // What list_directory gives, shared. This one lists into a buffer of its own; a kind that
+    // keeps its listings lends them.
+    virtual int share_directory(std::string_view dos_dir, SharedListing& listing);
 
     // The entries of a directory whose names match `pattern` by DOS wildcards, in directory
     // order. This one filters the whole listing; a kind that can look a plain name up

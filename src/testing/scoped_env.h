@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "platform/local_time.h"
 #include "platform/memory.h"
 
 namespace testing_support {
@@ -45,13 +46,15 @@ public:
     explicit DriveMap(const std::string& value) : ScopedEnv("DKLDRIVES", value) {}
 };
 
-// TZ set for the life of the object; the C library's idea of local time follows both ways.
+// TZ set for the life of the object; the local time of time stamps follows both ways.
 class TimeZone {
   public:
-    explicit TimeZone(const char* tz) : env_(std::in_place, "TZ", tz) { tzset(); }
+    explicit TimeZone(const char* tz) : env_(std::in_place, "TZ", tz) {
+        platform::reread_time_zone();
+    }
     ~TimeZone() {
         env_.reset();
-        tzset();
+        platform::reread_time_zone();
     }
 
   private:
