@@ -1,0 +1,476 @@
+// The listings of an extended catalogue of 100 000 files, run as a user runs them into disk
+// and export files, against the lines, order and counts worked out here from the records by
+// the listings' own rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/selection_list.h"
+#include "common/file_spec.h"
+#include "config/settings.h"
+#include "output/output.h"
+#include "output/output_test_support.h"
+#include "report/disk_tree.h"
+#include "report/file_listing.h"
+#include "report/listing_test_support.h"
+#include "report/volume_listing.h"
+#include "select/large_catalogue_test_support.h"
+#include "testing/scripted_terminal.h"
+
+namespace report {
+namespace {
+
+using catalog::FileRecord;
+using selection::test_support::LARGE_DISKS;
+using selection::test_support::LARGE_FILES;
+
+const catalog::Catalog* built = nullptr;
+
+const FileRecord& file(uint32_t f) {
+    return built->files[f];
+}
+// The record whose place (disk, subdirectory) stands for the file's: an archive member's
+// archive, else the file itself.
+const FileRecord& container(uint32_t f) {
+    return file(f).member ? file(file(f).parent) : file(f);
+}
+std::string volume(uint32_t f) {
+    return std::string(catalog::volume_of(built->disks[container(f).disk]));
+}
+std::string subdir(uint32_t f) {
+    return built->subdirs[container(f).parent].path.value_or("");
+}
+bool id_entry(uint32_t f) {
+    return file(f).name[0] == '\0' && !file(f).member;
+}
+
+struct DateParts {
+    unsigned month, day, year;
+};
+DateParts date_parts(uint16_t date) {
+    return {date >> 5 & 15u, date & 31u, ((date >> 9) + 80u) % 100};
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The report line with the fields size, date, time with seconds and volume, in the default
+// styles: the name left in 9 columns and the extension, the whole in 12; the size in 8, set off
+// by a blank when it fills them after an extension; the date as mm/dd/yy; a disk's own entry
+// "Volume label" over the fixed columns.
+std::string report_line(uint32_t f) {
+    const FileRecord& r = file(f);
+    std::string line;
+    char text[64];
+    if (id_entry(f)) {
+        std::snprintf(text, sizeof text, "%-40s", "Volume label");
+        line = text;
+    } else {
+        std::snprintf(text, sizeof text, "%-9s%-3s", r.name, r.ext);
+        line = text;
+        std::snprintf(text, sizeof text, "%8u", r.size);
+        if (line.back() != ' ' && text[0] != ' ') line += ' ';
+        line += text;
+        const DateParts d = date_parts(r.date);
+        std::snprintf(text, sizeof text, "  %2u/%2u/%2u  %2u:%02u:%02u", d.month, d.day, d.year,
+                      r.time >> 11, r.time >> 5 & 63u, (r.time & 31u) * 2);
+        line += text;
+    }
+    return trimmed(line + "  " + volume(f));
+}
+
+std::string in_quotes(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// The export record with the separator ';' and quotes, the fields size, date, time with
+// seconds, volume, archive name, category and comment.
+std::string export_record(uint32_t f) {
+    const FileRecord& r = file(f);
+    std::string out;
+    if (id_entry(f)) {
+        out = "\"\";\".ID\";;;;;;;";
+    } else {
+        const DateParts d = date_parts(r.date);
+        out = in_quotes(r.name) + ";" + in_quotes(r.ext) + ";" + std::to_string(r.size) + ";" +
+              std::to_string(d.month) + ";" + std::to_string(d.day) + ";" + std::to_string(d.year) +
+              ";" + std::to_string(r.time >> 11) + ";" + std::to_string(r.time >> 5 & 63u) + ";" +
+              std::to_string((r.time & 31u) * 2);
+    }
+    out += ";" + in_quotes(volume(f)) + ";";
+    out += r.member ? in_quotes(std::string(container(f).name) + "." + container(f).ext) : "\"\"";
+    for (const catalog::RecordText* text : {&r.category, &r.comment})
+        out += ";" + in_quotes(text->has_value() ? **text : "");
+    return out;
+}
+
+std::vector<uint32_t> every_file() {
+    std::vector<uint32_t> all(LARGE_FILES);
+    std::iota(all.begin(), all.end(), 0u);
+    return all;
+}
+
+// `files` sorted by `less`, equal files in file order.
+std::vector<uint32_t> stable_sorted(std::vector<uint32_t> files,
+                                    const std::function<bool(uint32_t, uint32_t)>& less) {
+    std::stable_sort(files.begin(), files.end(), less);
+    return files;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Where two lists of lines first differ, for a readable failure.
+std::string first_difference(const std::vector<std::string>& got,
+                             const std::vector<std::string>& want) {
+    const std::size_t n = std::min(got.size(), want.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (got[i] != want[i])
+            return "line " + std::to_string(i) + ": \"" + got[i] + "\" instead of \"" + want[i] +
+                   "\"";
+    return std::to_string(got.size()) + " lines instead of " + std::to_string(want.size());
+}
+
+class LargeListing : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        selection::test_support::build_large_catalogue();
+        built = new catalog::Catalog(catalog::catalog);
+        catalog::catalog = catalog::Catalog{};
+        config::settings = config::Settings{};
+    }
+    static void TearDownTestSuite() {
+        delete built;
+        built = nullptr;
+    }
+    // After the console, which starts the program afresh.
+    void SetUp() override {
+        test_support::reset_listing_state();
+        catalog::catalog = *built;
+        selection::allocate_selection_list(LARGE_FILES + 1);
+        config::set_date_order();
+        config::settings.stable_sorts = 1;  // so that equal keys have one order to check
+        test_support::only_fields({&config::Settings::show_size, &config::Settings::show_date,
+                                   &config::Settings::show_time, &config::Settings::show_seconds,
+                                   &config::Settings::show_volume});
+    }
+    void TearDown() override { test_support::reset_listing_state(); }
+
+    void expect_lines(const std::string& name, const std::vector<std::string>& want) {
+        const std::vector<std::string> got = lines_of(scratch_.file(name));
+        EXPECT_TRUE(got == want) << first_difference(got, want);
+        EXPECT_FALSE(console_.term.input_left());
+    }
+
+    testing_support::ScriptedConsole console_;
+    output::test::ScratchCurrentDirectory scratch_;
+};
+
+// Every file sorted by disk name into a disk file without headers: one line a file, a blank
+// line where the disk name changes (the default for that key), disks of the same name one
+// group. The page length still counts lines: a blank line that would be the first line of a
+// page is left out, as on paper.
+TEST_F(LargeListing, SortedListingOfEveryFile) {
+    console_.term.keys("<Enter>3<Enter>Dlist.txt<Enter>N<Enter>");
+    list_files(LIST_SORTED);
+    const std::vector<uint32_t> order =
+        stable_sorted(every_file(), [](uint32_t a, uint32_t b) { return volume(a) < volume(b); });
+    const config::Settings& s = config::settings;
+    const int lines_per_page = s.paper_length - s.top_margin - s.bottom_margin;
+    std::vector<std::string> want;
+    int lines_used = 0;
+    int groups = 1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && volume(order[i]) != volume(order[i - 1])) {
+            ++groups;
+            if (lines_used < lines_per_page) {
+                want.emplace_back();
+                ++lines_used;
+            }
+        }
+        if (lines_used + 1 > lines_per_page) lines_used = 0;
+        want.push_back(report_line(order[i]));
+        ++lines_used;
+    }
+    EXPECT_EQ(groups, 35);  // 40 disks, of which 5 names are taken twice
+    expect_lines("LIST.TXT", want);
+}
+
+// Without archive members, largest first, as export records with every field quoted.
+TEST_F(LargeListing, ExportOfASortedSelection) {
+    config::settings.show_archive_name = 1;
+    config::settings.show_comment = 1;
+    config::settings.show_category = 1;
+    console_.term.keys("14<Enter>-6<Enter>E;Yexport.csv<Enter>");
+    list_files(LIST_SORTED);
+    std::vector<uint32_t> kept;
+    for (uint32_t f = 0; f < LARGE_FILES; ++f)
+        if (!file(f).member) kept.push_back(f);
+    std::vector<std::string> want;
+    for (uint32_t f :
+         stable_sorted(kept, [](uint32_t a, uint32_t b) { return file(a).size > file(b).size; }))
+        want.push_back(export_record(f));
+    expect_lines("EXPORT.CSV", want);
+}
+
+// Duplicates are files of equal name, extension, size, date and time (the default answers);
+// the listing sorts by name, extension, date and time, size, disk name and subdirectory, and
+// keeps the files that equal a neighbour (or, unique, those that equal none). ".ID" entries
+// never take part.
+TEST_F(LargeListing, DuplicateAndUniqueFiles) {
+    auto same = [](uint32_t a, uint32_t b) {
+        const FileRecord& x = file(a);
+        const FileRecord& y = file(b);
+        return std::string_view(x.name) == y.name && std::string_view(x.ext) == y.ext &&
+               x.size == y.size && x.date == y.date && x.time == y.time;
+    };
+    auto key = [](uint32_t f) {
+        const FileRecord& r = file(f);
+        return std::make_tuple(std::string(r.name), std::string(r.ext), r.date, r.time, r.size,
+                               volume(f), subdir(f));
+    };
+    std::vector<uint32_t> candidates;
+    for (uint32_t f = 0; f < LARGE_FILES; ++f)
+        if (file(f).name[0] != '\0') candidates.push_back(f);
+    const std::vector<uint32_t> order =
+        stable_sorted(candidates, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    std::vector<bool> duplicate(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        duplicate[i] = (i > 0 && same(order[i], order[i - 1])) ||
+                       (i + 1 < order.size() && same(order[i], order[i + 1]));
+
+    const struct {
+        int kind;
+        bool keep_duplicates;
+        const char* name;
+    } kinds[] = {{LIST_DUPLICATES, true, "DUPS.TXT"}, {LIST_UNIQUE, false, "UNIQUE.TXT"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        console_.term.keys(std::string("<Enter><Enter><Enter><Enter>D") + k.name + "<Enter>N");
+        list_files(k.kind);
+        std::vector<std::string> want;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (duplicate[i] == k.keep_duplicates) want.push_back(report_line(order[i]));
+        ASSERT_GT(want.size(), 1000u);
+        expect_lines(k.name, want);
+    }
+}
+
+// The files of the checked disk (the first one named VOL4; disk 29 has that name too and counts
+// as another disk) without a copy of the same name and extension elsewhere at least as new,
+// in name and extension order. Two files of the checked disk are equal for the listing's
+// order, so those of one name and extension may come in any order among themselves.
+TEST_F(LargeListing, FilesNotBackedUp) {
+    constexpr uint32_t CHECKED = 4;
+    ASSERT_EQ(catalog::volume_of(built->disks[CHECKED]), "VOL4       ");
+    ASSERT_EQ(catalog::volume_of(built->disks[29]), "VOL4       ");
+    console_.term.keys("vol4<Enter><Enter>Dunbacked.txt<Enter>N");
+    list_files(LIST_UNBACKED);
+    auto name_ext = [](uint32_t f) {
+        return std::make_pair(std::string(file(f).name), std::string(file(f).ext));
+    };
+    auto when = [](uint32_t f) { return file(f).date * 65536u + file(f).time; };
+    std::map<std::pair<std::string, std::string>, uint32_t> newest_elsewhere;
+    for (uint32_t g = 0; g < LARGE_FILES; ++g) {
+        if (file(g).disk == CHECKED || id_entry(g)) continue;
+        const auto [at, added] = newest_elsewhere.emplace(name_ext(g), when(g));
+        if (!added) at->second = std::max(at->second, when(g));
+    }
+    std::vector<uint32_t> kept;
+    for (uint32_t f = 0; f < LARGE_FILES; ++f) {
+        if (file(f).disk != CHECKED || id_entry(f)) continue;
+        const auto copy = newest_elsewhere.find(name_ext(f));
+        if (copy == newest_elsewhere.end() || copy->second < when(f)) kept.push_back(f);
+    }
+    kept = stable_sorted(kept, [&](uint32_t a, uint32_t b) { return name_ext(a) < name_ext(b); });
+    ASSERT_GT(kept.size(), 100u);
+    ASSERT_LT(kept.size(), built->disks[CHECKED].file_count);  // some files have a copy
+
+    std::vector<std::string> want;
+    for (uint32_t f : kept) want.push_back(report_line(f));
+    std::vector<std::string> got = lines_of(scratch_.file("UNBACKED.TXT"));
+    // In name order: the name columns never go back.
+    for (std::size_t i = 1; i < got.size(); ++i)
+        ASSERT_LE(got[i - 1].substr(0, 12), got[i].substr(0, 12)) << i;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_TRUE(got == want) << first_difference(got, want);
+    EXPECT_FALSE(console_.term.input_left());
+}
+
+// The find of the command line: the files whose name and extension match, in file order, as
+// report lines and as export records.
+TEST_F(LargeListing, CommandLineFindOfManyFiles) {
+    const common::FileSpecList specs{
+        {common::make_file_spec("N1*", "TXT"), common::make_file_spec("A2*", "*")}};
+    std::vector<uint32_t> found;
+    for (uint32_t f = 0; f < LARGE_FILES; ++f) {
+        const std::string_view name = file(f).name;
+        if ((name.starts_with("N1") && std::string_view(file(f).ext) == "TXT") ||
+            name.starts_with("A2"))
+            found.push_back(f);
+    }
+    ASSERT_GT(found.size(), 1000u);
+    for (bool export_file : {false, true}) {
+        SCOPED_TRACE(export_file);
+        // The fields that report_line and export_record hold.
+        config::settings.show_archive_name = export_file;
+        config::settings.show_comment = export_file;
+        config::settings.show_category = export_file;
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(list_matching_files(out, specs, export_file, ';', true), 0);
+        std::vector<std::string> want;
+        for (uint32_t f : found) want.push_back(export_file ? export_record(f) : report_line(f));
+        const std::vector<std::string> got = lines_of(test_support::stream_text(out));
+        EXPECT_TRUE(got == want) << first_difference(got, want);
+    }
+}
+
+// The screen listings (find, quick find, text search) of a few of the 100 000 files: the lines
+// below the two header rows, in file order.
+TEST_F(LargeListing, ScreenListingsOfAFewFiles) {
+    const struct {
+        int kind;
+        const char* keys;
+        std::function<bool(const FileRecord&)> listed;
+    } cases[] = {
+        {LIST_FIND, "1<Enter>A12?.*<Enter><Enter>",
+         [](const FileRecord& r) {
+             const std::string_view name = r.name;
+             return name.starts_with("A12") && name.size() <= 4;
+         }},
+        {LIST_QUICK_FIND, "A2?.ZIP<Enter><Enter>",
+         [](const FileRecord& r) {
+             const std::string_view name = r.name;
+             return name.starts_with("A2") && name.size() <= 3 && std::string_view(r.ext) == "ZIP";
+         }},
+        {LIST_TEXT_SEARCH, "a123<Enter><Enter>",
+         [](const FileRecord& r) {
+             return std::string_view(r.name).find("A123") != std::string::npos;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::vector<std::string> want;
+        for (uint32_t f = 0; f < LARGE_FILES; ++f)
+            if (c.listed(file(f))) want.push_back(report_line(f));
+        ASSERT_GT(want.size(), 1u);
+        ASSERT_LE(want.size(), 20u);
+        console_.term.keys(c.keys);
+        console_.term.keys("<Space>");  // "Hit any key to return to menu..."
+        list_files(c.kind);
+        std::vector<std::string> got;
+        for (int row = 2; row < 2 + static_cast<int>(want.size()); ++row)
+            got.push_back(testing_support::screen_row(row));
+        EXPECT_TRUE(got == want) << first_difference(got, want);
+        EXPECT_EQ(testing_support::screen_row(2 + static_cast<int>(want.size())), "");
+        EXPECT_FALSE(console_.term.input_left());
+    }
+}
+
+// One line a disk, newest indexing date first (equal dates by name): free and total bytes,
+// files (members counted, ".ID" entries not) and subdirectories, the date and the flag.
+TEST_F(LargeListing, VolumeListingByDateIndexed) {
+    console_.term.keys("2NDvols.txt<Enter>N");
+    vollist(VOLUMES_ASKED);
+    std::vector<uint32_t> disks(LARGE_DISKS);
+    std::iota(disks.begin(), disks.end(), 0u);
+    auto name = [](uint32_t d) { return std::string(catalog::volume_of(built->disks[d])); };
+    std::sort(disks.begin(), disks.end(), [&](uint32_t a, uint32_t b) {
+        const catalog::DiskRecord& x = built->disks[a];
+        const catalog::DiskRecord& y = built->disks[b];
+        if (x.date_indexed != y.date_indexed) return x.date_indexed > y.date_indexed;
+        return name(a) < name(b);
+    });
+    std::vector<std::string> want;
+    for (uint32_t d : disks) {
+        uint32_t files = 0;
+        for (uint32_t f = 0; f < LARGE_FILES; ++f)
+            if (file(f).disk == d && !id_entry(f)) ++files;
+        const catalog::DiskRecord& r = built->disks[d];
+        const DateParts date = date_parts(r.date_indexed);
+        char line[128];
+        std::snprintf(line, sizeof line, "%11s%11u%13u%9u%9u%6u/%2u/%2u      %c", name(d).c_str(),
+                      r.free_bytes, r.total_bytes, files, r.subdir_count, date.month, date.day,
+                      date.year, r.bootable);
+        want.push_back(trimmed(line));
+    }
+    expect_lines("VOLS.TXT", want);
+}
+
+// Each disk as a tree: the subdirectories under the root, each directory's own files by name
+// and extension, each archive's members in file order, the disk's own entry at the root, and
+// the bytes and files of the whole tree, which pass 32 bits on disks with large files.
+TEST_F(LargeListing, DiskTreesHoldEveryFileOnce) {
+    auto by_name = [](uint32_t a, uint32_t b) {
+        return std::make_tuple(std::string_view(file(a).name), std::string_view(file(a).ext)) <
+               std::make_tuple(std::string_view(file(b).name), std::string_view(file(b).ext));
+    };
+    uint64_t largest_total = 0;
+    for (uint32_t d = 0; d < LARGE_DISKS; ++d) {
+        SCOPED_TRACE(d);
+        const DiskTree tree = build_disk_tree(d);
+        ASSERT_EQ(tree.directories.size(), 1 + selection::test_support::SUBDIRS_PER_DISK);
+        EXPECT_EQ(tree.directories[0].children.size(), selection::test_support::SUBDIRS_PER_DISK);
+        std::vector<std::vector<uint32_t>> want(tree.directories.size());
+        std::vector<std::optional<uint32_t>> own_entry(tree.directories.size());
+        uint64_t bytes = 0;
+        uint64_t files = 0;
+        for (uint32_t f = 0; f < LARGE_FILES; ++f) {
+            const FileRecord& r = file(f);
+            if (r.disk != d || r.member) continue;
+            std::size_t t = 0;
+            while (t < tree.directories.size() && tree.directories[t].subdir != r.parent) ++t;
+            ASSERT_LT(t, tree.directories.size()) << f;
+            if (id_entry(f)) {
+                if (!own_entry[t]) own_entry[t] = f;
+                continue;
+            }
+            want[t].push_back(f);
+            bytes += r.size;
+            ++files;
+            std::vector<uint32_t> members;
+            for (uint32_t m = f + 1; m < LARGE_FILES && file(m).member; ++m)
+                if (file(m).parent == f) members.push_back(m);
+            EXPECT_TRUE(members_of(tree, f) == members) << f;
+        }
+        for (std::size_t t = 0; t < tree.directories.size(); ++t) {
+            EXPECT_TRUE(tree.directories[t].files == stable_sorted(want[t], by_name)) << t;
+            EXPECT_EQ(tree.directories[t].id_entry, own_entry[t]) << t;
+        }
+        const TreeTotals totals = subtree_totals(tree, 0);
+        EXPECT_EQ(totals.bytes, bytes);
+        EXPECT_EQ(totals.files, files);
+        largest_total = std::max(largest_total, totals.bytes);
+    }
+    EXPECT_GT(largest_total, uint64_t{1} << 32);
+}
+
+}  // namespace
+}  // namespace report
