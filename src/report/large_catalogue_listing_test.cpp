@@ -21,9 +21,12 @@
 #include "config/settings.h"
 #include "output/output.h"
 #include "output/output_test_support.h"
+#include "report/column_listing.h"
+#include "report/disk_labels.h"
 #include "report/disk_tree.h"
 #include "report/file_listing.h"
 #include "report/listing_test_support.h"
+#include "report/printer_definition.h"
 #include "report/volume_listing.h"
 #include "select/large_catalogue_test_support.h"
 #include "testing/scripted_terminal.h"
@@ -179,7 +182,10 @@ class LargeListing : public ::testing::Test {
                                    &config::Settings::show_time, &config::Settings::show_seconds,
                                    &config::Settings::show_volume});
     }
-    void TearDown() override { test_support::reset_listing_state(); }
+    void TearDown() override {
+        test_support::reset_listing_state();
+        printer_definition = PrinterDefinition{};
+    }
 
     void expect_lines(const std::string& name, const std::vector<std::string>& want) {
         const std::vector<std::string> got = lines_of(scratch_.file(name));
@@ -392,6 +398,130 @@ TEST_F(LargeListing, ScreenListingsOfAFewFiles) {
         EXPECT_EQ(testing_support::screen_row(2 + static_cast<int>(want.size())), "");
         EXPECT_FALSE(console_.term.input_left());
     }
+}
+
+// Three columns of 25 on paper 80 wide, pages of 55 lines without headers, every file largest
+// first with the size field alone: the entries read down each column, then across, page by
+// page; a disk's own entry shows the disk's name over its fixed columns.
+TEST_F(LargeListing, MultiColumnListingOfEveryFile) {
+    config::settings.paper_width = 80;
+    config::settings.paper_length = 66;
+    config::settings.top_margin = 3;
+    config::settings.bottom_margin = 8;
+    test_support::only_fields({&config::Settings::show_size});
+    printer_definition = PrinterDefinition{};
+    printer_definition.loaded = true;
+    console_.term.keys("3<Enter>Dcols.txt<Enter>N<Enter>-6<Enter><Enter>");
+    print_columns(COLUMNS_FILES);
+    EXPECT_FALSE(console_.term.input_left());
+    constexpr std::size_t COLUMNS = 3;
+    constexpr std::size_t WIDTH = 25;
+    constexpr std::size_t ROWS = 66 - 3 - 8;
+
+    // Every page has all its rows, the last one blank where its columns end; pages may be set
+    // apart by blank lines and form feeds, which are not entries.
+    std::vector<std::string> rows;
+    for (std::string line : lines_of(scratch_.file("COLS.TXT"))) {
+        std::erase(line, '\f');
+        if (!line.empty()) rows.push_back(line);
+    }
+    std::vector<std::string> got;
+    for (std::size_t page = 0; page < rows.size(); page += ROWS) {
+        const std::size_t end = std::min(rows.size(), page + ROWS);
+        for (std::size_t column = 0; column < COLUMNS; ++column)
+            for (std::size_t row = page; row < end; ++row) {
+                const std::size_t at = column * (WIDTH + 2);
+                if (rows[row].size() > at) got.push_back(trimmed(rows[row].substr(at, WIDTH + 2)));
+            }
+    }
+
+    std::vector<std::string> want;
+    for (uint32_t f : stable_sorted(
+             every_file(), [](uint32_t a, uint32_t b) { return file(a).size > file(b).size; })) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%-9s%-3s", file(f).name, file(f).ext);
+        std::string entry = text;
+        std::snprintf(text, sizeof text, "%8u", file(f).size);
+        if (entry.back() != ' ' && text[0] != ' ') entry += ' ';
+        entry += text;
+        want.push_back(id_entry(f) ? trimmed(volume(f)) : entry);
+    }
+    EXPECT_TRUE(got == want) << first_difference(got, want);
+}
+
+// Labels two to a row, 38 columns wide and 12 lines long with 2 lines to the next row, for
+// every disk: the files sorted by disk name, largest first, name, extension and subdirectory,
+// and a label for each run of one disk's files (two disks of one name take turns in that
+// order, so each run of theirs gets a label of its own): the disk's size and date lines, the
+// comments of its ".ID" entries in the run, a blank line after them, then as many of its files
+// as fit.
+TEST_F(LargeListing, DiskLabelsOfEveryDisk) {
+    PrinterDefinition& def = printer_definition;
+    def = PrinterDefinition{};
+    def.loaded = true;
+    def.label_columns = 2;
+    def.label_width = 38;
+    def.label_separation = 2;
+    def.label_printable_length = 12;
+    def.label_length = 14;
+    console_.term.keys("<Enter>Dlabels.txt<Enter>NN");
+    print_labels();
+    EXPECT_FALSE(console_.term.input_left());
+
+    const std::vector<uint32_t> order = stable_sorted(every_file(), [](uint32_t a, uint32_t b) {
+        const auto place = [](uint32_t f) {
+            return std::make_tuple(volume(f), -static_cast<int64_t>(file(f).size), !id_entry(f),
+                                   std::string(file(f).name), std::string(file(f).ext), subdir(f));
+        };
+        return place(a) < place(b);
+    });
+    auto cut = [](std::string text) { return text.substr(0, 38); };
+    std::vector<std::vector<std::string>> labels;
+    for (std::size_t i = 0; i < order.size();) {
+        const uint32_t disk = file(order[i]).disk;
+        std::size_t end = i;
+        while (end < order.size() && file(order[end]).disk == disk) ++end;
+        const catalog::DiskRecord& r = built->disks[disk];
+        const DateParts date = date_parts(r.date_indexed);
+        std::vector<std::string> label(12);
+        char text[96];
+        std::snprintf(text, sizeof text, "%11s  %uK, %uK free", volume(order[i]).c_str(),
+                      r.total_bytes / 1000, r.free_bytes / 1000);
+        label[0] = text;
+        std::snprintf(text, sizeof text, "%u/%2u/%2u  %u files,  %u subdirs", date.month, date.day,
+                      date.year, r.file_count, r.subdir_count);
+        label[1] = text;
+        std::size_t line = 3;
+        for (std::size_t k = i; k < end && line < 12; ++k)
+            if (id_entry(order[k]) && file(order[k]).comment && !file(order[k]).comment->empty())
+                label[line++] = cut(*file(order[k]).comment);
+        if (line > 3) ++line;
+        for (std::size_t k = i; k < end && line < 12; ++k) {
+            const FileRecord& f = file(order[k]);
+            if (f.name[0] == '\0') continue;
+            const DateParts d = date_parts(f.date);
+            std::snprintf(text, sizeof text, "%-9s%-3s %8u  %2u/%2u/%2u", f.name, f.ext, f.size,
+                          d.month, d.day, d.year);
+            label[line++] = cut(text);
+        }
+        labels.push_back(label);
+        i = end;
+    }
+    ASSERT_GT(labels.size(), LARGE_DISKS);  // the disks of one name took turns
+    std::vector<std::string> want;
+    for (std::size_t first = 0; first < labels.size(); first += 2) {
+        for (std::size_t line = 0; line < 12; ++line) {
+            std::string row = labels[first][line];
+            if (first + 1 < labels.size()) {
+                row.resize(40, ' ');
+                row += labels[first + 1][line];
+            }
+            want.push_back(trimmed(row));
+        }
+        want.emplace_back();
+        want.emplace_back();
+    }
+    expect_lines("LABELS.TXT", want);
 }
 
 // One line a disk, newest indexing date first (equal dates by name): free and total bytes,
