@@ -35,6 +35,7 @@ namespace report {
 namespace {
 
 using catalog::FileRecord;
+using selection::test_support::every_file;
 using selection::test_support::LARGE_DISKS;
 using selection::test_support::LARGE_FILES;
 
@@ -118,12 +119,6 @@ std::string export_record(uint32_t f) {
     for (const catalog::RecordText* text : {&r.category, &r.comment})
         out += ";" + in_quotes(text->has_value() ? **text : "");
     return out;
-}
-
-std::vector<uint32_t> every_file() {
-    std::vector<uint32_t> all(LARGE_FILES);
-    std::iota(all.begin(), all.end(), 0u);
-    return all;
 }
 
 // `files` sorted by `less`, equal files in file order.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,13 +26,9 @@ namespace {
 
 using catalog::FileRecord;
 using test_support::dos_date_of;
+using test_support::every_file;
 using test_support::LARGE_FILES;
-
-std::string upper(std::string_view text) {
-    std::string t(text);
-    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return t;
-}
+using test_support::upper;
 
 // The wildcard rule as selections state it: no pattern or no text never matches; "*" and more
 // is a substring of the upper-cased text; otherwise position by position, "?" matching any
@@ -126,11 +121,6 @@ class SelectLargeCatalogue : public ::testing::Test {
         for (uint32_t f : candidates)
             if (rule((*places)[f])) kept.push_back(f);
         return kept;
-    }
-    static std::vector<uint32_t> every_file() {
-        std::vector<uint32_t> all(LARGE_FILES);
-        for (uint32_t i = 0; i < LARGE_FILES; ++i) all[i] = i;
-        return all;
     }
     static bool screen_shows(std::string_view text) {
         for (int row = 0; row < 25; ++row)

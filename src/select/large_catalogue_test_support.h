@@ -17,6 +17,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -27,6 +28,21 @@ namespace selection::test_support {
 constexpr uint32_t LARGE_FILES = 100'000;
 constexpr uint32_t LARGE_DISKS = 40;
 constexpr uint32_t SUBDIRS_PER_DISK = 3;
+
+// The file numbers of the catalogue, in file order: what the checks keep or sort.
+inline std::vector<uint32_t> every_file() {
+    std::vector<uint32_t> all(LARGE_FILES);
+    for (uint32_t i = 0; i < LARGE_FILES; ++i) all[i] = i;
+    return all;
+}
+
+// The text with ASCII letters upper case, as the case-insensitive rules compare it.
+inline std::string upper(std::string_view text) {
+    std::string t(text);
+    for (char& ch : t)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return t;
+}
 
 inline uint16_t dos_date_of(int year, int month, int day) {
     return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);

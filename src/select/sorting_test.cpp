@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <numeric>
 #include <random>
@@ -289,18 +288,12 @@ class SortLargeCatalogue : public ::testing::TestWithParam<int> {
         return f.member ? catalog::catalog.files[f.parent] : f;
     }
     static std::vector<uint32_t> sorted_selection(std::mt19937& random) {
-        std::vector<uint32_t> entries(test_support::LARGE_FILES);
-        std::iota(entries.begin(), entries.end(), 0u);
+        std::vector<uint32_t> entries = test_support::every_file();
         std::shuffle(entries.begin(), entries.end(), random);
         sort_entries(entries.data(), entries.size(), compare_files);
         return entries;
     }
 };
-
-std::string upper(std::string t) {
-    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return t;
-}
 
 TEST_P(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOrder) {
     const int key = GetParam();
@@ -327,7 +320,7 @@ TEST_P(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOr
         auto text_of = [&](const catalog::RecordText& t) {
             if (!t) return;
             k.present = 1;
-            k.text = upper(std::string(*t));
+            k.text = test_support::upper(*t);
         };
         switch (key) {
             case 1:
@@ -383,8 +376,7 @@ TEST_P(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOr
     for (int direction : {1, -1}) {
         SCOPED_TRACE(key * direction);
         set_keys({key * direction});
-        std::vector<uint32_t> expected(FILES);
-        std::iota(expected.begin(), expected.end(), 0u);
+        std::vector<uint32_t> expected = test_support::every_file();
         std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
             const KeyOf& x = keys[a];
             const KeyOf& y = keys[b];
@@ -416,8 +408,7 @@ TEST_F(SortLargeCatalogue, ArchivesLeadTheirMembersOnAHundredThousandFiles) {
     for (int direction : {1, -1}) {
         SCOPED_TRACE(direction);
         set_keys({10 * direction, 11 * direction, direction});
-        std::vector<uint32_t> expected(test_support::LARGE_FILES);
-        std::iota(expected.begin(), expected.end(), 0u);
+        std::vector<uint32_t> expected = test_support::every_file();
         std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
             const FileRecord& x = c.files[a];
             const FileRecord& y = c.files[b];
