@@ -395,6 +395,16 @@ TEST_F(LargeListing, ScreenListingsOfAFewFiles) {
     }
 }
 
+// The entry of the size field alone, as the column pages and covers print it.
+std::string size_entry(uint32_t f) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%-9s%-3s", file(f).name, file(f).ext);
+    std::string entry = text;
+    std::snprintf(text, sizeof text, "%8u", file(f).size);
+    if (entry.back() != ' ' && text[0] != ' ') entry += ' ';
+    return entry + text;
+}
+
 // Three columns of 25 on paper 80 wide, pages of 55 lines without headers, every file largest
 // first with the size field alone: the entries read down each column, then across, page by
 // page; a disk's own entry shows the disk's name over its fixed columns.
@@ -432,16 +442,85 @@ TEST_F(LargeListing, MultiColumnListingOfEveryFile) {
 
     std::vector<std::string> want;
     for (uint32_t f : stable_sorted(
-             every_file(), [](uint32_t a, uint32_t b) { return file(a).size > file(b).size; })) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%-9s%-3s", file(f).name, file(f).ext);
-        std::string entry = text;
-        std::snprintf(text, sizeof text, "%8u", file(f).size);
-        if (entry.back() != ' ' && text[0] != ' ') entry += ' ';
-        entry += text;
-        want.push_back(id_entry(f) ? trimmed(volume(f)) : entry);
-    }
+             every_file(), [](uint32_t a, uint32_t b) { return file(a).size > file(b).size; }))
+        want.push_back(id_entry(f) ? trimmed(volume(f)) : size_entry(f));
     EXPECT_TRUE(got == want) << first_difference(got, want);
+}
+
+// Covers 80 wide and 62 long, three columns of 24 inside a frame 76 wide, for every disk, its
+// files by disk name and largest first: each run of one disk's files fills covers of its own,
+// each headed by the disk's size and date lines and its own entry's comment, the columns read
+// down, then across. A disk's own entry heads the cover rather than standing in it.
+TEST_F(LargeListing, DiskCoversOfEveryDisk) {
+    test_support::only_fields({&config::Settings::show_size});
+    PrinterDefinition& def = printer_definition;
+    def = PrinterDefinition{};
+    def.loaded = true;
+    def.box_side = "|";
+    def.box_top = "-";
+    def.box_upper_left = def.box_upper_right = def.box_lower_left = def.box_lower_right = "+";
+    def.cover_width = 80;
+    def.cover_length = 62;
+    // Nothing is typed while the covers print: a clock that stands still lets the look for Esc
+    // between lines come once, where the scripted screen would be drawn for each of 36 000.
+    testing_support::set_test_monotonic_clock(0);
+    console_.term.keys("3<Enter>Dcovers.txt<Enter>Y<Enter>-6<Enter><Enter>");
+    print_columns(COLUMNS_COVERS);
+    EXPECT_FALSE(console_.term.input_left());
+    constexpr std::size_t TOTAL = 76;
+    constexpr std::size_t WIDTH = 24;
+    constexpr std::size_t LINES = 62 - 2;
+
+    std::vector<uint32_t> order;
+    for (uint32_t f : stable_sorted(every_file(), [](uint32_t a, uint32_t b) {
+             return std::make_pair(volume(a), -static_cast<int64_t>(file(a).size)) <
+                    std::make_pair(volume(b), -static_cast<int64_t>(file(b).size));
+         }))
+        if (!(id_entry(f) && file(f).parent == 0)) order.push_back(f);
+    auto padded = [](std::string text, std::size_t width) {
+        text.resize(width, ' ');
+        return text;
+    };
+    const std::string rule = "+" + std::string(TOTAL + 2, '-') + "+";
+    auto framed = [&](const std::string& text) {
+        return "|" + padded(" " + text, TOTAL + 2) + "|";
+    };
+    std::vector<std::string> want;
+    std::size_t covers = 0;
+    for (std::size_t i = 0; i < order.size();) {
+        const uint32_t disk = file(order[i]).disk;
+        const catalog::DiskRecord& r = built->disks[disk];
+        std::vector<std::string> head;
+        char text[96];
+        std::snprintf(text, sizeof text, "%11s  %uK,  %uK free", volume(order[i]).c_str(),
+                      r.total_bytes / 1000, r.free_bytes / 1000);
+        head.push_back(text);
+        const DateParts date = date_parts(r.date_indexed);
+        std::snprintf(text, sizeof text, "%u/%2u/%2u  %u files,  %u subdirs", date.month, date.day,
+                      date.year, r.file_count, r.subdir_count);
+        head.push_back(text);
+        head.emplace_back();
+        const uint32_t own = disk * (LARGE_FILES / LARGE_DISKS);  // each disk's first record
+        ASSERT_TRUE(id_entry(own) && file(own).disk == disk);
+        if (file(own).comment && !file(own).comment->empty()) {
+            head.push_back(file(own).comment->substr(0, TOTAL));
+            head.emplace_back();
+        }
+        const std::size_t rows = LINES - head.size();
+        std::vector<std::string> lines(rows);
+        for (std::size_t k = 0; k < 3 * rows && i < order.size() && file(order[i]).disk == disk;
+             ++k, ++i) {
+            std::string& line = lines[k % rows];
+            line = padded(line, (k / rows) * (WIDTH + 2)) + size_entry(order[i]);
+        }
+        want.push_back(rule);
+        for (const std::string& line : head) want.push_back(framed(line));
+        for (const std::string& line : lines) want.push_back(framed(line));
+        want.push_back(rule);
+        ++covers;
+    }
+    ASSERT_GT(covers, 2 * LARGE_DISKS);  // a disk's files fill several covers
+    expect_lines("COVERS.TXT", want);
 }
 
 // Labels two to a row, 38 columns wide and 12 lines long with 2 lines to the next row, for
