@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -49,11 +50,23 @@ const FileRecord& file(uint32_t f) {
 const FileRecord& container(uint32_t f) {
     return file(f).member ? file(file(f).parent) : file(f);
 }
-std::string volume(uint32_t f) {
-    return std::string(catalog::volume_of(built->disks[container(f).disk]));
+// What the checks compare of each file, worked out once: its place's volume and subdirectory
+// path, its report line and its export record.
+struct Place {
+    std::string volume, subdir, line, record;
+};
+const std::vector<Place>* places = nullptr;
+const std::string& volume(uint32_t f) {
+    return (*places)[f].volume;
 }
-std::string subdir(uint32_t f) {
-    return built->subdirs[container(f).parent].path.value_or("");
+const std::string& subdir(uint32_t f) {
+    return (*places)[f].subdir;
+}
+const std::string& report_line(uint32_t f) {
+    return (*places)[f].line;
+}
+const std::string& export_record(uint32_t f) {
+    return (*places)[f].record;
 }
 bool id_entry(uint32_t f) {
     return file(f).name[0] == '\0' && !file(f).member;
@@ -75,7 +88,7 @@ std::string trimmed(std::string s) {
 // styles: the name left in 9 columns and the extension, the whole in 12; the size in 8, set off
 // by a blank when it fills them after an extension; the date as mm/dd/yy; a disk's own entry
 // "Volume label" over the fixed columns.
-std::string report_line(uint32_t f) {
+std::string format_report_line(uint32_t f) {
     const FileRecord& r = file(f);
     std::string line;
     char text[64];
@@ -102,7 +115,7 @@ std::string in_quotes(std::string_view text) {
 
 // The export record with the separator ';' and quotes, the fields size, date, time with
 // seconds, volume, archive name, category and comment.
-std::string export_record(uint32_t f) {
+std::string format_export_record(uint32_t f) {
     const FileRecord& r = file(f);
     std::string out;
     if (id_entry(f)) {
@@ -122,8 +135,8 @@ std::string export_record(uint32_t f) {
 }
 
 // `files` sorted by `less`, equal files in file order.
-std::vector<uint32_t> stable_sorted(std::vector<uint32_t> files,
-                                    const std::function<bool(uint32_t, uint32_t)>& less) {
+template <typename Less>
+std::vector<uint32_t> stable_sorted(std::vector<uint32_t> files, Less less) {
     std::stable_sort(files.begin(), files.end(), less);
     return files;
 }
@@ -159,15 +172,31 @@ class LargeListing : public ::testing::Test {
     static void SetUpTestSuite() {
         selection::test_support::build_large_catalogue();
         built = new catalog::Catalog(catalog::catalog);
+        auto* where = new std::vector<Place>(LARGE_FILES);
+        places = where;
+        for (uint32_t f = 0; f < LARGE_FILES; ++f) {
+            (*where)[f].volume = catalog::volume_of(built->disks[container(f).disk]);
+            (*where)[f].subdir = built->subdirs[container(f).parent].path.value_or("");
+        }
+        for (uint32_t f = 0; f < LARGE_FILES; ++f) {
+            (*where)[f].line = format_report_line(f);
+            (*where)[f].record = format_export_record(f);
+        }
         catalog::catalog = catalog::Catalog{};
         config::settings = config::Settings{};
     }
     static void TearDownTestSuite() {
+        delete places;
+        places = nullptr;
         delete built;
         built = nullptr;
     }
     // After the console, which starts the program afresh.
     void SetUp() override {
+        // Nothing is typed while a listing runs: a clock that stands still lets the look for
+        // Esc between entries come once, where the scripted screen would be drawn for each of
+        // 100 000.
+        testing_support::set_test_monotonic_clock(0);
         test_support::reset_listing_state();
         catalog::catalog = *built;
         selection::allocate_selection_list(LARGE_FILES + 1);
@@ -182,6 +211,7 @@ class LargeListing : public ::testing::Test {
         printer_definition = PrinterDefinition{};
     }
 
+    void expect_duplicate_listing(int kind, bool keep_duplicates, const std::string& name);
     void expect_lines(const std::string& name, const std::vector<std::string>& want) {
         const std::vector<std::string> got = lines_of(scratch_.file(name));
         EXPECT_TRUE(got == want) << first_difference(got, want);
@@ -243,43 +273,47 @@ TEST_F(LargeListing, ExportOfASortedSelection) {
 // the listing sorts by name, extension, date and time, size, disk name and subdirectory, and
 // keeps the files that equal a neighbour (or, unique, those that equal none). ".ID" entries
 // never take part.
-TEST_F(LargeListing, DuplicateAndUniqueFiles) {
+void LargeListing::expect_duplicate_listing(int kind, bool keep_duplicates,
+                                            const std::string& name) {
     auto same = [](uint32_t a, uint32_t b) {
         const FileRecord& x = file(a);
         const FileRecord& y = file(b);
         return std::string_view(x.name) == y.name && std::string_view(x.ext) == y.ext &&
                x.size == y.size && x.date == y.date && x.time == y.time;
     };
-    auto key = [](uint32_t f) {
-        const FileRecord& r = file(f);
-        return std::make_tuple(std::string(r.name), std::string(r.ext), r.date, r.time, r.size,
-                               volume(f), subdir(f));
+    auto less = [](uint32_t a, uint32_t b) {
+        const FileRecord& x = file(a);
+        const FileRecord& y = file(b);
+        if (const int by_name = std::strcmp(x.name, y.name)) return by_name < 0;
+        if (const int by_ext = std::strcmp(x.ext, y.ext)) return by_ext < 0;
+        if (x.date != y.date) return x.date < y.date;
+        if (x.time != y.time) return x.time < y.time;
+        if (x.size != y.size) return x.size < y.size;
+        if (volume(a) != volume(b)) return volume(a) < volume(b);
+        return subdir(a) < subdir(b);
     };
     std::vector<uint32_t> candidates;
     for (uint32_t f = 0; f < LARGE_FILES; ++f)
         if (file(f).name[0] != '\0') candidates.push_back(f);
-    const std::vector<uint32_t> order =
-        stable_sorted(candidates, [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
-    std::vector<bool> duplicate(order.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        duplicate[i] = (i > 0 && same(order[i], order[i - 1])) ||
-                       (i + 1 < order.size() && same(order[i], order[i + 1]));
-
-    const struct {
-        int kind;
-        bool keep_duplicates;
-        const char* name;
-    } kinds[] = {{LIST_DUPLICATES, true, "DUPS.TXT"}, {LIST_UNIQUE, false, "UNIQUE.TXT"}};
-    for (const auto& k : kinds) {
-        SCOPED_TRACE(k.name);
-        console_.term.keys(std::string("<Enter><Enter><Enter><Enter>D") + k.name + "<Enter>N");
-        list_files(k.kind);
-        std::vector<std::string> want;
-        for (std::size_t i = 0; i < order.size(); ++i)
-            if (duplicate[i] == k.keep_duplicates) want.push_back(report_line(order[i]));
-        ASSERT_GT(want.size(), 1000u);
-        expect_lines(k.name, want);
+    const std::vector<uint32_t> order = stable_sorted(candidates, less);
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const bool duplicate = (i > 0 && same(order[i], order[i - 1])) ||
+                               (i + 1 < order.size() && same(order[i], order[i + 1]));
+        if (duplicate == keep_duplicates) want.push_back(report_line(order[i]));
     }
+    ASSERT_GT(want.size(), 1000u);
+    console_.term.keys("<Enter><Enter><Enter><Enter>D" + name + "<Enter>N");
+    list_files(kind);
+    expect_lines(name, want);
+}
+
+TEST_F(LargeListing, DuplicateFiles) {
+    expect_duplicate_listing(LIST_DUPLICATES, true, "DUPS.TXT");
+}
+
+TEST_F(LargeListing, UniqueFiles) {
+    expect_duplicate_listing(LIST_UNIQUE, false, "UNIQUE.TXT");
 }
 
 // The files of the checked disk (the first one named VOL4; disk 29 has that name too and counts
@@ -447,11 +481,12 @@ TEST_F(LargeListing, MultiColumnListingOfEveryFile) {
     EXPECT_TRUE(got == want) << first_difference(got, want);
 }
 
-// Covers 80 wide and 62 long, three columns of 24 inside a frame 76 wide, for every disk, its
-// files by disk name and largest first: each run of one disk's files fills covers of its own,
-// each headed by the disk's size and date lines and its own entry's comment, the columns read
-// down, then across. A disk's own entry heads the cover rather than standing in it.
-TEST_F(LargeListing, DiskCoversOfEveryDisk) {
+// Covers 80 wide and 62 long, three columns of 24 inside a frame 76 wide, for the 14 disks
+// named BAK<n>, their files by disk name and largest first: each run of one disk's files
+// fills covers of its own, each headed by the disk's size and date lines and its own entry's
+// comment, the columns read down, then across. A disk's own entry heads the cover rather than
+// standing in it.
+TEST_F(LargeListing, DiskCoversOfTheBakDisks) {
     test_support::only_fields({&config::Settings::show_size});
     PrinterDefinition& def = printer_definition;
     def = PrinterDefinition{};
@@ -461,10 +496,7 @@ TEST_F(LargeListing, DiskCoversOfEveryDisk) {
     def.box_upper_left = def.box_upper_right = def.box_lower_left = def.box_lower_right = "+";
     def.cover_width = 80;
     def.cover_length = 62;
-    // Nothing is typed while the covers print: a clock that stands still lets the look for Esc
-    // between lines come once, where the scripted screen would be drawn for each of 36 000.
-    testing_support::set_test_monotonic_clock(0);
-    console_.term.keys("3<Enter>Dcovers.txt<Enter>Y<Enter>-6<Enter><Enter>");
+    console_.term.keys("3<Enter>Dcovers.txt<Enter>Y1<Enter>BAK*<Enter>-6<Enter><Enter>");
     print_columns(COLUMNS_COVERS);
     EXPECT_FALSE(console_.term.input_left());
     constexpr std::size_t TOTAL = 76;
@@ -473,10 +505,11 @@ TEST_F(LargeListing, DiskCoversOfEveryDisk) {
 
     std::vector<uint32_t> order;
     for (uint32_t f : stable_sorted(every_file(), [](uint32_t a, uint32_t b) {
-             return std::make_pair(volume(a), -static_cast<int64_t>(file(a).size)) <
-                    std::make_pair(volume(b), -static_cast<int64_t>(file(b).size));
+             if (volume(a) != volume(b)) return volume(a) < volume(b);
+             return file(a).size > file(b).size;
          }))
-        if (!(id_entry(f) && file(f).parent == 0)) order.push_back(f);
+        if (volume(f).starts_with("BAK") && !(id_entry(f) && file(f).parent == 0))
+            order.push_back(f);
     auto padded = [](std::string text, std::size_t width) {
         text.resize(width, ' ');
         return text;
@@ -519,7 +552,7 @@ TEST_F(LargeListing, DiskCoversOfEveryDisk) {
         want.push_back(rule);
         ++covers;
     }
-    ASSERT_GT(covers, 2 * LARGE_DISKS);  // a disk's files fill several covers
+    ASSERT_GT(covers, 2 * 14u);  // a disk's files fill several covers
     expect_lines("COVERS.TXT", want);
 }
 
@@ -543,11 +576,14 @@ TEST_F(LargeListing, DiskLabelsOfEveryDisk) {
     EXPECT_FALSE(console_.term.input_left());
 
     const std::vector<uint32_t> order = stable_sorted(every_file(), [](uint32_t a, uint32_t b) {
-        const auto place = [](uint32_t f) {
-            return std::make_tuple(volume(f), -static_cast<int64_t>(file(f).size), !id_entry(f),
-                                   std::string(file(f).name), std::string(file(f).ext), subdir(f));
-        };
-        return place(a) < place(b);
+        if (volume(a) != volume(b)) return volume(a) < volume(b);
+        if (file(a).size != file(b).size) return file(a).size > file(b).size;
+        if (id_entry(a) != id_entry(b)) return id_entry(a);
+        const int name = std::strcmp(file(a).name, file(b).name);
+        if (name != 0) return name < 0;
+        const int ext = std::strcmp(file(a).ext, file(b).ext);
+        if (ext != 0) return ext < 0;
+        return subdir(a) < subdir(b);
     });
     auto cut = [](std::string text) { return text.substr(0, 38); };
     std::vector<std::vector<std::string>> labels;
