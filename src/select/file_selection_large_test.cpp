@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +31,13 @@ using test_support::every_file;
 using test_support::LARGE_FILES;
 using test_support::upper;
 
-// The wildcard rule as selections state it: no pattern or no text never matches; "*" and more
-// is a substring of the upper-cased text; otherwise position by position, "?" matching any
-// character or the end of the text, "*" ending the match at once.
-bool matches(const std::optional<std::string>& pattern, const std::optional<std::string>& text) {
-    if (!pattern || !text) return false;
-    const std::string& p = *pattern;
-    const std::string t = upper(*text);
-    if (p.size() > 1 && p[0] == '*') return t.find(p.substr(1)) != std::string::npos;
+// The wildcard rule as selections state it, on a text already upper case: no text never
+// matches; "*" and more is a substring of the text; otherwise position by position, "?"
+// matching any character or the end of the text, "*" ending the match at once.
+bool matches(std::string_view p, std::optional<std::string_view> text) {
+    if (!text) return false;
+    const std::string_view t = *text;
+    if (p.size() > 1 && p[0] == '*') return t.find(p.substr(1)) != std::string_view::npos;
     for (std::size_t i = 0;; ++i) {
         if (i == p.size()) return i >= t.size();
         if (p[i] == '*') return true;
@@ -46,13 +46,13 @@ bool matches(const std::optional<std::string>& pattern, const std::optional<std:
     }
 }
 
-std::optional<std::string> text_of(const catalog::RecordText& t) {
+std::optional<std::string> upper_text(const catalog::RecordText& t) {
     if (!t) return std::nullopt;
-    return *t;
+    return upper(*t);
 }
 
 // Where a file lies, worked out here from the records: an archive member lies where its
-// archive does.
+// archive does. Texts are upper case, as the patterns compare them.
 struct Place {
     catalog::FileNumber number = 0;
     const FileRecord* file = nullptr;
@@ -60,16 +60,16 @@ struct Place {
     std::string disk;    // the 11-character volume
     std::string subdir;  // the container's subdirectory path
     uint32_t disk_number = 0;
+    std::string name, ext;
+    std::optional<std::string> comment, category;
 
-    std::string name() const { return file->name; }
-    std::string ext() const { return file->ext; }
     bool member() const { return file->member; }
 };
 
 // The files of a spec list typed as name and extension patterns.
 bool in_specs(const Place& p, std::initializer_list<std::pair<const char*, const char*>> specs) {
     for (const auto& [name, ext] : specs)
-        if (matches(name, p.name()) && matches(ext, p.ext())) return true;
+        if (matches(name, p.name) && matches(ext, p.ext)) return true;
     return false;
 }
 
@@ -95,6 +95,10 @@ class SelectLargeCatalogue : public ::testing::Test {
             p.container = p.file->member ? &c.files[p.file->parent] : p.file;
             p.disk = catalog::volume_of(c.disks[p.container->disk]);
             p.subdir = c.subdirs[p.container->parent].path.value_or("");
+            p.name = upper(p.file->name);
+            p.ext = upper(p.file->ext);
+            p.comment = upper_text(p.file->comment);
+            p.category = upper_text(p.file->category);
             const std::size_t digit = p.disk.find_first_of("0123456789");
             if (digit != std::string::npos) p.disk_number = std::stoul(p.disk.substr(digit));
         }
@@ -122,6 +126,7 @@ class SelectLargeCatalogue : public ::testing::Test {
             if (rule((*places)[f])) kept.push_back(f);
         return kept;
     }
+    void expect_cases(std::span<const OptionCase> cases);
     static bool screen_shows(std::string_view text) {
         for (int row = 0; row < 25; ++row)
             if (testing_support::screen_row(row).find(text) != std::string::npos) return true;
@@ -147,23 +152,29 @@ class SelectLargeCatalogue : public ::testing::Test {
 catalog::Catalog* SelectLargeCatalogue::built = nullptr;
 std::vector<Place>* SelectLargeCatalogue::places = nullptr;
 
-TEST_F(SelectLargeCatalogue, EveryOptionKeepsTheFilesItsRuleKeeps) {
-    config::settings.exception_list = {
-        {common::make_file_spec("*", "GIF"), common::make_file_spec("N1*", "*")}};
-    const uint16_t from = dos_date_of(1990, 1, 1);
-    const uint16_t to = dos_date_of(1995, 12, 31);
-    const char* archive_exts[] = {"ARC", "ARK", "LBR", "LZH", "LZS", "PAK", "PKA", "ZIP", "ZOO",
-                                  "A??", "GIF", "SDN", "BMP", "PCX", "TIF", "HYP", "JPG"};
-    auto search = [](const Place& p, std::initializer_list<const char*> strings) {
-        for (const char* s : strings) {
-            const std::string pattern = std::string("*") + s;
-            if (matches(pattern, p.name()) || matches(pattern, p.ext()) ||
-                matches(pattern, text_of(p.file->comment)) ||
-                matches(pattern, text_of(p.file->category)))
-                return true;
-        }
-        return false;
-    };
+// A case's rule against what the option prompt selects with its script.
+void SelectLargeCatalogue::expect_cases(std::span<const OptionCase> cases) {
+    for (const OptionCase& c : cases) {
+        criteria = SelectionCriteria{};
+        const std::vector<uint32_t> want = expected(every_file(), c.passes);
+        EXPECT_EQ(want.size() == LARGE_FILES, c.every_file) << c.script;
+        expect_selection(c.script, want);
+        if (HasFatalFailure()) return;
+    }
+}
+
+bool found_by_search(const Place& p, std::initializer_list<const char*> strings) {
+    for (const char* s : strings) {
+        const std::string pattern = std::string("*") + s;
+        if (matches(pattern, p.name) || matches(pattern, p.ext) || matches(pattern, p.comment) ||
+            matches(pattern, p.category))
+            return true;
+    }
+    return false;
+}
+
+// Options 1 to 10 and their rejections: names, places and texts.
+TEST_F(SelectLargeCatalogue, NamePlaceAndTextOptionsKeepTheFilesTheirRulesKeep) {
     const OptionCase cases[] = {
         {"<Enter>", [](const Place&) { return true; }, true},
         {"1<Enter>N1*.TXT<Enter>*.GIF<Enter><Enter>",
@@ -182,25 +193,36 @@ TEST_F(SelectLargeCatalogue, EveryOptionKeepsTheFilesItsRuleKeeps) {
         {"-2<Enter>*s3<Enter>", [](const Place& p) { return !matches("*S3", p.subdir); }},
         {"3<Enter>bak*<Enter>", [](const Place& p) { return matches("BAK*", p.disk); }},
         {"-3<Enter>VOL1<Enter>", [](const Place& p) { return !matches("VOL1       ", p.disk); }},
-        {"4<Enter>N2<Enter>", [](const Place& p) { return p.name() >= "N2"; }},
-        {"-4<Enter>M<Enter>", [](const Place& p) { return p.name() < "M"; }},
-        {"5<Enter>G<Enter>", [](const Place& p) { return p.ext() >= "G"; }},
-        {"-5<Enter>E<Enter>", [](const Place& p) { return p.ext() < "E"; }},
+        {"4<Enter>N2<Enter>", [](const Place& p) { return p.name >= "N2"; }},
+        {"-4<Enter>M<Enter>", [](const Place& p) { return p.name < "M"; }},
+        {"5<Enter>G<Enter>", [](const Place& p) { return p.ext >= "G"; }},
+        {"-5<Enter>E<Enter>", [](const Place& p) { return p.ext < "E"; }},
         {"6<Enter>\\S5<Enter>", [](const Place& p) { return p.subdir >= "\\S5"; }},
         {"-6<Enter>\\S3<Enter>", [](const Place& p) { return p.subdir < "\\S3"; }},
         {"7<Enter>VOL<Enter>", [](const Place& p) { return p.disk >= "VOL        "; }},
         {"-7<Enter>BAK2<Enter>", [](const Place& p) { return p.disk < "BAK2       "; }},
         {"8<Enter>12<Enter>", [](const Place& p) { return p.disk_number >= 12; }},
         {"-8<Enter>7<Enter>", [](const Place& p) { return p.disk_number < 7; }},
-        {"9<Enter>*report<Enter>",
-         [](const Place& p) { return matches("*REPORT", text_of(p.file->comment)); }},
+        {"9<Enter>*report<Enter>", [](const Place& p) { return matches("*REPORT", p.comment); }},
         {"9<Enter><Enter>", [](const Place& p) { return !p.file->comment; }},
-        {"-9<Enter>AL*<Enter>",
-         [](const Place& p) { return !matches("AL*", text_of(p.file->comment)); }},
+        {"-9<Enter>AL*<Enter>", [](const Place& p) { return !matches("AL*", p.comment); }},
         {"-9<Enter><Enter>", [](const Place&) { return true; }, true},
         {"10<Enter>*<Enter>", [](const Place& p) { return p.file->category.has_value(); }},
-        {"-10<Enter>beta<Enter>",
-         [](const Place& p) { return !matches("BETA", text_of(p.file->category)); }},
+        {"-10<Enter>beta<Enter>", [](const Place& p) { return !matches("BETA", p.category); }},
+    };
+    expect_cases(cases);
+}
+
+// Options 11 to 17: dates, sizes, exceptions, archives and search strings, with the order
+// that 17 makes matter and options taken together.
+TEST_F(SelectLargeCatalogue, RangeArchiveAndSearchOptionsKeepTheFilesTheirRulesKeep) {
+    config::settings.exception_list = {
+        {common::make_file_spec("*", "GIF"), common::make_file_spec("N1*", "*")}};
+    const uint16_t from = dos_date_of(1990, 1, 1);
+    const uint16_t to = dos_date_of(1995, 12, 31);
+    const char* archive_exts[] = {"ARC", "ARK", "LBR", "LZH", "LZS", "PAK", "PKA", "ZIP", "ZOO",
+                                  "A??", "GIF", "SDN", "BMP", "PCX", "TIF", "HYP", "JPG"};
+    const OptionCase cases[] = {
         {"11<Enter>1/1/90<Enter>12/31/95<Enter>",
          [&](const Place& p) { return from <= p.file->date && p.file->date <= to; }},
         {"11<Enter><Enter>6/30/2001<Enter>",
@@ -218,35 +240,30 @@ TEST_F(SelectLargeCatalogue, EveryOptionKeepsTheFilesItsRuleKeeps) {
          [&](const Place& p) {
              if (p.member()) return true;
              for (const char* ext : archive_exts)
-                 if (p.ext() == ext) return true;
+                 if (p.ext == ext) return true;
              return false;
          }},
         {"16<Enter>a1*.zip<Enter>",
          [](const Place& p) {
-             return matches("A1*", std::string(p.container->name)) &&
-                    matches("ZIP", std::string(p.container->ext));
+             return matches("A1*", p.container->name) && matches("ZIP", p.container->ext);
          }},
         {"17<Enter>report<Enter>N12<Enter><Enter>",
          [&](const Place& p) {
-             return search(p, {"REPORT", "N12"});
+             return found_by_search(p, {"REPORT", "N12"});
          }},
         // 17 passes a file at once, so a rejection after it does not apply to what it found.
         {"17,-3<Enter>memo<Enter><Enter>VOL1<Enter>",
-         [&](const Place& p) { return search(p, {"MEMO"}); }},
+         [](const Place& p) { return found_by_search(p, {"MEMO"}); }},
         {"-3,17<Enter>VOL1<Enter>memo<Enter><Enter>",
-         [&](const Place& p) { return search(p, {"MEMO"}) && !matches("VOL1       ", p.disk); }},
+         [&](const Place& p) {
+             return found_by_search(p, {"MEMO"}) && !matches("VOL1       ", p.disk);
+         }},
         {"3,-9,12,14<Enter>VOL*<Enter><Enter>0<Enter>3000<Enter>",
          [](const Place& p) {
              return matches("VOL*", p.disk) && p.file->size <= 3000 && !p.member();
          }},
     };
-    for (const OptionCase& c : cases) {
-        criteria = SelectionCriteria{};
-        const std::vector<uint32_t> want = expected(every_file(), c.passes);
-        EXPECT_EQ(want.size() == LARGE_FILES, c.every_file) << c.script;
-        expect_selection(c.script, want);
-        if (HasFatalFailure()) return;
-    }
+    expect_cases(cases);
 }
 
 // 18 narrows the subset in its current order (here sorted by size); 19 adds to it, the run
