@@ -51,9 +51,9 @@ const FileRecord& container(uint32_t f) {
     return file(f).member ? file(file(f).parent) : file(f);
 }
 // What the checks compare of each file, worked out once: its place's volume and subdirectory
-// path, its report line and its export record.
+// path and its report line.
 struct Place {
-    std::string volume, subdir, line, record;
+    std::string volume, subdir, line;
 };
 const std::vector<Place>* places = nullptr;
 const std::string& volume(uint32_t f) {
@@ -64,9 +64,6 @@ const std::string& subdir(uint32_t f) {
 }
 const std::string& report_line(uint32_t f) {
     return (*places)[f].line;
-}
-const std::string& export_record(uint32_t f) {
-    return (*places)[f].record;
 }
 bool id_entry(uint32_t f) {
     return file(f).name[0] == '\0' && !file(f).member;
@@ -109,28 +106,31 @@ std::string format_report_line(uint32_t f) {
     return trimmed(line + "  " + volume(f));
 }
 
-std::string in_quotes(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
 // The export record with the separator ';' and quotes, the fields size, date, time with
 // seconds, volume, archive name, category and comment.
 std::string format_export_record(uint32_t f) {
     const FileRecord& r = file(f);
-    std::string out;
+    char text[160];
     if (id_entry(f)) {
-        out = "\"\";\".ID\";;;;;;;";
+        std::snprintf(text, sizeof text, "\"\";\".ID\";;;;;;;");
     } else {
         const DateParts d = date_parts(r.date);
-        out = in_quotes(r.name) + ";" + in_quotes(r.ext) + ";" + std::to_string(r.size) + ";" +
-              std::to_string(d.month) + ";" + std::to_string(d.day) + ";" + std::to_string(d.year) +
-              ";" + std::to_string(r.time >> 11) + ";" + std::to_string(r.time >> 5 & 63u) + ";" +
-              std::to_string((r.time & 31u) * 2);
+        std::snprintf(text, sizeof text, "\"%s\";\"%s\";%u;%u;%u;%u;%u;%u;%u", r.name, r.ext,
+                      r.size, d.month, d.day, d.year, r.time >> 11, r.time >> 5 & 63u,
+                      (r.time & 31u) * 2);
     }
-    out += ";" + in_quotes(volume(f)) + ";";
-    out += r.member ? in_quotes(std::string(container(f).name) + "." + container(f).ext) : "\"\"";
-    for (const catalog::RecordText* text : {&r.category, &r.comment})
-        out += ";" + in_quotes(text->has_value() ? **text : "");
+    std::string out = text;
+    if (r.member)
+        std::snprintf(text, sizeof text, ";\"%s\";\"%s.%s\"", volume(f).c_str(), container(f).name,
+                      container(f).ext);
+    else
+        std::snprintf(text, sizeof text, ";\"%s\";\"\"", volume(f).c_str());
+    out += text;
+    for (const catalog::RecordText* t : {&r.category, &r.comment}) {
+        out += ";\"";
+        if (*t) out += **t;
+        out += '"';
+    }
     return out;
 }
 
@@ -177,10 +177,7 @@ class LargeListing : public ::testing::Test {
         for (uint32_t f = 0; f < LARGE_FILES; ++f) {
             (*where)[f].volume = catalog::volume_of(built->disks[container(f).disk]);
             (*where)[f].subdir = built->subdirs[container(f).parent].path.value_or("");
-        }
-        for (uint32_t f = 0; f < LARGE_FILES; ++f) {
-            (*where)[f].line = format_report_line(f);
-            (*where)[f].record = format_export_record(f);
+            (*where)[f].line = format_report_line(f);  // which reads the volume just set
         }
         catalog::catalog = catalog::Catalog{};
         config::settings = config::Settings{};
@@ -265,7 +262,7 @@ TEST_F(LargeListing, ExportOfASortedSelection) {
     std::vector<std::string> want;
     for (uint32_t f :
          stable_sorted(kept, [](uint32_t a, uint32_t b) { return file(a).size > file(b).size; }))
-        want.push_back(export_record(f));
+        want.push_back(format_export_record(f));
     expect_lines("EXPORT.CSV", want);
 }
 
@@ -373,7 +370,7 @@ TEST_F(LargeListing, CommandLineFindOfManyFiles) {
     ASSERT_GT(found.size(), 1000u);
     for (bool export_file : {false, true}) {
         SCOPED_TRACE(export_file);
-        // The fields that report_line and export_record hold.
+        // The fields that report_line and format_export_record hold.
         config::settings.show_archive_name = export_file;
         config::settings.show_comment = export_file;
         config::settings.show_category = export_file;
@@ -381,7 +378,8 @@ TEST_F(LargeListing, CommandLineFindOfManyFiles) {
         ASSERT_NE(out, nullptr);
         ASSERT_EQ(list_matching_files(out, specs, export_file, ';', true), 0);
         std::vector<std::string> want;
-        for (uint32_t f : found) want.push_back(export_file ? export_record(f) : report_line(f));
+        for (uint32_t f : found)
+            want.push_back(export_file ? format_export_record(f) : report_line(f));
         const std::vector<std::string> got = lines_of(test_support::stream_text(out));
         EXPECT_TRUE(got == want) << first_difference(got, want);
     }
