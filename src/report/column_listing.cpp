@@ -108,7 +108,9 @@ class ColumnPages {
           total_(geometry.total),
           screen_(output::state.destination == DEST_SCREEN),
           dest_(screen_ ? console::DEST_SCREEN : console::DEST_REPORT),
-          columns_(static_cast<std::size_t>(count)) {}
+          columns_(static_cast<std::size_t>(count)),
+          own_entries_(covers_ ? disk_id_entries()
+                               : std::vector<std::optional<catalog::FileNumber>>{}) {}
 
     // Places the entries of the selection list and prints the last page; on the screen each
     // page waits at the pager, which may move back to an earlier one (the entry that starts a
@@ -151,6 +153,8 @@ class ColumnPages {
     bool started_ = false;
     bool has_entries_ = false;
     catalog::DiskNumber cover_disk_ = 0;
+    // Covers: each disk's own entry, whose comment heads the disk's covers.
+    const std::vector<std::optional<catalog::FileNumber>> own_entries_;
 };
 
 void ColumnPages::frame_rule(std::string_view left, std::string_view right) {
@@ -206,7 +210,8 @@ void ColumnPages::start_page(catalog::DiskNumber disk) {
             framed_line(disk_date_line(d));
             framed_line("");
             head_lines_ = 3;
-            const std::optional<catalog::FileNumber> id = disk_id_entry(disk);
+            const std::optional<catalog::FileNumber> id =
+                disk < own_entries_.size() ? own_entries_[disk] : std::nullopt;
             const FileRecord* own = id ? &catalog::catalog.files[*id] : nullptr;
             if (own && own->comment && !own->comment->empty()) {
                 framed_line(std::string(own->comment->substr(0, static_cast<std::size_t>(total_))));

@@ -43,13 +43,16 @@ std::string disk_date_line(const catalog::DiskRecord& disk) {
     return line;
 }
 
-std::optional<catalog::FileNumber> disk_id_entry(catalog::DiskNumber disk) {
+std::vector<std::optional<catalog::FileNumber>> disk_id_entries() {
     const catalog::Catalog& c = catalog::catalog;
+    std::vector<std::optional<catalog::FileNumber>> own(
+        std::min<std::size_t>(c.nv, c.disks.size()));
     for (catalog::FileNumber i = 0; i < c.nf && i < c.files.size(); ++i) {
         const catalog::FileRecord& f = c.files[i];
-        if (catalog::is_id_entry(f) && f.parent == 0 && f.disk == disk) return i;
+        if (catalog::is_id_entry(f) && f.parent == 0 && f.disk < own.size() && !own[f.disk])
+            own[f.disk] = i;
     }
-    return std::nullopt;
+    return own;
 }
 
 }  // namespace report

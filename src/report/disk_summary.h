@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/catalog.h"
 
@@ -20,7 +21,9 @@ std::string disk_size_line(const catalog::DiskRecord& disk, std::string_view gap
 // when there are any, the subdirectory count.
 std::string disk_date_line(const catalog::DiskRecord& disk);
 
-// The file number of the disk's own ".ID" entry (the one for its root), if it has one.
-std::optional<catalog::FileNumber> disk_id_entry(catalog::DiskNumber disk);
+// Each disk's own ".ID" entry (the first one for its root), by disk number: none for a disk
+// without one. One pass over the files, so that a printout heading every page of thousands
+// with it reads the catalogue once rather than once a page.
+std::vector<std::optional<catalog::FileNumber>> disk_id_entries();
 
 }  // namespace report

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <numeric>
 #include <random>
@@ -15,6 +14,7 @@
 #include "catalog/selection_list.h"
 #include "config/settings.h"
 #include "select/file_match.h"
+#include "select/large_catalogue_test_support.h"
 #include "testing/scripted_terminal.h"
 
 namespace selection {
@@ -264,79 +264,86 @@ TEST_F(Sort, SortEntriesAgreesWithStableSort) {
 
 // An extended catalogue of 100 000 files over 40 disks: every sort key, both directions,
 // against an order computed here from the key rules (".ID" entries first for the name keys,
-// a missing text before any text, texts case-insensitive, equal keys in file-number order as
-// "STable sorts" gives).
-// One key a test (each on a catalogue of its own), so that no single test runs long.
-class SortLargeCatalogue : public ::testing::TestWithParam<int> {};
+// a missing text before any text, texts case-insensitive, the place keys taken from an
+// archive member's archive, the files of the checked disk first for key 12 whatever the
+// direction, equal keys in file-number order as "STable sorts" gives).
+// One key a test, so that no single test runs long; the catalogue is built once for them all.
+class SortLargeCatalogue : public ::testing::TestWithParam<int> {
+  protected:
+    static void SetUpTestSuite() {
+        config::settings = config::Settings{};
+        test_support::build_large_catalogue();
+    }
+    static void TearDownTestSuite() {
+        catalog::catalog = catalog::Catalog{};
+        config::settings = config::Settings{};
+    }
+    void SetUp() override { config::settings.stable_sorts = 1; }
+    void TearDown() override {
+        sort_keys = SortKeys{};
+        criteria = SelectionCriteria{};
+    }
+    // The record whose place (disk, subdirectory, archive name) stands for `f`'s.
+    static const FileRecord& container(const FileRecord& f) {
+        return f.member ? catalog::catalog.files[f.parent] : f;
+    }
+    static std::vector<uint32_t> sorted_selection(std::mt19937& random) {
+        std::vector<uint32_t> entries = test_support::every_file();
+        std::shuffle(entries.begin(), entries.end(), random);
+        sort_entries(entries.data(), entries.size(), compare_files);
+        return entries;
+    }
+};
 
 TEST_P(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOrder) {
     const int key = GetParam();
-    constexpr uint32_t FILES = 100'000;
-    catalog::Catalog& c = catalog::catalog;
-    c = catalog::Catalog{};
-    config::settings = config::Settings{};
-    config::settings.stable_sorts = 1;
-    std::mt19937 random(2026);
-    c.disks.resize(40);
-    for (uint32_t d = 0; d < 40; ++d)
-        catalog::set_volume(c.disks[d], "VOL" + std::to_string(random() % 25));
-    c.nv = 40;
-    c.subdirs = {{0, "Root"}};
-    for (uint32_t d = 0; d < 40; ++d)
-        for (int j = 0; j < 3; ++j) c.subdirs.push_back({d, "\\S" + std::to_string(random() % 9)});
-    c.ns = static_cast<catalog::SubdirNumber>(c.subdirs.size());
-    const char* texts[] = {"alpha", "Alpha", "beta", "GAMMA", ""};
-    for (uint32_t i = 0; i < FILES; ++i) {
-        const uint32_t disk = i * 40 / FILES;
-        FileRecord& f = i % 500 == 0 ? add_file("", "", disk, 0, 0)
-                                     : add_file(("N" + std::to_string(random() % 3000)).c_str(),
-                                                random() % 2 ? "TXT" : "DOC", disk,
-                                                random() % 2 ? 0 : 1 + disk * 3 + random() % 3,
-                                                static_cast<uint32_t>(random() % 5000));
-        f.date = static_cast<uint16_t>(random() % 40);
-        f.time = static_cast<uint16_t>(random() % 3);
-        if (random() % 3 == 0) f.comment = texts[random() % 5];
-        if (random() % 4 == 0) f.category = texts[random() % 5];
-    }
+    constexpr uint32_t FILES = test_support::LARGE_FILES;
+    constexpr catalog::DiskNumber CHECKED_DISK = 7;
+    const catalog::Catalog& c = catalog::catalog;
     ASSERT_EQ(c.nf, FILES);
+    criteria.backup_check_disk = CHECKED_DISK;
+    std::mt19937 random(static_cast<unsigned>(key));
 
-    auto upper = [](std::string t) {
-        for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        return t;
-    };
     // What one key compares of a file, worked out once per file so that the order below costs
-    // no more than a plain sort: ID entries first whatever the direction (name and extension
-    // keys), then a missing text before any text, then the text, then the number.
+    // no more than a plain sort: ID entries (or, for key 12, the checked disk's files) first
+    // whatever the direction, then a missing text before any text, then the text, then the
+    // number.
     struct KeyOf {
-        bool id_first = false;
+        bool first = false;
         int present = 0;
         std::string text;
         long long number = 0;
     };
     auto key_of = [&](const FileRecord& f) {
         KeyOf k;
+        const FileRecord& place = container(f);
         auto text_of = [&](const catalog::RecordText& t) {
             if (!t) return;
             k.present = 1;
-            k.text = upper(std::string(*t));
+            k.text = test_support::upper(*t);
         };
         switch (key) {
             case 1:
             case 2:
-                k.id_first = f.name[0] == '\0';
-                if (!k.id_first) k.text = key == 1 ? f.name : f.ext;
+            case 10:
+            case 11:
+                k.first = f.name[0] == '\0';
+                if (!k.first) {
+                    const FileRecord& named = key < 10 ? f : place;
+                    k.text = key == 1 || key == 10 ? named.name : named.ext;
+                }
                 break;
             case 3:
-                k.text = catalog::volume_of(c.disks[f.disk]);
+                k.text = catalog::volume_of(c.disks[place.disk]);
                 break;
             case 4: {  // the number that begins at the volume name's first digit
-                const std::string v(catalog::volume_of(c.disks[f.disk]));
+                const std::string v(catalog::volume_of(c.disks[place.disk]));
                 const std::size_t at = v.find_first_of("0123456789");
                 k.number = at == std::string::npos ? 0L : std::stol(v.substr(at));
                 break;
             }
             case 5:
-                k.text = c.subdirs[f.parent].path.value_or("");
+                k.text = c.subdirs[place.parent].path.value_or("");
                 break;
             case 6:
                 k.number = f.size;
@@ -347,45 +354,89 @@ TEST_P(SortLargeCatalogue, EveryKeyOnAHundredThousandFilesMatchesAnIndependentOr
             case 8:
                 text_of(f.category);
                 break;
-            default:
+            case 9:
                 text_of(f.comment);
+                break;
+            default:
+                k.first = place.disk == CHECKED_DISK;
                 break;
         }
         return k;
     };
     auto three_way = [](const auto& x, const auto& y) { return x < y ? -1 : x > y ? 1 : 0; };
-    {
-        std::vector<KeyOf> keys;
-        keys.reserve(FILES);
-        for (uint32_t i = 0; i < FILES; ++i) keys.push_back(key_of(c.files[i]));
-        for (int direction : {1, -1}) {
-            SCOPED_TRACE(key * direction);
-            set_keys({key * direction});
-            std::vector<uint32_t> expected(FILES);
-            std::iota(expected.begin(), expected.end(), 0u);
-            std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
-                const KeyOf& x = keys[a];
-                const KeyOf& y = keys[b];
-                if (x.id_first != y.id_first) return x.id_first;
-                int r = three_way(x.present, y.present);
-                if (r == 0) r = three_way(x.text, y.text);
-                if (r == 0) r = three_way(x.number, y.number);
-                if (r != 0) return r * direction < 0;
-                return a < b;
-            });
-            std::vector<uint32_t> entries(FILES);
-            std::iota(entries.begin(), entries.end(), 0u);
-            std::shuffle(entries.begin(), entries.end(), random);
-            sort_entries(entries.data(), FILES, compare_files);
-            ASSERT_TRUE(entries == expected);
-        }
+    std::vector<KeyOf> keys;
+    keys.reserve(FILES);
+    for (uint32_t i = 0; i < FILES; ++i) keys.push_back(key_of(c.files[i]));
+    const auto first_files = static_cast<std::size_t>(
+        std::count_if(keys.begin(), keys.end(), [](const KeyOf& k) { return k.first; }));
+    if (key <= KEY_EXT || key >= KEY_ARCHIVE_NAME) {  // the keys that put some files first
+        ASSERT_GT(first_files, 0u);
+        ASSERT_LT(first_files, FILES);
     }
-    c = catalog::Catalog{};
-    config::settings = config::Settings{};
-    sort_keys = SortKeys{};
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE(key * direction);
+        set_keys({key * direction});
+        std::vector<uint32_t> expected = test_support::every_file();
+        std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+            const KeyOf& x = keys[a];
+            const KeyOf& y = keys[b];
+            if (x.first != y.first) return x.first;
+            int r = three_way(x.present, y.present);
+            if (r == 0) r = three_way(x.text, y.text);
+            if (r == 0) r = three_way(x.number, y.number);
+            if (r != 0) return r * direction < 0;
+            return a < b;
+        });
+        std::vector<uint32_t> entries = sorted_selection(random);
+        // Key 12 decides two files of the checked disk as equal, even in a stable sort: only
+        // that they lead is the key's order.
+        if (key == KEY_ON_CHECKED_DISK)
+            std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first_files));
+        ASSERT_TRUE(entries == expected);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SortLargeCatalogue, ::testing::Range(1, 10));
+INSTANTIATE_TEST_SUITE_P(Keys, SortLargeCatalogue, ::testing::Range(1, 13));
+
+// Keys 10, 11 and then 1: every archive directly before its members, which follow in name
+// order (the archive names are unique, so each group holds one archive). The archive rule
+// ignores the direction; the rest turns round with it.
+TEST_F(SortLargeCatalogue, ArchivesLeadTheirMembersOnAHundredThousandFiles) {
+    const catalog::Catalog& c = catalog::catalog;
+    ASSERT_EQ(c.nf, test_support::LARGE_FILES);
+    std::mt19937 random(10);
+    for (int direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        set_keys({10 * direction, 11 * direction, direction});
+        std::vector<uint32_t> expected = test_support::every_file();
+        std::sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) {
+            const FileRecord& x = c.files[a];
+            const FileRecord& y = c.files[b];
+            const bool id_x = x.name[0] == '\0';
+            const bool id_y = y.name[0] == '\0';
+            if (id_x != id_y) return id_x;
+            if (!id_x) {
+                const int r = std::string_view(container(x).name).compare(container(y).name);
+                if (r != 0) return r * direction < 0;
+                const int e = std::string_view(container(x).ext).compare(container(y).ext);
+                if (e != 0) return e * direction < 0;
+                if (y.member && y.parent == a) return true;
+                if (x.member && x.parent == b) return false;
+                const int n = std::string_view(x.name).compare(y.name);
+                if (n != 0) return n * direction < 0;
+            }
+            return a < b;
+        });
+        const std::vector<uint32_t> entries = sorted_selection(random);
+        ASSERT_TRUE(entries == expected);
+        // The data holds what the rule is about.
+        std::size_t members_after_archive = 0;
+        for (std::size_t i = 1; i < entries.size(); ++i)
+            if (c.files[entries[i]].member && c.files[entries[i]].parent == entries[i - 1])
+                ++members_after_archive;
+        EXPECT_GT(members_after_archive, 1000u);
+    }
+}
 
 std::vector<uint32_t> values;
 int compare_values(uint32_t a, uint32_t b) {
