@@ -534,7 +534,7 @@ TEST_F(LargeListing, DiskCoversOfTheBakDisks) {
         const uint32_t own = disk * (LARGE_FILES / LARGE_DISKS);  // each disk's first record
         ASSERT_TRUE(id_entry(own) && file(own).disk == disk);
         if (file(own).comment && !file(own).comment->empty()) {
-            head.push_back(file(own).comment->substr(0, TOTAL));
+            head.emplace_back(file(own).comment->substr(0, TOTAL));
             head.emplace_back();
         }
         const std::size_t rows = LINES - head.size();
@@ -602,7 +602,7 @@ TEST_F(LargeListing, DiskLabelsOfEveryDisk) {
         std::size_t line = 3;
         for (std::size_t k = i; k < end && line < 12; ++k)
             if (id_entry(order[k]) && file(order[k]).comment && !file(order[k]).comment->empty())
-                label[line++] = cut(*file(order[k]).comment);
+                label[line++] = cut(std::string(*file(order[k]).comment));
         if (line > 3) ++line;
         for (std::size_t k = i; k < end && line < 12; ++k) {
             const FileRecord& f = file(order[k]);
