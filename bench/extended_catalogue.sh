@@ -26,13 +26,13 @@ table_start
 
 # The data of each size, made once for both passes: a host tree of n empty files, 1000 to a
 # directory, its names as a text list and a plocate database, its catalogue and that
-# catalogue's export; a database of n files with a comment on every tenth, and its export.
+# catalogue with a comment on every file ("Notes on NAME.EXT") and that catalogue's export.
 for n in "${sizes[@]}"; do
     make_tree "$data/t$n" "$n" 1000 7
     (cd "$data/t$n" && find . -type f -printf '%f\n') >"$data/names$n.txt"
     updatedb.plocate -U "$data/t$n" -o "$data/t$n.db" -l 0
     "$build/disklore" --index --no-limits "$data/t$n" --database "$data/T$n.DIR" >/dev/null 2>&1
-    "$build/utilities_streaming" --write "$n" "$data/K$n.DIR" "$data/unused.DIR"
+    "$build/with_comments" "$data/T$n.DIR" "$data/K$n.DIR"
     "$build/disklore" --export --no-limits --database "$data/K$n.DIR" >"$data/export$n.txt"
 done
 
@@ -55,6 +55,10 @@ pass() {
         table_row "disklore --find (one hit) vs plocate -c" 2.0 -x -- \
             disklore --find --no-limits "$pattern" --database "$data/T$n.DIR" -- \
             plocate -c -d "$data/t$n.db" "$pattern"
+        # What any load costs at least: the file's records read and walked, nothing stored
+        # (a helper, timed with this build alone).
+        baseline='' table_row "load floor: records walked (helper) vs grep -c" - -x -- \
+            walk_database "$data/T$n.DIR" -- grep -c "$pattern" "$data/names$n.txt"
         table_row "load + save vs cp (helper)" 3 -x -o "$o/COPY.DIR" -- \
             load_save "$data/T$n.DIR" "$o/COPY.DIR" --no-limits -- cp "$data/T$n.DIR" "$o/CP.DIR"
         medians[load$n]=$last_median
