@@ -32,16 +32,6 @@ namespace {
 
 // Answers every wait for a key with the space bar.
 fuzz_support::AnsweringTerminal terminal(' ');
-std::vector<uint8_t> file;
-std::size_t opens = 0;
-
-int read_file(std::string_view, std::vector<uint8_t>& data, bool& complete) {
-    complete = true;
-    data = file;
-    ++opens;
-    return platform::DOS_OK;
-}
-
 struct Reader {
     extract::Extractor extractor;
     const char* name;
@@ -57,11 +47,12 @@ const Reader readers[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzz_support::prepare_archive_target(terminal, read_file);
+    fuzz_support::prepare_archive_target(terminal, fuzz_support::read_run_file);
     if (size < 1) return 0;
     const uint8_t options = data[0];
+    std::vector<uint8_t>& file = fuzz_support::run_file;
     file.assign(data + 1, data + size);
-    opens = 0;
+    fuzz_support::run_file_opens = 0;
 
     static const uint16_t longest[] = {64, 1, 1023, 0};
     config::settings.longest_comment = longest[options >> 6];
@@ -74,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const int status = reader.extractor("A:\\*.*", reader.name, setting);
 
     check(status == 0 || status == 3 || status == 5 || status == 6);
-    check(opens == 1);
+    check(fuzz_support::run_file_opens == 1);
     check(cat.nf < cat.max_files);
     for (catalog::FileNumber i = 0; i < cat.nf; ++i) {
         const catalog::FileRecord& f = cat.files[i];

@@ -1,20 +1,32 @@
 // What the archive readers' fuzz targets share: a small catalogue whose file 0 is the archive
-// being read, the terminal answering every wait, and the member reader handing out the bytes
-// of the run.
+// being read, the terminal answering every wait, and a member reader handing out the bytes of
+// the run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "config/settings.h"
 #include "console/keyboard.h"
 #include "extract/archive_members.h"
+#include "platform/dos_errors.h"
 #include "platform/terminal.h"
 #include "target_support.h"
 
 namespace fuzz_support {
+
+// The bytes of a run as the one file on the drive, and how often a reader opened it.
+inline std::vector<uint8_t> run_file;
+inline std::size_t run_file_opens = 0;
+inline int read_run_file(std::string_view, std::vector<uint8_t>& data, bool& complete) {
+    complete = true;
+    data = run_file;
+    ++run_file_opens;
+    return platform::DOS_OK;
+}
 
 // Room for 64 files, so that a reader reaching the limit is fuzzed too. Only the first call of
 // a process prepares; the runs call it each time.
