@@ -62,6 +62,7 @@ constexpr PadKey kDel{0x53, 0x93, 0xA3};
 constexpr uint16_t kShiftTab = 0x0F00;
 // Ctrl-@ (a NUL byte from the terminal): character 0 with the scan code of the 2 key.
 constexpr uint16_t kCtrlAt = 0x0300;
+constexpr int kCtrlZ = 0x1A;
 
 // The QWERTY letter rows and the scan code of each row's first key.
 struct LetterRow {
@@ -278,6 +279,8 @@ class Decoder {
         if (first == 27) return after_esc();
         if (first == 127 || first == 8) return key_event(8);
         if (first == 0) return key_event(kCtrlAt);
+        // Typed (not pasted), Ctrl-Z stops the program as a job where the terminal can.
+        if (first == kCtrlZ && !paste.active && t_.stop_job()) return std::nullopt;
         if (first == '\n') return key_event('\r');
         if (first < 0x80) return key_event(static_cast<uint16_t>(first));
         return utf8(first);

@@ -45,6 +45,8 @@ constexpr int ESC_TIMEOUT_MS = 40;
 //   xterm's F11 and F12 read as Shift-F1 and Shift-F2.
 // - The mouse wheel and buttons past the third are dropped (the PC mouse has none).
 // - A NUL byte (Ctrl-@, Ctrl-Space) is 0x0300, as the BIOS gives Ctrl-2.
+// - Ctrl-Z typed at a terminal with job control stops the program (Terminal::stop_job) and
+//   is no key; pasted, or where there is no job control, it is the key 26.
 // - A line feed is Enter: keypad Enter sends it in some terminals (tmux among them), and no
 //   prompt or menu gives it a meaning of its own.
 // - Esc followed within ESC_TIMEOUT_MS by a byte that neither starts a sequence nor has an

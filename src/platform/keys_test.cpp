@@ -57,7 +57,13 @@ class FakeTerminal final : public Terminal {
         return READ_CLOSED;
     }
     TermSize size() const override { return {}; }
+    bool stop_job() override {
+        if (job_control) ++stops;
+        return job_control;
+    }
     size_t items() const { return input_.size(); }
+    bool job_control = false;
+    int stops = 0;
 
   private:
     static constexpr int kPause = -1000;
@@ -419,6 +425,21 @@ TEST(KeyDecoder, BracketedPasteMarksItsKeysByPaste) {
     EXPECT_EQ(events[3].paste, 0);
     EXPECT_NE(events[4].paste, 0);
     EXPECT_NE(events[4].paste, events[1].paste);
+}
+
+TEST(KeyDecoder, TypedCtrlZStopsTheJobWhereThereIsOne) {
+    for (const bool job_control : {true, false}) {
+        SCOPED_TRACE(job_control ? "job control" : "none");
+        FakeTerminal t({"a\x1a\x1b[200~\x1a\x1b[201~b"});
+        t.job_control = job_control;
+        std::vector<uint16_t> keys;
+        for (InputEvent ev; (ev = read_input_event(t, -1)).kind == InputEvent::KEY;)
+            keys.push_back(ev.key);
+        const std::vector<uint16_t> with_job{'a', 26, 'b'};  // the pasted one is a key
+        const std::vector<uint16_t> without{'a', 26, 26, 'b'};
+        EXPECT_EQ(keys, job_control ? with_job : without);
+        EXPECT_EQ(t.stops, job_control ? 1 : 0);
+    }
 }
 
 }  // namespace

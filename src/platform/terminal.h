@@ -30,6 +30,10 @@ public:
     // exit, and take it again afterwards. Both are harmless when already in that state.
     virtual void suspend() {}
     virtual void resume() {}
+    // Ctrl-Z typed: stop as a job of the user's shell, as the terminal's own Ctrl-Z would
+    // (raw mode reads the key as a byte). False where there is no such job (a test's terminal,
+    // a program started with stops ignored): the byte is then a key like any other.
+    virtual bool stop_job() { return false; }
     // xterm mouse reporting on or off.
     virtual void set_mouse_reporting(bool on) {}
 };

@@ -21,6 +21,7 @@ volatile sig_atomic_t taken = 0;  // raw mode and alternate screen are on
 volatile sig_atomic_t mouse_on = 0;
 volatile sig_atomic_t resize_pending = 0;
 volatile sig_atomic_t retake_after_stop = 0;
+bool stops_handled = false;  // SIGTSTP runs on_stop (it was not ignored at start)
 void (*break_handler)() = nullptr;
 
 // Bracketed paste goes on with the alternate screen and off with it, so that a shell started
@@ -157,7 +158,8 @@ void install_terminal_signals() {
     install(SIGINT, on_interrupt, SA_RESTART);
     install(SIGPIPE, on_write_signal, SA_RESTART);
     install(SIGXFSZ, on_write_signal, SA_RESTART);
-    if (!ignored_at_start(SIGTSTP)) install(SIGTSTP, on_stop, SA_RESTART);
+    stops_handled = !ignored_at_start(SIGTSTP);
+    if (stops_handled) install(SIGTSTP, on_stop, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     std::atexit(at_exit_release);
 }
@@ -218,6 +220,13 @@ TermSize TtyTerminal::size() const {
 void TtyTerminal::suspend() {
     flush();
     release_terminal();
+}
+
+bool TtyTerminal::stop_job() {
+    if (!ok_ || !stops_handled) return false;
+    flush();
+    raise(SIGTSTP);  // on_stop gives the terminal back, stops, and takes it again at fg
+    return true;
 }
 
 void TtyTerminal::resume() {

@@ -28,6 +28,7 @@ public:
     TermSize size() const override;
     void suspend() override;
     void resume() override;
+    bool stop_job() override;
     void set_mouse_reporting(bool on) override;
 
 private:

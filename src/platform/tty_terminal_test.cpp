@@ -13,6 +13,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/keys.h"
+
 namespace platform {
 namespace {
 
@@ -29,14 +31,14 @@ constexpr std::string_view PASTE_OFF = "\033[?2004l";
     t.write("READY\r\n");
     t.flush();
     for (;;) {
-        const int b = t.read_byte(-1);
-        if (b == READ_RESIZED) {
+        const InputEvent ev = read_input_event(t, -1);
+        if (ev.kind == InputEvent::RESIZED) {
             t.write("REDRAW\r\n");
             t.flush();
-        } else if (b == 'q') {
+        } else if (ev.kind == InputEvent::KEY && ev.key == 'q') {
             t.suspend();
             _exit(0);
-        } else if (b == READ_CLOSED) {
+        } else if (ev.kind == InputEvent::CLOSED) {
             _exit(2);
         }
     }
@@ -179,6 +181,23 @@ TEST(TtyTerminal, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     EXPECT_TRUE(job.raw());
 
     // Keys arrive one by one again, without Enter.
+    job.type('q');
+    EXPECT_EQ(job.wait_shell(), 0);
+}
+
+TEST(TtyTerminal, CtrlZTypedInRawModeStopsTheJobAsTheShellsOwnWould) {
+    PtyJob job;
+    job.read_until("READY");
+    ASSERT_TRUE(job.raw());
+
+    job.type('\x1a');
+    EXPECT_EQ(job.wait_for_state('T'), 'T');
+    job.read_until(ALT_SCREEN_OFF);
+    EXPECT_TRUE(job.cooked());
+
+    job.signal_program(SIGCONT);
+    job.read_until("REDRAW");
+    EXPECT_TRUE(job.raw());
     job.type('q');
     EXPECT_EQ(job.wait_shell(), 0);
 }
