@@ -146,7 +146,9 @@ constexpr uint64_t WRITEBACK_BYTES = 1 << 20;
 
 ssize_t stream_write(void* cookie, const char* bytes, std::size_t count) {
     ReplacementFile& file = *static_cast<ReplacementFile*>(cookie);
-    if (file.write_failed) return -1;  // nothing more goes to a file that is already bad
+    // A failure is told as 0 bytes written, never -1: glibc's fwrite takes a -1 for a huge
+    // count on its direct path and reads on past the caller's bytes.
+    if (file.write_failed) return 0;  // nothing more goes to a file that is already bad
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = replace_calls.write(file.fd, bytes + done, count - done);
@@ -154,7 +156,7 @@ ssize_t stream_write(void* cookie, const char* bytes, std::size_t count) {
         if (n <= 0) {
             file.error = n < 0 ? errno : ENOSPC;
             file.write_failed = true;
-            return -1;
+            return 0;
         }
         done += static_cast<std::size_t>(n);
     }

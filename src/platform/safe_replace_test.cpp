@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -320,19 +321,31 @@ TEST_F(SafeReplace, BackupsWithoutHardLinksAreCopies) {
 }
 
 // A file-size limit reached while writing is a failed write: the program goes on and the old
-// file stays.
+// file stays. The bytes written end where unreadable memory begins, so that a stream reading
+// on past them after the failure crashes here.
 TEST_F(SafeReplace, FileSizeLimitIsAFailedWrite) {
     std::ofstream(target_) << "old";
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t BIG = 10000;
+    const std::size_t pages = (BIG + page - 1) / page + 1;
+    void* mapped = mmap(nullptr, pages * page, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* guard = static_cast<char*>(mapped) + (pages - 1) * page;
+    ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+    char* big = guard - BIG;
+    std::fill(big, guard, 'x');
+
     ReplacementFile f;
     int status = -1;
     ASSERT_TRUE(testing_support::with_file_size_limit(1000, [&] {
         status = begin_replacement(f, target_);
-        const std::string big(10000, 'x');
         if (status == REPLACED) {
-            std::fwrite(big.data(), 1, big.size(), f.stream);
+            std::fwrite(big, 1, BIG, f.stream);
             status = commit_replacement(f);
         }
     }));
+    munmap(mapped, pages * page);
     EXPECT_EQ(status, REPLACE_WRITE_FAILED);
     EXPECT_EQ(f.error, EFBIG);
     EXPECT_EQ(contents(target_), "old");
