@@ -37,6 +37,9 @@ using catalog::catalog;
 // The file's header is read through a buffer of this size, the records after it in large
 // blocks; the free-memory figure is charged this size, as the DOS heap held it.
 constexpr std::size_t INPUT_BUFFER_BYTES = 2048;
+// What the stream really buffers: every refill of it is one read of the host, and refills of
+// 2048 bytes made the load of a large file thousands of system calls.
+constexpr std::size_t STREAM_BUFFER_BYTES = 64 * 1024;
 
 bool via_dos() {
     return config::settings.dos_calls_for_prompts != 0;
@@ -389,10 +392,10 @@ int load_database(std::FILE* stream, const std::string& name) {
     load.memory_left = platform::free_memory() - static_cast<long>(INPUT_BUFFER_BYTES);
     load.charged = std::max({catalog.max_files, catalog.max_subdirs, catalog.max_disks}) <=
                    catalog::STANDARD_LIMIT;
-    if (load.memory_left >= 0) buffer.reset(new (std::nothrow) char[INPUT_BUFFER_BYTES]);
+    if (load.memory_left >= 0) buffer.reset(new (std::nothrow) char[STREAM_BUFFER_BYTES]);
     Outcome outcome = OUT_OF_MEMORY;
     if (buffer) {
-        std::setvbuf(stream, buffer.get(), _IOFBF, INPUT_BUFFER_BYTES);
+        std::setvbuf(stream, buffer.get(), _IOFBF, STREAM_BUFFER_BYTES);
         console::put_strings(via_dos(), {"\nLoading from ", name, "..."});
         console::sync_cursor(1);
         try {

@@ -544,10 +544,10 @@ TEST_P(ReadEitherVariant, EveryTruncationRestoresTheCatalog) {
 // of zeros gives that, or a whole catalog of the header's counts.
 TEST_F(ReadDatabase, EveryFailedReadLeavesTheCatalogAsItWas) {
     using testing_support::ReadFault;
-    write_file(NAME, file_of(2, 3, 300));  // several buffers long
+    write_file(NAME, file_of(2, 3, 9000));  // several reads long
     const auto load_with = [&](ReadFault fault, int nth, int& reads) {
         reset();
-        allocate(400, 50, 20);
+        allocate(9100, 50, 20);
         config::program.no_prompt = true;
         clear();
         testing_support::ReadFaults faults;
@@ -563,7 +563,7 @@ TEST_F(ReadDatabase, EveryFailedReadLeavesTheCatalogAsItWas) {
     };
     int good_reads = 0;
     const Snapshot good = load_with(ReadFault::ERROR, 0, good_reads);
-    ASSERT_EQ(good.nf, 300u);
+    ASSERT_EQ(good.nf, 9000u);
     ASSERT_GT(good_reads, 3);
     int runs = 0, reported = 0;
     testing_support::for_each_read_fault(good_reads, [&](ReadFault fault, int nth) {
