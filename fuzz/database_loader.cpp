@@ -2,7 +2,8 @@
 // merged into a small catalog, the capacities, "Longest allowed Comment"); the rest is the
 // file. After the load the catalog must keep the invariants every other part relies on, and
 // saving it, loading what was saved into a fresh catalog and saving again must give the same
-// bytes.
+// bytes. A plain load is also made keeping only some files, which must hold what the whole
+// catalog holds of them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,34 @@ void load(const uint8_t* data, std::size_t size) {
     cataloguer::load_database(in, "FUZZ.DIR");
 }
 
+// Which files the keeping load keeps: those whose name starts with a byte of the bit
+// `pick` picks (and every member with pick 0).
+bool kept_by(uint8_t pick, const catalog::FileRecord& f) {
+    return pick == 0 ? f.member : (static_cast<uint8_t>(f.name[0]) & pick) != 0;
+}
+
+// The whole catalog cut down to what a load keeping `pick`'s files holds: those files and the
+// archives of kept members, in order, each member pointing at its archive's new place.
+void keep_only(uint8_t pick) {
+    std::vector<bool> held(catalog.nf);
+    for (catalog::FileNumber i = 0; i < catalog.nf; ++i) {
+        if (!kept_by(pick, catalog.files[i])) continue;
+        held[i] = true;
+        if (catalog.files[i].member) held[catalog.files[i].parent] = true;
+    }
+    std::vector<catalog::FileNumber> place(catalog.nf);
+    catalog::FileNumber kept = 0;
+    for (catalog::FileNumber i = 0; i < catalog.nf; ++i) {
+        if (!held[i]) continue;
+        place[i] = kept;
+        catalog::FileRecord f = catalog.files[i];
+        if (f.member) f.parent = place[f.parent];
+        catalog.files[kept++] = f;
+    }
+    for (catalog::FileNumber i = kept; i < catalog.nf; ++i) catalog.files[i] = catalog::FileRecord{};
+    catalog.nf = kept;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -139,6 +168,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     check_invariants();
 
     const std::string first = saved_catalog();
+    if (!merge) {
+        const uint8_t pick = static_cast<uint8_t>(1u << ((options >> 4) & 7)) & 0x7F;
+        keep_only(pick);
+        const std::string wanted = saved_catalog();
+        allocate(small);
+        std::FILE* in = fmemopen(const_cast<uint8_t*>(size > 1 ? data + 1 : data),
+                                 size > 1 ? size - 1 : 1, "rb");
+        check(in != nullptr);
+        if (size == 1) std::fseek(in, 0, SEEK_END);
+        const cataloguer::FileKeep keep = [&](const catalog::FileRecord& f) {
+            return kept_by(pick, f);
+        };
+        if (cataloguer::load_database_keeping(in, "FUZZ.DIR", keep) != 2) {
+            check_invariants();
+            check(saved_catalog() == wanted);
+        }
+    }
     allocate(small);
     load(reinterpret_cast<const uint8_t*>(first.data()), first.size());
     check_invariants();

@@ -32,6 +32,7 @@
 #include "report/json_lines.h"
 #include "report/shell_views.h"
 #include "report/volume_listing.h"
+#include "select/file_match.h"
 #include "setup/program_start.h"
 
 namespace cataloguer {
@@ -218,7 +219,9 @@ std::string not_opened(int status) {
 
 // Loads the database when it exists; 0, or 1 when it is missing (and `required`) or cannot
 // be read, which leaves it untouched.
-int load(bool required) {
+// With `keep`, only the files it passes are loaded (and the archives of kept members), unless
+// the file's order needs the whole load.
+int load(bool required, const FileKeep* keep = nullptr) {
     const std::string& name = program.database_name;
     int status = platform::DOS_OK;
     std::FILE* in = platform::open_named_file(name, status).release();
@@ -228,7 +231,16 @@ int load(bool required) {
         return EXIT_FAILED;
     }
     messages.clear();
-    if (!in || load_database(in, name) != 0) {
+    int loaded = 1;
+    if (in && keep) {
+        loaded = load_database_keeping(in, name, *keep);
+        if (loaded == 2) {
+            messages.clear();  // the whole load says it all again
+            in = platform::open_named_file(name, status).release();
+        }
+    }
+    if (!keep || loaded == 2) loaded = in ? load_database(in, name) : 1;
+    if (loaded != 0) {
         const std::string why = messages.empty() ? not_opened(status) : messages.back();
         std::fprintf(stderr, "disklore: %s: cannot be loaded (%s); nothing was written\n",
                      name.c_str(), why.c_str());
@@ -343,7 +355,6 @@ int index_sources(const Arguments& a) {
 }
 
 int find_files(const Arguments& a) {
-    if (load(true) != 0) return EXIT_FAILED;
     common::FileSpecList specs;
     for (const std::string& operand : a.operands) {
         // As typed at the question: the shell's UTF-8 in the code page, upper-cased as names.
@@ -351,6 +362,10 @@ int find_files(const Arguments& a) {
         const common::FileSpec spec = common::split_file_spec(pattern);
         common::append_spec(specs, common::spec_name(spec), common::spec_ext(spec));
     }
+    // Only what the listing can show is kept: a find in a million files need not hold them.
+    const selection::SpecMatcher matches(specs);
+    const FileKeep keep = [&](const catalog::FileRecord& f) { return matches(f); };
+    if (load(true, &keep) != 0) return EXIT_FAILED;
     const int result = report::list_matching_files(stdout, specs, false, ',', false);
     if (result == 2) std::fputs("disklore: error writing the listing\n", stderr);
     return result == 0 ? 0 : EXIT_FAILED;

@@ -18,12 +18,14 @@
 #include "cataloguer/batch_test_support.h"
 #include "cataloguer/read_database.h"
 #include "cataloguer/write_database.h"
+#include "common/file_spec.h"
 #include "config/program.h"
 #include "config/settings.h"
 #include "indexing/directory_walk.h"
 #include "indexing/index_disk.h"
 #include "platform/drives.h"
 #include "platform/memory.h"
+#include "platform/short_names.h"
 #include "report/file_listing.h"
 #include "select/file_match.h"
 #include "setup/config_file.h"
@@ -269,6 +271,54 @@ TEST_F(Batch, AWarningOfTheLoadIsReported) {
     EXPECT_EQ(o.out.substr(0, 4), "LONG");
     EXPECT_EQ(o.err, "disklore: " + dir_.path +
                          "/LONG.DIR: Warning, long comment(s) were found and truncated\n");
+}
+
+// A find holds only the files it lists, yet prints what a listing of the whole catalogue
+// prints and says what the whole load says: archives named for their members (one of them
+// after another file, which needs the whole load), repaired records, a comment cut short.
+TEST_F(Batch, FindPrintsWhatAListingOfTheWholeCataloguePrints) {
+    const uint32_t m = testing_support::STANDARD_MEMBER_FLAG;
+    testing_support::DatabaseBytes db;
+    db.header(2, 2, 8)
+        .disk("FIRST", 0, 0, 4, 1, 0, 'N')
+        .disk("SECOND", 0, 0, 4, 1, 0, 'N')
+        .subdir(0, "Root")
+        .subdir(1, "\\SUB")
+        .file("ARC", "ZIP", 0x1A21, 0x6000, 100, 0, 0, "archive")
+        .file("INNER", "TXT", 0x1A21, 0x6000, 10, m | 0, 0, "first member")
+        .file("OTHER", "TXT", 0x1A22, 0x6000, 20, 0, 0)
+        .file("LATE", "DOC", 0x1A23, 0x6000, 30, m | 0, 0)  // its archive is not the last file
+        .file("BEYOND", "TXT", 0x1A24, 0x6000, 40, 1, 5)    // no subdirectory 5
+        .file("DOC", "TXT", 0x1A25, 0x6000, 50, 1, 1, std::string(100, 'c'))
+        .file("PACK", "ARJ", 0x1A26, 0x6000, 60, 1, 1)
+        .file("PACKED", "DOC", 0x1A26, 0x6000, 70, m | 1, 6);
+    std::ofstream(dir_.path + "/K.DIR", std::ios::binary) << db.bytes;
+    const std::string warnings = run("--volumes --database K.DIR").err;
+    ASSERT_NE(warnings.find("truncated"), std::string::npos) << warnings;
+    for (const char* pattern : {"inner.txt", "*.doc", "*.*", "pack*.*", "none.*", "?????.TXT"}) {
+        SCOPED_TRACE(pattern);
+        const Outcome found = run(std::string("--find '") + pattern + "' --database K.DIR");
+        reset();
+        start_like_the_program();
+        console_.term.on_wait = [&] {
+            if (!console_.term.input_left()) console_.term.keys(" ");
+        };
+        load("K.DIR");
+        common::FileSpecList specs;
+        const common::FileSpec spec = common::split_file_spec(platform::long_name_upper(pattern));
+        common::append_spec(specs, common::spec_name(spec), common::spec_ext(spec));
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        report::list_matching_files(out, specs, false, ',', false);
+        console_.term.on_wait = nullptr;
+        std::rewind(out);
+        std::string want;
+        for (int c; (c = std::fgetc(out)) != EOF;) want += static_cast<char>(c);
+        std::fclose(out);
+        EXPECT_EQ(found.out, want);
+        EXPECT_EQ(found.status, 1);  // the load's warnings
+        EXPECT_EQ(found.err, warnings);
+    }
 }
 
 // A configuration file named that is not there, or one that is damaged: the run goes on with

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_notices.h"
@@ -45,7 +46,7 @@ bool via_dos() {
     return config::settings.dos_calls_for_prompts != 0;
 }
 
-enum Outcome { LOADED, EARLY_EXIT, READ_FAILED, OUT_OF_MEMORY };
+enum Outcome { LOADED, EARLY_EXIT, READ_FAILED, OUT_OF_MEMORY, NEEDS_WHOLE };
 
 // A record number of the file moved past the catalog's own records, or the largest number when
 // that is past 32 bits (a damaged one), so that it is repaired and never wraps round onto a
@@ -84,6 +85,22 @@ struct Load {
     // memory instead, where running out is a failed allocation.
     long memory_left = 0;
     bool charged = true;
+    // A load keeping only some files: the test, what the checks of later records need of
+    // every record read (the disk of an ordinary file, NOT_AN_ARCHIVE for a member), and
+    // where the kept ones are.
+    const FileKeep* keep = nullptr;
+    static constexpr uint32_t NOT_AN_ARCHIVE = UINT32_MAX;  // above every disk number
+    std::vector<uint32_t> archive_disk;
+    int64_t kept = 0;  // slots nf0 .. nf0 + kept - 1 hold the kept files
+    // The last ordinary file read (-1: none yet) and its slot. When it was not kept it stays,
+    // parked, in one of the two slots after the kept ones, for a kept member to claim as its
+    // archive, and the next record is read into the other.
+    int64_t last_ordinary = -1, last_ordinary_slot = -1;
+    bool parked = false;
+    int64_t next_slot() const {
+        const int64_t next = nf0 + kept;
+        return parked && last_ordinary_slot == next ? next + 1 : next;
+    }
 
     Load(std::FILE* s, const std::string& n) : stream(s), name(n), merging(catalog.merging) {}
 
@@ -93,6 +110,7 @@ struct Load {
     Outcome read_subdirs();
     Outcome read_files();
     Outcome read_file(int64_t i);
+    Outcome place(int64_t i, int64_t slot);
 
     bool read_line(std::string_view& out, std::size_t longest) {
         return records->line(out, longest) == 0;
@@ -113,6 +131,13 @@ struct Load {
 
     // A disk number of this file's disks.
     bool valid_disk(int64_t disk) const { return disk >= nv0 && disk < nv1; }
+    // Whether the earlier record `n` is an ordinary file on the current disk: an archive its
+    // members may follow.
+    bool archive_on_current_disk(int64_t n) const {
+        if (keep) return archive_disk[n - nf0] == current_disk;
+        const catalog::FileRecord& archive = catalog.files[n];
+        return !archive.member && archive.disk == static_cast<catalog::DiskNumber>(current_disk);
+    }
     std::string_view volume(int64_t disk) const {
         return valid_disk(disk) ? catalog::volume_of(catalog.disks[disk]) : std::string_view();
     }
@@ -217,6 +242,46 @@ Outcome Load::read_files() {
         last_file = i;
         if (Outcome o = read_file(i); o != LOADED) return o;
     }
+    if (keep) {
+        // What is left past the kept files (the parked one, the last dropped) goes.
+        for (int64_t slot = nf0 + kept; slot <= file_made; ++slot)
+            catalog.files[slot] = catalog::FileRecord{};
+        nf1 = nf0 + kept;
+    }
+    return LOADED;
+}
+
+// The record just read into `slot` (next_slot()) when only some files are kept: kept in the
+// slot after the kept files, parked, or dropped for the next record to take its slot.
+Outcome Load::place(int64_t i, int64_t slot) {
+    catalog::FileRecord& file = catalog.files[slot];
+    archive_disk.push_back(file.member ? NOT_AN_ARCHIVE : file.disk);
+    const int64_t next = nf0 + kept;
+    if (file.member) {
+        if (!(*keep)(file)) return LOADED;
+        // Members follow their archive; one that does not leaves its archive unknown here.
+        if (static_cast<int64_t>(file.parent) != last_ordinary) return NEEDS_WHOLE;
+        if (parked) {
+            // The archive is kept too, the member after it.
+            if (last_ordinary_slot != next)
+                std::swap(catalog.files[next], catalog.files[last_ordinary_slot]);
+            last_ordinary_slot = next;
+            parked = false;
+            ++kept;
+        }
+        catalog.files[nf0 + kept].parent = static_cast<catalog::FileNumber>(last_ordinary_slot);
+        ++kept;
+        return LOADED;
+    }
+    last_ordinary = i;
+    parked = !(*keep)(file);
+    if (parked) {
+        last_ordinary_slot = slot;
+        return LOADED;
+    }
+    if (slot != next) catalog.files[next] = std::move(file);
+    last_ordinary_slot = next;
+    ++kept;
     return LOADED;
 }
 
@@ -255,8 +320,9 @@ Outcome Load::read_file(int64_t i) {
     if (!bytes) return READ_FAILED;
     dbfile::FileFixed fixed;
     dbfile::decode_file_fixed(bytes, variant, fixed);
-    catalog::FileRecord& file = catalog.files[i];
-    file_made = i;
+    const int64_t slot = keep ? next_slot() : i;
+    catalog::FileRecord& file = catalog.files[slot];
+    file_made = std::max(file_made, slot);
     // Every field but these comes from the file.
     file.flags = 0;
     file.comment.reset();
@@ -294,10 +360,8 @@ Outcome Load::read_file(int64_t i) {
         }
         // Every member's archive is checked, not only those of moved members: a member whose
         // archive is not an earlier ordinary file of its disk has no archive at all.
-        const catalog::FileRecord& archive =
-            catalog.files[std::min<catalog::FileNumber>(file.parent, i)];
-        if (file.parent >= static_cast<catalog::FileNumber>(i) || archive.member ||
-            archive.disk != static_cast<catalog::DiskNumber>(current_disk)) {
+        if (file.parent >= static_cast<catalog::FileNumber>(i) ||
+            !archive_on_current_disk(file.parent)) {
             flag_for_reindexing();
             file.parent = 0;
             file.member = false;
@@ -344,7 +408,7 @@ Outcome Load::read_file(int64_t i) {
             }
         }
     }
-    return LOADED;
+    return keep ? place(i, slot) : LOADED;
 }
 
 // Empties the slots this load wrote beyond the catalog's counts, so that nothing of a failed
@@ -375,11 +439,15 @@ void Load::restore(bool keep_read_root) {
 
 }  // namespace
 
-int load_database(std::FILE* stream, const std::string& name) {
+namespace {
+
+int run_load(std::FILE* stream, const std::string& name, const FileKeep* keep) {
     // Until it loads, the file is one this run could not read: a save over it asks first.
     config::program.unread_database = platform::host_path(name);
     selection::selection.subset_valid = false;
+    if (keep) catalog.merging = false;
     Load load(stream, name);
+    load.keep = keep;
     if (load.merging) {
         load.nv0 = catalog.nv;
         load.ns0 = catalog.ns;
@@ -426,6 +494,7 @@ int load_database(std::FILE* stream, const std::string& name) {
             break;
         }
         case EARLY_EXIT:
+        case NEEDS_WHOLE:
             std::fclose(stream);
             load.restore(false);
             break;
@@ -451,7 +520,17 @@ int load_database(std::FILE* stream, const std::string& name) {
             break;
     }
     catalog.merging = false;
-    return outcome == LOADED ? 0 : 1;
+    return outcome == LOADED ? 0 : outcome == NEEDS_WHOLE ? 2 : 1;
+}
+
+}  // namespace
+
+int load_database(std::FILE* stream, const std::string& name) {
+    return run_load(stream, name, nullptr);
+}
+
+int load_database_keeping(std::FILE* stream, const std::string& name, const FileKeep& keep) {
+    return run_load(stream, name, &keep);
 }
 
 int read_database(int kind) {

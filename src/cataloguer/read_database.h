@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+
+#include "catalog/catalog.h"
 
 namespace cataloguer {
 
@@ -21,5 +24,15 @@ int read_database(int kind);
 // target feeds it memory streams.
 // Returns 0 when the whole file was loaded, 1 when it was refused or failed (reported).
 int load_database(std::FILE* stream, const std::string& name);
+
+// Which files a load keeps: true for a file record (read and repaired) to keep.
+using FileKeep = std::function<bool(const catalog::FileRecord&)>;
+// The same load keeping only the files `keep` passes, and the archive of each kept member,
+// numbered in their order: for a batch command that lists a few files of a large catalogue
+// and ends. Disks, subdirectories, every check and repair and every message are those of the
+// whole load. 2 (the stream closed, nothing kept) when a kept member's archive is not the
+// last ordinary file before it and no kept file either, so that its archive name cannot be
+// had: the caller loads the whole file instead. Never merges.
+int load_database_keeping(std::FILE* stream, const std::string& name, const FileKeep& keep);
 
 }  // namespace cataloguer

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -656,6 +657,110 @@ TEST_P(ReadEitherVariant, BrokenSubdirectoryLinks) {
         << screen;
     EXPECT_EQ(occurrences(screen, "Inconsistent subdirectory"), 1);
     EXPECT_EQ(occurrences(screen, "Please reindex SECOND"), 1) << screen;
+}
+
+// A load keeping only some files shows what the whole load shows, and holds what the whole
+// catalogue holds of them: the files kept and the archives of kept members, in order, each
+// member pointing at its archive's new place. A kept member that does not follow its archive
+// asks for the whole load instead.
+TEST_P(ReadEitherVariant, KeepingSomeFilesHoldsWhatTheWholeLoadHoldsOfThem) {
+    const uint32_t m = member_flag();
+    DatabaseBytes repaired = bytes();
+    repaired.header(2, 3, 14)
+        .disk("FIRST", 0, 0, 0, 0, 0, 'N')
+        .disk("SECOND", 0, 0, 0, 0, 0, 'N')
+        .subdir(0, "Root")
+        .subdir(0, "\\A")
+        .subdir(1, "\\B")
+        .file("ARC", "ZIP", 0, 0, 1, 0, 1, "archive")
+        .file("IN1", "TXT", 0, 0, 2, m | 1, 0, "first member")  // wrong disk, good archive
+        .file("IN2", "EXE", 0, 0, 3, m | 0, 0)
+        .file("NEST", "TXT", 0, 0, 10, m | 0, 1)  // archive is a member: an ordinary file
+        .file("BAD", "TXT", 0, 0, 4, m | 0, 9)  // archive after itself: an ordinary file
+        .file("CROSS", "TXT", 0, 0, 5, 0, 2)    // subdirectory of the other disk
+        .file("", "ID", 0, 0, 0, 1, 0, "disk two")
+        .file("ZIP2", "ZIP", 0, 0, 6, 1, 3)     // no subdirectory 3
+        .file("IN3", "DOC", 0, 0, 7, m | 1, 7, std::string(80, 'c'))  // comment cut
+        .file("LONE", "EXE", 0, 0, 8, 1, 0)
+        .file("NODISK", "TXT", 0, 0, 9, 7, 0)
+        .file("ARC3", "ZIP", 0, 0, 11, 1, 0)
+        .file("ARC4", "ZIP", 0, 0, 12, 1, 0)
+        .file("IN5", "TXT", 0, 0, 13, m | 1, 12);
+    const std::vector<std::string> files = {sample_file(extended()).bytes, repaired.bytes,
+                                            file_of(2, 3, 50, extended())};
+    const std::vector<std::pair<const char*, FileKeep>> keeps = {
+        {"nothing", [](const FileRecord&) { return false; }},
+        {"everything", [](const FileRecord&) { return true; }},
+        {"names with E", [](const FileRecord& f) { return std::strchr(f.name, 'E') != nullptr; }},
+        {"members", [](const FileRecord& f) { return f.member; }},
+        {".ID entries", [](const FileRecord& f) { return f.name[0] == '\0'; }},
+    };
+    // One load from memory, a key given at every wait: its result and the screen.
+    const auto load_from = [&](const std::string& file, const FileKeep* keep, int& result) {
+        reset();
+        allocate(100, 50, 20);
+        clear();
+        c.term.on_wait = [&] {
+            if (!c.term.input_left()) c.term.keys(" ");
+        };
+        std::string data = file;
+        std::FILE* stream = fmemopen(data.data(), data.size(), "rb");
+        result = keep ? load_database_keeping(stream, NAME, *keep) : load_database(stream, NAME);
+        c.term.on_wait = nullptr;
+        return screen_text();
+    };
+    for (std::size_t n = 0; n < files.size(); ++n) {
+        for (const auto& [what, keep] : keeps) {
+            SCOPED_TRACE(std::to_string(n) + ": " + what);
+            int whole_result = -1, kept_result = -1;
+            const std::string whole_screen = load_from(files[n], nullptr, whole_result);
+            const Snapshot whole = snapshot();
+            // What the whole catalogue holds of the kept files, worked out from it.
+            std::vector<bool> held(catalog.nf);
+            for (catalog::FileNumber i = 0; i < catalog.nf; ++i) {
+                if (!keep(catalog.files[i])) continue;
+                held[i] = true;
+                if (catalog.files[i].member) held[catalog.files[i].parent] = true;
+            }
+            std::vector<std::string> want;
+            std::vector<catalog::FileNumber> place(catalog.nf);
+            for (catalog::FileNumber i = 0; i < catalog.nf; ++i) {
+                if (!held[i]) continue;
+                place[i] = static_cast<catalog::FileNumber>(want.size());
+                FileRecord f = catalog.files[i];
+                if (f.member) f.parent = place[f.parent];
+                want.push_back(describe(f));
+            }
+
+            const std::string kept_screen = load_from(files[n], &keep, kept_result);
+            const Snapshot kept = snapshot();
+            EXPECT_EQ(kept_result, whole_result);
+            EXPECT_EQ(kept_screen, whole_screen);
+            EXPECT_EQ(kept.disks, whole.disks);
+            EXPECT_EQ(kept.subdirs, whole.subdirs);
+            EXPECT_EQ(kept.files, want);
+        }
+    }
+
+    // ARC's member after another ordinary file: its archive is not at hand.
+    DatabaseBytes apart = bytes();
+    apart.header(1, 1, 3)
+        .disk("ONE", 0, 0, 0, 0, 0, 'N')
+        .subdir(0, "Root")
+        .file("ARC", "ZIP", 0, 0, 1, 0, 0)
+        .file("OTHER", "TXT", 0, 0, 2, 0, 0)
+        .file("LATE", "TXT", 0, 0, 3, m | 0, 0);
+    int result = -1;
+    const FileKeep members = [](const FileRecord& f) { return f.member; };
+    load_from(apart.bytes, &members, result);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(snapshot(), EMPTY);
+    // Dropped, such a member needs nothing.
+    const FileKeep others = [](const FileRecord& f) { return !f.member; };
+    load_from(apart.bytes, &others, result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(snapshot().files, (std::vector<std::string>{"ARC.ZIP 0 0 1 0 0 [-] [-]",
+                                                          "OTHER.TXT 0 0 2 0 0 [-] [-]"}));
 }
 
 // A file with records but no disk for them is damaged beyond repair.

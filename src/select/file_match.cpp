@@ -45,34 +45,6 @@ bool any_spec_matches(const FileSpecList& list, const FileRecord& f) {
     return false;
 }
 
-// A selection spec worked out once for a run: a pattern of '*' alone takes every text, so its
-// field is not even measured.
-struct PreparedSpec {
-    std::string_view name, ext;
-    bool any_name = false, any_ext = false;
-};
-
-std::vector<PreparedSpec> prepare_specs(const FileSpecList& list) {
-    std::vector<PreparedSpec> prepared;
-    for (const FileSpec& spec : list.entries) {
-        if (spec.name[0] == '\0' && spec.ext[0] == '\0') continue;  // deleted: matches nothing
-        PreparedSpec p{spec_name(spec), spec_ext(spec)};
-        p.any_name = p.name == "*";
-        p.any_ext = p.ext == "*";
-        prepared.push_back(p);
-    }
-    return prepared;
-}
-
-bool any_prepared_matches(const std::vector<PreparedSpec>& specs, const FileRecord& f) {
-    for (const PreparedSpec& s : specs) {
-        if ((s.any_name || common::match_present(s.name, catalog::name_of(f))) &&
-            (s.any_ext || common::match_present(s.ext, catalog::ext_of(f))))
-            return true;
-    }
-    return false;
-}
-
 bool option_used(int value) {
     return std::find(criteria.options.begin(), criteria.options.end(), value) !=
            criteria.options.end();
@@ -217,6 +189,44 @@ bool file_passes(catalog::FileNumber file) {
     return true;
 }
 
+namespace {
+
+// What match_present gives for a pattern without wildcards and a NUL-ended field, without
+// measuring the field: the same characters after dos_upper.
+template <std::size_t N>
+bool plain_match(std::string_view pattern, const char (&field)[N]) {
+    if (pattern.size() >= N) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        if (common::dos_upper(field[i]) != pattern[i]) return false;
+    return field[pattern.size()] == '\0';
+}
+
+}  // namespace
+
+SpecMatcher::SpecMatcher(const FileSpecList& list) {
+    for (const FileSpec& spec : list.entries) {
+        if (spec.name[0] == '\0' && spec.ext[0] == '\0') continue;  // deleted: matches nothing
+        Prepared p{spec_name(spec), spec_ext(spec)};
+        p.any_name = p.name == "*";
+        p.any_ext = p.ext == "*";
+        p.plain_name = p.name.find_first_of("*?") == std::string_view::npos;
+        p.plain_ext = p.ext.find_first_of("*?") == std::string_view::npos;
+        specs_.push_back(p);
+    }
+}
+
+bool SpecMatcher::operator()(const FileRecord& f) const {
+    for (const Prepared& s : specs_) {
+        const bool name = s.any_name ||
+                          (s.plain_name ? plain_match(s.name, f.name)
+                                        : common::match_present(s.name, catalog::name_of(f)));
+        if (name && (s.any_ext || (s.plain_ext ? plain_match(s.ext, f.ext)
+                                               : common::match_present(s.ext, catalog::ext_of(f)))))
+            return true;
+    }
+    return false;
+}
+
 catalog::FileNumber collect_passing(catalog::FileNumber files, Entry* out, std::size_t capacity) {
     const catalog::FileNumber end = static_cast<catalog::FileNumber>(
         std::min<std::size_t>(files, catalog::catalog.files.size()));
@@ -224,12 +234,12 @@ catalog::FileNumber collect_passing(catalog::FileNumber files, Entry* out, std::
     // The file-name specs alone, the quick find's and the command line's selection: their
     // test needs neither the option loop nor the marks of option 19.
     if (criteria.options.size() == 1 && criteria.options[0] == 1) {
-        const std::vector<PreparedSpec> specs = prepare_specs(criteria.file_specs[SIDE_SELECT]);
+        const SpecMatcher matches(criteria.file_specs[SIDE_SELECT]);
         const bool exclude_id = criteria.exclude_id_entries;
         for (catalog::FileNumber f = 0; f < end && kept < capacity; ++f) {
             const FileRecord& record = catalog::catalog.files[f];
             if (exclude_id && record.name[0] == '\0') continue;
-            if (any_prepared_matches(specs, record)) out[kept++] = f;
+            if (matches(record)) out[kept++] = f;
         }
         return kept;
     }

@@ -15,6 +15,10 @@
 #include "catalog/selection_list.h"
 #include "common/file_spec.h"
 
+namespace catalog {
+struct FileRecord;
+}
+
 namespace selection {
 
 // Sides of the criteria that exist for both a selection option and its rejection (-n).
@@ -71,6 +75,21 @@ catalog::FileNumber container_of(catalog::FileNumber file);
 std::string_view disk_name_of(catalog::FileNumber file);
 // The path of the subdirectory holding `file` (a non-member), "Root" for subdirectory 0.
 std::optional<std::string_view> subdir_path_of(catalog::FileNumber file);
+
+// A list of file specs worked out once, for testing many records as option 1 tests them.
+class SpecMatcher {
+  public:
+    explicit SpecMatcher(const common::FileSpecList& list);
+    bool operator()(const catalog::FileRecord& f) const;
+
+  private:
+    struct Prepared {
+        std::string_view name, ext;
+        bool any_name = false, any_ext = false;  // '*' alone: every text, not even measured
+        bool plain_name = false, plain_ext = false;  // no wildcard: compared byte by byte
+    };
+    std::vector<Prepared> specs_;
+};
 
 // Whether the file passes every stored option, tested in the order typed.
 bool file_passes(catalog::FileNumber file);
