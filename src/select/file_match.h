@@ -76,7 +76,8 @@ std::string_view disk_name_of(catalog::FileNumber file);
 // The path of the subdirectory holding `file` (a non-member), "Root" for subdirectory 0.
 std::optional<std::string_view> subdir_path_of(catalog::FileNumber file);
 
-// A list of file specs worked out once, for testing many records as option 1 tests them.
+// A list of file specs worked out once, for testing many records as option 1 tests them. It
+// points into the list, which must outlive it.
 class SpecMatcher {
   public:
     explicit SpecMatcher(const common::FileSpecList& list);
